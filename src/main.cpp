@@ -1,0 +1,77 @@
+// Program entry: start-up, the resources of the run and the loop between the menu and the two modes.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "edit.h"
+#include "menu.h"
+#include "play.h"
+#include "tiles.h"
+
+namespace {
+
+// Starts SDL and opens the game window with a software renderer; none on any failure.
+SDL_Renderer *initSDL() {
+    if (SDL_Init(SDL_INIT_EVERYTHING) < 0) {
+        // A subsystem the game never uses (audio, haptics, ...) may be unable to start on this machine;
+        // the game only needs video and its events.
+        if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+            return nullptr;
+        }
+    }
+    SDL_Window *window = SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                                          WINDOW_HEIGHT, 0);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    (void)argc;
+    (void)argv;
+    SDL_Renderer *renderer = initSDL();
+    if (renderer == nullptr) {
+        fputs("ERROR: Couldn't initialize SDL\n", stdout);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_Texture *atlas = IMG_LoadTexture(renderer, "tiles.png");
+    if (atlas == nullptr) {
+        fputs("ERROR: Couldn't load tiles texture\n", stdout);
+        SDL_Quit();
+        return 2;
+    }
+    TTF_Init();
+    TTF_Font *font = TTF_OpenFont("font.ttf", 50);
+    if (font == nullptr) {
+        fputs("ERROR: Couldn't open font\n", stdout);
+        SDL_DestroyTexture(atlas);
+        TTF_Quit();
+        SDL_Quit();
+        return 3;
+    }
+
+    char fileName[64];
+    fileName[0] = '\0';
+
+    int choice;
+    do {
+        choice = mainMenu(renderer, atlas, font, fileName);
+        if (choice == MENU_PLAY) {
+            choice = playLevel(renderer, atlas, font, fileName);
+        } else if (choice == MENU_EDIT) {
+            choice = editLevel(renderer, atlas, font, fileName);
+        }
+    } while (choice != 0);
+
+    SDL_DestroyTexture(atlas);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    SDL_Quit();
+    return 0;
+}

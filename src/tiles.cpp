@@ -1,0 +1,111 @@
+// Screen grid: sprite positions in the atlas, tile and text drawing, and mouse hit tests.
+#include "tiles.h"
+
+namespace {
+
+struct AtlasCell {
+    int32_t column;
+    int32_t row;
+};
+
+// Atlas cell of every sprite id, in id order.
+const AtlasCell SPRITE_CELLS[TILE_COUNT] = {
+    {10, 6}, // TILE_BG_ALT
+    {11, 6}, // TILE_BG
+    {12, 6}, // TILE_FLOOR
+    {7, 6},  // TILE_WALL
+    {0, 4},  // TILE_PLAYER
+    {3, 0},  // TILE_CRATE
+    {3, 1},  // TILE_CRATE_ON_TARGET
+    {12, 3}, // TILE_TARGET
+    {2, 0},  // TILE_ARROW_UP
+    {2, 1},  // TILE_ARROW_DOWN
+    {1, 0},  // TILE_ARROW_LEFT
+    {1, 1},  // TILE_ARROW_RIGHT
+    {2, 2},  // TILE_EXIT
+    {4, 0},  // TILE_SAVE
+    {1, 2},  // TILE_ADD
+    {5, 2},  // TILE_KEY
+    {5, 1},  // TILE_BUTTON_RIGHT
+    {4, 1},  // TILE_BUTTON_LEFT
+    {4, 2},  // TILE_BUTTON_MIDDLE
+    {5, 0},  // TILE_RESTART
+    {0, 3},  // TILE_CURSOR
+    {6, 2},  // TILE_DELETE
+};
+
+} // namespace
+
+SDL_Rect toSourceRect(Tile tile) {
+    SDL_Rect rect = {0, 0, CELL_SIZE, CELL_SIZE};
+    if (tile >= 0 && tile < TILE_COUNT) {
+        rect.x = SPRITE_CELLS[tile].column * CELL_SIZE;
+        rect.y = SPRITE_CELLS[tile].row * CELL_SIZE;
+    }
+    return rect;
+}
+
+void renderTile(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column, int32_t row) {
+    SDL_Rect source = toSourceRect(tile);
+    SDL_Rect destination = {CELL_SIZE * column, CELL_SIZE * row, CELL_SIZE, CELL_SIZE};
+    SDL_RenderCopy(renderer, atlas, &source, &destination);
+}
+
+void renderTileC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint at) {
+    renderTile(renderer, atlas, tile, at.column, at.row);
+}
+
+void renderTiles(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column0, int32_t row0,
+                 int32_t column1, int32_t row1) {
+    // 64-bit counters, so that a block ending at INT32_MAX still ends.
+    for (int64_t column = column0; column <= column1; column++) {
+        for (int64_t row = row0; row <= row1; row++) {
+            renderTile(renderer, atlas, tile, (int32_t)column, (int32_t)row);
+        }
+    }
+}
+
+void renderTilesC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint from, GridPoint to) {
+    renderTiles(renderer, atlas, tile, from.column, from.row, to.column, to.row);
+}
+
+void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, int32_t column,
+                int32_t row, bool centreX, bool centreY) {
+    if (text == nullptr || text[0] == '\0') {
+        return;
+    }
+    int32_t anchorX = CELL_SIZE * column + CELL_SIZE / 2;
+    int32_t anchorY = CELL_SIZE * row + CELL_SIZE / 2;
+    SDL_Surface *surface = TTF_RenderUTF8_Solid(font, text, colour);
+    if (surface == nullptr) {
+        // The font engine gave no image: the text is skipped.
+        return;
+    }
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, surface);
+    if (texture != nullptr) {
+        int32_t x = centreX ? anchorX - surface->w / 2 : anchorX;
+        int32_t y = centreY ? anchorY - surface->h / 2 : anchorY;
+        SDL_Rect destination = {x, y, surface->w, surface->h};
+        SDL_RenderCopy(renderer, texture, nullptr, &destination);
+        SDL_DestroyTexture(texture);
+    }
+    SDL_FreeSurface(surface);
+}
+
+void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at,
+                 bool centreX, bool centreY) {
+    renderFont(renderer, font, colour, text, at.column, at.row, centreX, centreY);
+}
+
+bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y) {
+    return clickTiles(column, row, column, row, x, y);
+}
+
+bool clickTiles(int32_t column0, int32_t row0, int32_t column1, int32_t row1, int32_t x, int32_t y) {
+    // 64-bit arithmetic: cells far outside the grid are tested like any other, without overflow.
+    int64_t left = (int64_t)CELL_SIZE * column0;
+    int64_t right = (int64_t)CELL_SIZE * column1 + CELL_SIZE - 1;
+    int64_t top = (int64_t)CELL_SIZE * row0;
+    int64_t bottom = (int64_t)CELL_SIZE * row1 + CELL_SIZE - 1;
+    return left <= x && x <= right && top <= y && y <= bottom;
+}

@@ -1,0 +1,70 @@
+// Screen grid, sprite atlas and text drawing, plus the types every screen shares.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <stdint.h>
+
+// Result field of the play and editor screens.
+enum ModeResult : int32_t { MODE_RUNNING = -1, MODE_QUIT = 0, MODE_MENU = 1 };
+
+// Result of the main menu.
+enum MenuChoice : int32_t { MENU_QUIT = 0, MENU_PLAY = 1, MENU_EDIT = 2 };
+
+// A step on a board or of a cursor.
+enum Direction : int32_t { DIR_LEFT = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3 };
+
+// A cell of the 20 x 12 screen grid; column in the low half, row in the high half.
+struct GridPoint {
+    int32_t column;
+    int32_t row;
+};
+
+// Sprite ids; each lies at its own cell of the atlas.
+typedef int32_t Tile;
+enum : int32_t {
+    TILE_BG_ALT = 0,
+    TILE_BG = 1,
+    TILE_FLOOR = 2,
+    TILE_WALL = 3,
+    TILE_PLAYER = 4,
+    TILE_CRATE = 5,
+    TILE_CRATE_ON_TARGET = 6,
+    TILE_TARGET = 7,
+    TILE_ARROW_UP = 8,
+    TILE_ARROW_DOWN = 9,
+    TILE_ARROW_LEFT = 10,
+    TILE_ARROW_RIGHT = 11,
+    TILE_EXIT = 12,
+    TILE_SAVE = 13,
+    TILE_ADD = 14,
+    TILE_KEY = 15,
+    TILE_BUTTON_RIGHT = 16,
+    TILE_BUTTON_LEFT = 17,
+    TILE_BUTTON_MIDDLE = 18,
+    TILE_RESTART = 19,
+    TILE_CURSOR = 20,
+    TILE_DELETE = 21,
+    TILE_COUNT = 22
+};
+
+enum : int32_t { GRID_COLUMNS = 20, GRID_ROWS = 12, CELL_SIZE = 64 };
+enum : int32_t { WINDOW_WIDTH = GRID_COLUMNS * CELL_SIZE, WINDOW_HEIGHT = GRID_ROWS * CELL_SIZE };
+
+// Messages, prompts, typed text and level names.
+const SDL_Color COLOR_WHITE = {255, 255, 255, 0};
+// Button and key labels.
+const SDL_Color COLOR_LABEL = {205, 140, 74, 0};
+
+SDL_Rect toSourceRect(Tile tile);
+void renderTile(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column, int32_t row);
+void renderTileC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint at);
+void renderTiles(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column0, int32_t row0,
+                 int32_t column1, int32_t row1);
+void renderTilesC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint from, GridPoint to);
+void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, int32_t column,
+                int32_t row, bool centreX, bool centreY);
+void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at,
+                 bool centreX, bool centreY);
+bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y);
+bool clickTiles(int32_t column0, int32_t row0, int32_t column1, int32_t row1, int32_t x, int32_t y);

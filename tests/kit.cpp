@@ -1,0 +1,350 @@
+// Headless test kit: dummy-driver window, test atlas, frame read-back and scripted events.
+#include "kit.h"
+
+#include <SDL_image.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern "C" void __real_SDL_RenderPresent(SDL_Renderer *renderer);
+
+namespace {
+
+int g_presents = 0;
+bool g_capture = true;
+Frame g_lastFrame;
+std::function<void()> g_hook;
+std::vector<std::string> g_tempDirs;
+SDL_TimerID g_watchdog = 0;
+std::atomic<int> g_watchdogFired{0};
+
+const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
+    "BG_ALT", "BG", "FLOOR", "WALL", "PLAYER", "CRATE", "CRATE_ON_TARGET", "TARGET",
+    "ARROW_UP", "ARROW_DOWN", "ARROW_LEFT", "ARROW_RIGHT", "EXIT", "SAVE", "ADD", "KEY",
+    "BUTTON_RIGHT", "BUTTON_LEFT", "BUTTON_MIDDLE", "RESTART", "CURSOR", "DELETE", "UNKNOWN"};
+
+// Squares of 8 pixels on a 12-pixel pitch, 5 to a row: room for 25 sprites in one cell.
+const int SPOT_PITCH = 12;
+const int SPOT_SIZE = 8;
+
+Uint32 watchdogTick(Uint32 interval, void *) {
+    // The test has waited far too long: close the window, again and again, until the screen ends.
+    g_watchdogFired++;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    return interval < 1000 ? interval : 1000;
+}
+
+} // namespace
+
+extern "C" void __wrap_SDL_RenderPresent(SDL_Renderer *renderer) {
+    g_presents++;
+    if (g_capture) {
+        g_lastFrame = kitReadFrame(renderer);
+    }
+    if (g_hook) {
+        g_hook();
+    }
+    __real_SDL_RenderPresent(renderer);
+}
+
+uint32_t kitSpriteColour(int sprite) {
+    uint32_t r = (uint32_t)(30 + sprite * 10) & 0xFF;
+    uint32_t g = (uint32_t)(200 - sprite * 7) & 0xFF;
+    uint32_t b = (uint32_t)(60 + (sprite * 53) % 180) & 0xFF;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+SDL_Point kitSpriteSpot(int sprite) {
+    SDL_Point spot = {(sprite % 5) * SPOT_PITCH + 2 + SPOT_SIZE / 2, (sprite / 5) * SPOT_PITCH + 2 + SPOT_SIZE / 2};
+    return spot;
+}
+
+SDL_Texture *kitMakeTestAtlas(SDL_Renderer *renderer) {
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, 13 * CELL_SIZE, 7 * CELL_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    SDL_FillRect(surface, nullptr, 0x00000000u);
+    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
+        SDL_Rect cell = sprite < TILE_COUNT ? toSourceRect(sprite) : SDL_Rect{0, 0, CELL_SIZE, CELL_SIZE};
+        SDL_Point spot = kitSpriteSpot(sprite);
+        SDL_Rect square = {cell.x + spot.x - SPOT_SIZE / 2, cell.y + spot.y - SPOT_SIZE / 2, SPOT_SIZE, SPOT_SIZE};
+        SDL_FillRect(surface, &square, kitSpriteColour(sprite));
+    }
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    return texture;
+}
+
+bool kitOpen(Kit *kit) {
+    *kit = Kit{};
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
+        return false;
+    }
+    kit->window = SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                                   WINDOW_HEIGHT, 0);
+    if (kit->window == nullptr) {
+        return false;
+    }
+    kit->renderer = SDL_CreateRenderer(kit->window, -1, SDL_RENDERER_SOFTWARE);
+    if (kit->renderer == nullptr) {
+        return false;
+    }
+    kit->atlas = kitMakeTestAtlas(kit->renderer);
+    if (kit->atlas == nullptr) {
+        return false;
+    }
+    if (TTF_Init() < 0) {
+        return false;
+    }
+    kit->font = TTF_OpenFont(LADORIX_SOURCE_DIR "/assets/font.ttf", 50);
+    return kit->font != nullptr;
+}
+
+void kitClose(Kit *kit) {
+    if (kit->font != nullptr) {
+        TTF_CloseFont(kit->font);
+    }
+    TTF_Quit();
+    if (kit->atlas != nullptr) {
+        SDL_DestroyTexture(kit->atlas);
+    }
+    if (kit->renderer != nullptr) {
+        SDL_DestroyRenderer(kit->renderer);
+    }
+    if (kit->window != nullptr) {
+        SDL_DestroyWindow(kit->window);
+    }
+    SDL_Quit();
+    *kit = Kit{};
+}
+
+void KitTest::SetUp() {
+    ASSERT_TRUE(kitOpen(&kit)) << SDL_GetError();
+    kitFlushEvents();
+    kitResetPresents();
+    kitSetCapture(true);
+    kitOnPresent(nullptr);
+    g_watchdogFired = 0;
+    g_watchdog = SDL_AddTimer(60000, watchdogTick, nullptr);
+}
+
+void KitTest::TearDown() {
+    if (g_watchdog != 0) {
+        SDL_RemoveTimer(g_watchdog);
+        g_watchdog = 0;
+    }
+    EXPECT_EQ(g_watchdogFired.load(), 0) << "a screen waited for events that the test never sent";
+    kitOnPresent(nullptr);
+    kitFlushEvents();
+    kitClose(&kit);
+    for (const std::string &dir : g_tempDirs) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    g_tempDirs.clear();
+}
+
+int kitPresentCount() { return g_presents; }
+void kitResetPresents() {
+    g_presents = 0;
+    g_lastFrame.clear();
+}
+void kitSetCapture(bool on) { g_capture = on; }
+void kitOnPresent(std::function<void()> hook) { g_hook = std::move(hook); }
+const Frame &kitLastFrame() { return g_lastFrame; }
+
+Frame kitReadFrame(SDL_Renderer *renderer) {
+    Frame frame((size_t)WINDOW_WIDTH * WINDOW_HEIGHT, 0);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.data(), WINDOW_WIDTH * 4);
+    return frame;
+}
+
+uint32_t kitPixel(const Frame &frame, int x, int y) {
+    if (frame.size() != (size_t)WINDOW_WIDTH * WINDOW_HEIGHT || x < 0 || y < 0 || x >= WINDOW_WIDTH ||
+        y >= WINDOW_HEIGHT) {
+        return 0;
+    }
+    return frame[(size_t)y * WINDOW_WIDTH + x];
+}
+
+SpriteGrid kitSpriteGrid(const Frame &frame) {
+    SpriteGrid grid{};
+    for (int row = 0; row < GRID_ROWS; row++) {
+        for (int column = 0; column < GRID_COLUMNS; column++) {
+            uint32_t mask = 0;
+            for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
+                SDL_Point spot = kitSpriteSpot(sprite);
+                uint32_t pixel = kitPixel(frame, column * CELL_SIZE + spot.x, row * CELL_SIZE + spot.y);
+                if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
+                    mask |= 1u << sprite;
+                }
+            }
+            grid[column + GRID_COLUMNS * row] = mask;
+        }
+    }
+    return grid;
+}
+
+std::string kitMaskText(uint32_t mask) {
+    std::string text;
+    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
+        if (mask & (1u << sprite)) {
+            if (!text.empty()) {
+                text += "|";
+            }
+            text += SPRITE_NAMES[sprite];
+        }
+    }
+    return text.empty() ? "(nothing)" : text;
+}
+
+int kitCountColour(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1) {
+    uint32_t wanted = ((uint32_t)colour.r << 16) | ((uint32_t)colour.g << 8) | colour.b;
+    int count = 0;
+    for (int y = row0 * CELL_SIZE; y < (row1 + 1) * CELL_SIZE; y++) {
+        for (int x = column0 * CELL_SIZE; x < (column1 + 1) * CELL_SIZE; x++) {
+            if ((kitPixel(frame, x, y) & 0xFFFFFFu) == wanted) {
+                count++;
+            }
+        }
+    }
+    return count;
+}
+
+SDL_Rect kitColourBox(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1) {
+    uint32_t wanted = ((uint32_t)colour.r << 16) | ((uint32_t)colour.g << 8) | colour.b;
+    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+    for (int y = row0 * CELL_SIZE; y < (row1 + 1) * CELL_SIZE; y++) {
+        for (int x = column0 * CELL_SIZE; x < (column1 + 1) * CELL_SIZE; x++) {
+            if ((kitPixel(frame, x, y) & 0xFFFFFFu) == wanted) {
+                left = SDL_min(left, x);
+                top = SDL_min(top, y);
+                right = SDL_max(right, x);
+                bottom = SDL_max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+bool kitSaveFrame(const Frame &frame, const char *path) {
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom((void *)frame.data(), WINDOW_WIDTH, WINDOW_HEIGHT, 32,
+                                                              WINDOW_WIDTH * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return false;
+    }
+    bool ok = IMG_SavePNG(surface, path) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+namespace {
+
+void pushKey(Uint32 type, SDL_Scancode scancode, bool repeat) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    SDL_PushEvent(&event);
+}
+
+void pushButton(Uint32 type, int x, int y, Uint8 button) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.button.button = button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+} // namespace
+
+void kitKeyDown(SDL_Scancode scancode, bool repeat) { pushKey(SDL_KEYDOWN, scancode, repeat); }
+void kitKeyUp(SDL_Scancode scancode) { pushKey(SDL_KEYUP, scancode, false); }
+void kitKey(SDL_Scancode scancode) {
+    kitKeyDown(scancode);
+    kitKeyUp(scancode);
+}
+void kitClickAt(int x, int y, Uint8 button) { pushButton(SDL_MOUSEBUTTONDOWN, x, y, button); }
+void kitClick(int column, int row, Uint8 button) {
+    kitClickAt(column * CELL_SIZE + CELL_SIZE / 2, row * CELL_SIZE + CELL_SIZE / 2, button);
+}
+void kitMouseUp(int x, int y, Uint8 button) { pushButton(SDL_MOUSEBUTTONUP, x, y, button); }
+
+void kitQuit() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+void kitExposed() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    event.window.windowID = 1;
+    SDL_PushEvent(&event);
+}
+
+void kitMouseMotion(int x, int y) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+int kitPendingEvents() {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void kitFlushEvents() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+std::string kitTempDir() {
+    char pattern[] = "/tmp/ladorix-test-XXXXXX";
+    char *dir = mkdtemp(pattern);
+    if (dir == nullptr) {
+        return std::string();
+    }
+    g_tempDirs.push_back(dir);
+    return dir;
+}
+
+std::string kitReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void kitWriteFile(const std::string &path, const std::string &content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}

@@ -1,0 +1,93 @@
+// Headless test kit: the real window and software renderer under SDL's dummy video driver, a test atlas
+// whose sprites can be told apart in a frame read back even when stacked, and helpers that script events.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tiles.h"
+
+// Bit of the picture that the atlas shows for ids outside the sprite table.
+enum : int { KIT_UNKNOWN_SPRITE = TILE_COUNT };
+
+struct Kit {
+    SDL_Window *window;
+    SDL_Renderer *renderer;
+    SDL_Texture *atlas; // the test atlas
+    TTF_Font *font;     // assets/font.ttf at point size 50
+};
+
+// Opens the dummy-driver window, its software renderer, the test atlas and the font; false on failure.
+bool kitOpen(Kit *kit);
+void kitClose(Kit *kit);
+
+// A fixture that opens the kit before each test, empties the event queue, resets the frame counter,
+// arms a watchdog (a test that waits for events past its deadline gets window-close events), and
+// closes everything after the test.
+class KitTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    Kit kit{};
+};
+
+// The test atlas: sprite id t paints only a small square of its own inside its atlas cell.
+SDL_Texture *kitMakeTestAtlas(SDL_Renderer *renderer);
+// Colour (ARGB8888) and cell-relative centre of sprite t's square; t may be KIT_UNKNOWN_SPRITE.
+uint32_t kitSpriteColour(int sprite);
+SDL_Point kitSpriteSpot(int sprite);
+
+// Frames: every SDL_RenderPresent of the code under test is counted and, while capture is on (the
+// default), the frame is read back just before it is presented.
+int kitPresentCount();
+void kitResetPresents();
+void kitSetCapture(bool on);
+// Called at every present, after the frame was read back; empty to remove.
+void kitOnPresent(std::function<void()> hook);
+
+// A frame as ARGB8888 pixels, WINDOW_WIDTH x WINDOW_HEIGHT.
+typedef std::vector<uint32_t> Frame;
+const Frame &kitLastFrame();
+// Reads the renderer's current picture.
+Frame kitReadFrame(SDL_Renderer *renderer);
+uint32_t kitPixel(const Frame &frame, int x, int y);
+
+// For each of the 20 x 12 cells, the set of sprites seen there: bit t for sprite t, bit
+// KIT_UNKNOWN_SPRITE for the atlas's unknown-id picture. Index column + 20 * row.
+typedef std::array<uint32_t, GRID_COLUMNS * GRID_ROWS> SpriteGrid;
+SpriteGrid kitSpriteGrid(const Frame &frame);
+inline uint32_t kitCell(const SpriteGrid &grid, int column, int row) { return grid[column + GRID_COLUMNS * row]; }
+inline uint32_t kitBit(int sprite) { return 1u << sprite; }
+// Names of the sprites of a mask, for readable failure messages.
+std::string kitMaskText(uint32_t mask);
+// Number of pixels of the given colour (RGB compared, alpha ignored) inside a block of cells.
+int kitCountColour(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1);
+// Bounding box of the pixels of a colour inside a block of cells; w == 0 when there are none.
+SDL_Rect kitColourBox(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1);
+// Writes a frame as a PNG, for looking at a failure.
+bool kitSaveFrame(const Frame &frame, const char *path);
+
+// Events, appended to the queue in order.
+void kitKeyDown(SDL_Scancode scancode, bool repeat = false);
+void kitKeyUp(SDL_Scancode scancode);
+void kitKey(SDL_Scancode scancode); // press and release
+void kitClickAt(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+void kitClick(int column, int row, Uint8 button = SDL_BUTTON_LEFT); // press at the cell's centre
+void kitMouseUp(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+void kitQuit();
+void kitExposed();
+void kitMouseMotion(int x, int y);
+// Number of events still waiting.
+int kitPendingEvents();
+void kitFlushEvents();
+
+// A fresh, empty folder for files of one test; removed with its files by the fixture's TearDown.
+std::string kitTempDir();
+std::string kitReadFile(const std::string &path);
+void kitWriteFile(const std::string &path, const std::string &content);

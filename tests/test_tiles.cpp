@@ -1,0 +1,147 @@
+// The screen grid: sprite positions, tile and text drawing, hit tests.
+#include "kit.h"
+
+namespace {
+
+TEST(SourceRect, TableAndUnknownIds) {
+    struct Case {
+        Tile tile;
+        SDL_Rect rect;
+    } cases[] = {
+        {TILE_BG_ALT, {640, 384, 64, 64}},  {TILE_BG, {704, 384, 64, 64}},   {TILE_FLOOR, {768, 384, 64, 64}},
+        {TILE_WALL, {448, 384, 64, 64}},    {TILE_PLAYER, {0, 256, 64, 64}}, {TILE_CRATE, {192, 0, 64, 64}},
+        {TILE_CRATE_ON_TARGET, {192, 64, 64, 64}}, {TILE_TARGET, {768, 192, 64, 64}},
+        {TILE_ARROW_UP, {128, 0, 64, 64}},  {TILE_ARROW_DOWN, {128, 64, 64, 64}},
+        {TILE_ARROW_LEFT, {64, 0, 64, 64}}, {TILE_ARROW_RIGHT, {64, 64, 64, 64}},
+        {TILE_EXIT, {128, 128, 64, 64}},    {TILE_SAVE, {256, 0, 64, 64}},   {TILE_ADD, {64, 128, 64, 64}},
+        {TILE_KEY, {320, 128, 64, 64}},     {TILE_BUTTON_RIGHT, {320, 64, 64, 64}},
+        {TILE_BUTTON_LEFT, {256, 64, 64, 64}}, {TILE_BUTTON_MIDDLE, {256, 128, 64, 64}},
+        {TILE_RESTART, {320, 0, 64, 64}},   {TILE_CURSOR, {0, 192, 64, 64}}, {TILE_DELETE, {384, 128, 64, 64}},
+        {22, {0, 0, 64, 64}},               {-1, {0, 0, 64, 64}},            {INT32_MIN, {0, 0, 64, 64}},
+        {INT32_MAX, {0, 0, 64, 64}},
+    };
+    for (const Case &c : cases) {
+        SDL_Rect rect = toSourceRect(c.tile);
+        EXPECT_EQ(rect.x, c.rect.x) << "tile " << c.tile;
+        EXPECT_EQ(rect.y, c.rect.y) << "tile " << c.tile;
+        EXPECT_EQ(rect.w, 64) << "tile " << c.tile;
+        EXPECT_EQ(rect.h, 64) << "tile " << c.tile;
+    }
+}
+
+TEST(HitTest, EveryPixelBelongsToExactlyOneCell) {
+    for (int y = 0; y < WINDOW_HEIGHT; y += 7) {
+        for (int x = 0; x < WINDOW_WIDTH; x += 5) {
+            int hits = 0;
+            for (int row = 0; row < GRID_ROWS; row++) {
+                for (int column = 0; column < GRID_COLUMNS; column++) {
+                    if (clickTile(column, row, x, y)) {
+                        hits++;
+                        EXPECT_EQ(column, x / 64);
+                        EXPECT_EQ(row, y / 64);
+                    }
+                }
+            }
+            EXPECT_EQ(hits, 1) << x << "," << y;
+        }
+    }
+}
+
+TEST(HitTest, CellEdges) {
+    EXPECT_TRUE(clickTile(0, 0, 0, 0));
+    EXPECT_TRUE(clickTile(0, 0, 63, 63));
+    EXPECT_FALSE(clickTile(0, 0, 64, 10));
+    EXPECT_TRUE(clickTile(1, 0, 64, 10));
+    EXPECT_FALSE(clickTile(0, 0, -1, 0));
+    EXPECT_TRUE(clickTile(-1, -1, -1, -64));
+    // Far outside the grid, without overflow.
+    EXPECT_FALSE(clickTile(INT32_MAX, 0, 0, 0));
+    EXPECT_FALSE(clickTile(INT32_MIN, 0, 0, 0));
+}
+
+TEST(HitTest, BlockOfCells) {
+    for (int y = 250; y < 450; y++) {
+        for (int x = 450; x < 830; x++) {
+            bool inside = x >= 512 && x <= 767 && y >= 320 && y <= 383;
+            ASSERT_EQ(clickTiles(8, 5, 11, 5, x, y), inside) << x << "," << y;
+        }
+    }
+    EXPECT_FALSE(clickTiles(5, 5, 4, 5, 320, 320)); // an empty block holds nothing
+}
+
+class TilesScreen : public KitTest {};
+
+TEST_F(TilesScreen, TileAndBlocksLandOnTheirCells) {
+    SDL_RenderClear(kit.renderer);
+    renderTiles(kit.renderer, kit.atlas, TILE_BG, 0, 0, 19, 11);
+    renderTile(kit.renderer, kit.atlas, TILE_WALL, 3, 4);
+    renderTileC(kit.renderer, kit.atlas, TILE_PLAYER, GridPoint{19, 11});
+    renderTilesC(kit.renderer, kit.atlas, TILE_FLOOR, GridPoint{5, 6}, GridPoint{6, 7});
+    renderTiles(kit.renderer, kit.atlas, TILE_CRATE, 9, 9, 8, 9);   // column0 > column1: nothing
+    renderTiles(kit.renderer, kit.atlas, TILE_CRATE, 9, 9, 9, 8);   // row0 > row1: nothing
+    renderTiles(kit.renderer, kit.atlas, TILE_TARGET, 10, 2, 10, 2); // one cell
+    renderTile(kit.renderer, kit.atlas, 99, 12, 2);                  // unknown id
+    renderTile(kit.renderer, kit.atlas, TILE_WALL, -1, 30);          // off the window: nothing breaks
+    SpriteGrid grid = kitSpriteGrid(kitReadFrame(kit.renderer));
+    for (int row = 0; row < GRID_ROWS; row++) {
+        for (int column = 0; column < GRID_COLUMNS; column++) {
+            uint32_t want = kitBit(TILE_BG);
+            if (column == 3 && row == 4) want |= kitBit(TILE_WALL);
+            if (column == 19 && row == 11) want |= kitBit(TILE_PLAYER);
+            if ((column == 5 || column == 6) && (row == 6 || row == 7)) want |= kitBit(TILE_FLOOR);
+            if (column == 10 && row == 2) want |= kitBit(TILE_TARGET);
+            if (column == 12 && row == 2) want |= kitBit(KIT_UNKNOWN_SPRITE);
+            EXPECT_EQ(kitCell(grid, column, row), want)
+                << "cell " << column << "," << row << ": " << kitMaskText(kitCell(grid, column, row));
+        }
+    }
+}
+
+TEST_F(TilesScreen, FontAnchoring) {
+    struct Case {
+        bool centreX, centreY;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    int textWidth = 0, textHeight = 0;
+    ASSERT_EQ(TTF_SizeUTF8(kit.font, "Szintszerkesztő", &textWidth, &textHeight), 0);
+    for (const Case &c : cases) {
+        SDL_RenderClear(kit.renderer);
+        renderFont(kit.renderer, kit.font, COLOR_WHITE, "Szintszerkesztő", 10, 5, c.centreX, c.centreY);
+        Frame frame = kitReadFrame(kit.renderer);
+        SDL_Rect box = kitColourBox(frame, COLOR_WHITE, 0, 0, 19, 11);
+        ASSERT_GT(box.w, 0);
+        int left = c.centreX ? 672 - textWidth / 2 : 672;
+        int top = c.centreY ? 352 - textHeight / 2 : 352;
+        // The ink lies inside the text's box, and starts within a few pixels of its left edge.
+        EXPECT_GE(box.x, left);
+        EXPECT_LE(box.x, left + 8);
+        EXPECT_LE(box.x + box.w, left + textWidth);
+        EXPECT_GE(box.y, top);
+        EXPECT_LE(box.y + box.h, top + textHeight);
+    }
+}
+
+TEST_F(TilesScreen, FontDrawsNothingForNoText) {
+    SDL_RenderClear(kit.renderer);
+    Frame before = kitReadFrame(kit.renderer);
+    renderFont(kit.renderer, kit.font, COLOR_WHITE, "", 3, 3, true, true);
+    renderFont(kit.renderer, kit.font, COLOR_WHITE, nullptr, 3, 3, true, true);
+    renderFontC(kit.renderer, kit.font, COLOR_LABEL, "", GridPoint{4, 4}, false, true);
+    EXPECT_EQ(kitReadFrame(kit.renderer), before);
+}
+
+TEST_F(TilesScreen, FontLabelColourIsOpaque) {
+    SDL_RenderClear(kit.renderer);
+    renderFontC(kit.renderer, kit.font, COLOR_LABEL, "OK", GridPoint{9, 5}, false, true);
+    Frame frame = kitReadFrame(kit.renderer);
+    EXPECT_GT(kitCountColour(frame, COLOR_LABEL, 9, 5, 11, 5), 50);
+}
+
+TEST_F(TilesScreen, FontWithoutImageDrawsNothing) {
+    // A text of zero width gives no image from the font engine: nothing is drawn, nothing fails.
+    SDL_RenderClear(kit.renderer);
+    Frame before = kitReadFrame(kit.renderer);
+    renderFont(kit.renderer, kit.font, COLOR_WHITE, "\xE2\x80\x8B", 3, 3, true, true);
+    EXPECT_EQ(kitReadFrame(kit.renderer), before);
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+// PLACEHOLDER: replaced by the atlas generator.
+int main() { return 0; }

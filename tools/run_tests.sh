@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the game in its plain and its sanitizer configurations and runs every test of both, then
+# fuzzes the level reader. Expects the packages of tools/setup.sh to be installed.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+echo "== plain build"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build" -j "$jobs"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLADORIX_SANITIZE=ON -DLADORIX_BENCH=OFF
+cmake --build "$root/build-asan" -j "$jobs"
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
+
+if [ -x "$root/tools/run_fuzz.sh" ] || [ -f "$root/tools/run_fuzz.sh" ]; then
+    echo "== fuzzing"
+    bash "$root/tools/run_fuzz.sh" 60
+fi

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Ladorix, builds it, and then either starts the game ("play", the
+# default) or runs every test headless ("test").
+set -euo pipefail
+
+mode="${1:-play}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+# What building and playing need.
+packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
+# What the tests, the sanitizer and fuzzing builds, the benchmarks and the real-window tests need.
+if [ "$mode" = test ]; then
+    packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+               xvfb xdotool libx11-dev imagemagick clang-tidy cppcheck)
+fi
+
+install_missing() {
+    local missing=()
+    for package in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return
+    fi
+    echo "== installing: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build() { # build-dir, cmake options...
+    local dir="$1"
+    shift
+    cmake -S "$root" -B "$dir" "$@"
+    cmake --build "$dir" -j "$jobs"
+}
+
+# A folder to play in: the atlas, the font and every sample collection.
+prepare_play_folder() {
+    local folder="$1"
+    mkdir -p "$folder"
+    cp "$root/assets/tiles.png" "$root/assets/font.ttf" "$folder/"
+    for level in "$root"/levels/*; do
+        [ -f "$level" ] || continue
+        cp "$level" "$folder/"
+    done
+}
+
+install_missing
+
+case "$mode" in
+play)
+    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF
+    prepare_play_folder "$root/build/play"
+    cd "$root/build/play"
+    echo "== starting Ladorix in $root/build/play"
+    exec "$root/build/ladorix"
+    ;;
+test)
+    bash "$root/tools/run_tests.sh"
+    ;;
+*)
+    echo "usage: tools/setup.sh [play|test]" >&2
+    exit 2
+    ;;
+esac
