@@ -1,6 +1,381 @@
-// PLACEHOLDER: replaced by the dialogs and text entry work.
+// Modal screens: the message and confirmation dialogs and the text entry with its on-screen Hungarian keyboard.
 #include "input.h"
 
-int alertBox(SDL_Renderer *, SDL_Texture *, TTF_Font *, const char *) { return DIALOG_QUIT; }
-int dialogBox(SDL_Renderer *, SDL_Texture *, TTF_Font *, const char *) { return DIALOG_QUIT; }
-int textInput(SDL_Renderer *, SDL_Texture *, TTF_Font *, const char *, char *, int32_t) { return DIALOG_QUIT; }
+#include <string.h>
+
+namespace input {
+
+namespace {
+
+// The two layers of the on-screen keyboard, 48 characters each, row by row and left to right.
+const char *const LAYER_PLAIN = "0123456789öü"
+                                "qwertzuiopőú"
+                                "asdfghjkléáű"
+                                "íyxcvbnm,.-ó";
+const char *const LAYER_SHIFTED = "§'\"+!%/=()ÖÜ"
+                                  "QWERTZUIOPŐÚ"
+                                  "ASDFGHJKLÉÁŰ"
+                                  "ÍYXCVBNM?:_Ó";
+
+// The physical key of each keyboard key, in key order: the Hungarian layout read by key position.
+const SDL_Scancode KEY_SCANCODES[KEY_COUNT] = {
+    SDL_SCANCODE_GRAVE,
+    SDL_SCANCODE_1,
+    SDL_SCANCODE_2,
+    SDL_SCANCODE_3,
+    SDL_SCANCODE_4,
+    SDL_SCANCODE_5,
+    SDL_SCANCODE_6,
+    SDL_SCANCODE_7,
+    SDL_SCANCODE_8,
+    SDL_SCANCODE_9,
+    SDL_SCANCODE_0,
+    SDL_SCANCODE_MINUS,
+    SDL_SCANCODE_Q,
+    SDL_SCANCODE_W,
+    SDL_SCANCODE_E,
+    SDL_SCANCODE_R,
+    SDL_SCANCODE_T,
+    SDL_SCANCODE_Y,
+    SDL_SCANCODE_U,
+    SDL_SCANCODE_I,
+    SDL_SCANCODE_O,
+    SDL_SCANCODE_P,
+    SDL_SCANCODE_LEFTBRACKET,
+    SDL_SCANCODE_RIGHTBRACKET,
+    SDL_SCANCODE_A,
+    SDL_SCANCODE_S,
+    SDL_SCANCODE_D,
+    SDL_SCANCODE_F,
+    SDL_SCANCODE_G,
+    SDL_SCANCODE_H,
+    SDL_SCANCODE_J,
+    SDL_SCANCODE_K,
+    SDL_SCANCODE_L,
+    SDL_SCANCODE_SEMICOLON,
+    SDL_SCANCODE_APOSTROPHE,
+    SDL_SCANCODE_BACKSLASH,
+    SDL_SCANCODE_NONUSBACKSLASH,
+    SDL_SCANCODE_Z,
+    SDL_SCANCODE_X,
+    SDL_SCANCODE_C,
+    SDL_SCANCODE_V,
+    SDL_SCANCODE_B,
+    SDL_SCANCODE_N,
+    SDL_SCANCODE_M,
+    SDL_SCANCODE_COMMA,
+    SDL_SCANCODE_PERIOD,
+    SDL_SCANCODE_SLASH,
+    SDL_SCANCODE_EQUALS,
+};
+
+// Screen places of the text entry.
+const int32_t KEYS_COLUMN = 4;
+const int32_t KEYS_ROW = 6;
+
+// A byte that belongs to a two-byte character: read as signed, below 32 and not zero.
+bool isTwoByte(char byte) {
+    return (signed char)byte < 32 && byte != 0;
+}
+
+// Length in bytes of the character starting at text.
+int32_t charLength(const char *text) {
+    return isTwoByte(text[0]) && text[1] != '\0' ? 2 : 1;
+}
+
+// Appends a character (one or two bytes) when the text stays within maxLength bytes.
+void appendText(InputState *state, const char *character) {
+    size_t length = strlen(state->buffer);
+    size_t extra = strlen(character);
+    if (state->maxLength < 0 || length + extra > (size_t)state->maxLength) {
+        return;
+    }
+    memcpy(state->buffer + length, character, extra + 1);
+}
+
+void appendKey(InputState *state, bool shifted, int32_t index) {
+    char label[5];
+    if (keyLabel(shifted, index, label)) {
+        appendText(state, label);
+    }
+}
+
+// A wide button of four cells starting at (column, row), with its label on the second cell.
+void renderWideButton(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, int32_t column, int32_t row,
+                      const char *label, int32_t labelColumn) {
+    renderTile(renderer, atlas, TILE_BUTTON_LEFT, column, row);
+    renderTiles(renderer, atlas, TILE_BUTTON_MIDDLE, column + 1, row, column + 2, row);
+    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, column + 3, row);
+    renderFont(renderer, font, COLOR_LABEL, label, labelColumn, row, false, true);
+}
+
+// The buttons of the dialogs: first column of each four-cell block, on row 5.
+const int32_t DIALOG_BUTTON_ROW = 5;
+const int32_t ALERT_OK_COLUMN = 8;
+const int32_t QUESTION_OK_COLUMN = 5;
+const int32_t QUESTION_CANCEL_COLUMN = 11;
+
+bool clickButton(int32_t column, const SDL_Event *event) {
+    return clickTiles(column, DIALOG_BUTTON_ROW, column + 3, DIALOG_BUTTON_ROW, event->button.x, event->button.y);
+}
+
+// The event loop shared by both dialogs; Escape and "Mégse" only answer when withCancel.
+int runDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel) {
+    renderDialog(renderer, atlas, font, message, withCancel);
+    int32_t okColumn = withCancel ? QUESTION_OK_COLUMN : ALERT_OK_COLUMN;
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) {
+            return DIALOG_QUIT;
+        }
+        switch (event.type) {
+        case SDL_QUIT:
+            return DIALOG_QUIT;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.scancode == SDL_SCANCODE_RETURN) {
+                return DIALOG_OK;
+            }
+            if (withCancel && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+                return DIALOG_CANCEL;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (clickButton(okColumn, &event)) {
+                return DIALOG_OK;
+            }
+            if (withCancel && clickButton(QUESTION_CANCEL_COLUMN, &event)) {
+                return DIALOG_CANCEL;
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            // The window was uncovered: show the dialog again as it stands.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                renderDialog(renderer, atlas, font, message, withCancel);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int32_t keyIndexOfScancode(SDL_Scancode scancode) {
+    for (int32_t index = 0; index < KEY_COUNT; index++) {
+        if (KEY_SCANCODES[index] == scancode) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+bool keyLabel(bool shifted, int32_t index, char *out) {
+    if (index < 0 || index >= KEY_COUNT) {
+        return false;
+    }
+    const char *text = shifted ? LAYER_SHIFTED : LAYER_PLAIN;
+    for (int32_t skip = 0; skip < index; skip++) {
+        text += charLength(text);
+    }
+    int32_t length = charLength(text);
+    memcpy(out, text, (size_t)length);
+    out[length] = '\0';
+    return true;
+}
+
+void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel) {
+    SDL_RenderClear(renderer);
+    renderTiles(renderer, atlas, TILE_BG_ALT, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+    renderTiles(renderer, atlas, TILE_BG, 1, 1, 18, 3);
+    renderTiles(renderer, atlas, TILE_WALL, 1, 1, 18, 1);
+    renderTiles(renderer, atlas, TILE_WALL, 1, 3, 18, 3);
+    renderTile(renderer, atlas, TILE_WALL, 1, 2);
+    renderTile(renderer, atlas, TILE_WALL, 18, 2);
+    renderFont(renderer, font, COLOR_WHITE, message, 2, 2, false, true);
+    if (withCancel) {
+        renderWideButton(renderer, atlas, font, QUESTION_OK_COLUMN, DIALOG_BUTTON_ROW, "OK", QUESTION_OK_COLUMN + 1);
+        renderWideButton(renderer, atlas, font, QUESTION_CANCEL_COLUMN, DIALOG_BUTTON_ROW, "Mégse",
+                         QUESTION_CANCEL_COLUMN);
+    } else {
+        renderWideButton(renderer, atlas, font, ALERT_OK_COLUMN, DIALOG_BUTTON_ROW, "OK", ALERT_OK_COLUMN + 1);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+void renderInput(const InputState *state) {
+    SDL_Renderer *renderer = state->renderer;
+    SDL_Texture *atlas = state->atlas;
+    TTF_Font *font = state->font;
+    SDL_RenderClear(renderer);
+    renderTiles(renderer, atlas, TILE_BG_ALT, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+
+    // The character keys with the labels of the layer in force.
+    const char *text = state->shift ? LAYER_SHIFTED : LAYER_PLAIN;
+    for (int32_t row = 0; row < KEY_ROWS; row++) {
+        for (int32_t key = 0; key < KEY_COLUMNS; key++) {
+            char label[5];
+            int32_t length = charLength(text);
+            memcpy(label, text, (size_t)length);
+            label[length] = '\0';
+            text += length;
+            renderTile(renderer, atlas, TILE_KEY, KEYS_COLUMN + key, KEYS_ROW + row);
+            renderFont(renderer, font, COLOR_LABEL, label, KEYS_COLUMN + key, KEYS_ROW + row, true, true);
+        }
+    }
+
+    // Space bar.
+    renderTile(renderer, atlas, TILE_BUTTON_LEFT, 6, 10);
+    renderTiles(renderer, atlas, TILE_BUTTON_MIDDLE, 7, 10, 12, 10);
+    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 13, 10);
+
+    // Shift keys.
+    renderTile(renderer, atlas, TILE_KEY, 3, 9);
+    renderFont(renderer, font, COLOR_LABEL, "^", 3, 9, true, true);
+    renderTile(renderer, atlas, TILE_KEY, 16, 9);
+    renderFont(renderer, font, COLOR_LABEL, "^", 16, 9, true, true);
+
+    // Backspace.
+    renderTile(renderer, atlas, TILE_BUTTON_LEFT, 16, 6);
+    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 17, 6);
+    renderFont(renderer, font, COLOR_LABEL, "<-", 16, 6, false, true);
+
+    // OK and cancel.
+    renderTile(renderer, atlas, TILE_BUTTON_LEFT, 17, 1);
+    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 18, 1);
+    renderFont(renderer, font, COLOR_LABEL, "OK", 17, 1, false, true);
+    renderTile(renderer, atlas, TILE_BUTTON_LEFT, 17, 3);
+    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 18, 3);
+    renderFont(renderer, font, COLOR_LABEL, "<-", 17, 3, false, true);
+
+    renderFont(renderer, font, COLOR_WHITE, state->prompt, 1, 1, false, true);
+
+    // The input field and the text, which may run past the field's right edge.
+    renderTiles(renderer, atlas, TILE_BG, 1, 2, 15, 4);
+    renderTiles(renderer, atlas, TILE_WALL, 1, 2, 15, 2);
+    renderTiles(renderer, atlas, TILE_WALL, 1, 4, 15, 4);
+    renderTile(renderer, atlas, TILE_WALL, 1, 3);
+    renderTile(renderer, atlas, TILE_WALL, 15, 3);
+    renderFont(renderer, font, COLOR_WHITE, state->buffer, 2, 3, false, true);
+
+    SDL_RenderPresent(renderer);
+}
+
+void deleteChar(InputState *state) {
+    size_t length = strlen(state->buffer);
+    if (length == 0) {
+        return;
+    }
+    if (length >= 2 && isTwoByte(state->buffer[length - 1]) && isTwoByte(state->buffer[length - 2])) {
+        state->buffer[length - 2] = '\0';
+    } else {
+        state->buffer[length - 1] = '\0';
+    }
+}
+
+bool handleEvent(const SDL_Event *event, InputState *state) {
+    bool shifted = state->shift;
+    switch (event->type) {
+    case SDL_QUIT:
+        state->result = DIALOG_QUIT;
+        return false;
+    case SDL_KEYDOWN: {
+        SDL_Scancode scancode = event->key.keysym.scancode;
+        int32_t index = keyIndexOfScancode(scancode);
+        if (index >= 0) {
+            appendKey(state, shifted, index);
+            return true;
+        }
+        switch (scancode) {
+        case SDL_SCANCODE_SPACE:
+            appendText(state, " ");
+            return true;
+        case SDL_SCANCODE_BACKSPACE:
+            deleteChar(state);
+            return true;
+        case SDL_SCANCODE_RETURN:
+            state->result = DIALOG_OK;
+            return false;
+        case SDL_SCANCODE_ESCAPE:
+            state->result = DIALOG_CANCEL;
+            return false;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT:
+            state->shift = true;
+            return true;
+        default:
+            return false;
+        }
+    }
+    case SDL_KEYUP:
+        if (event->key.keysym.scancode == SDL_SCANCODE_LSHIFT || event->key.keysym.scancode == SDL_SCANCODE_RSHIFT) {
+            state->shift = false;
+            return true;
+        }
+        return false;
+    case SDL_MOUSEBUTTONDOWN: {
+        int32_t x = event->button.x;
+        int32_t y = event->button.y;
+        if (clickTile(3, 9, x, y)) {
+            state->shift = !state->shift;
+        }
+        if (clickTile(16, 9, x, y)) {
+            state->shift = !state->shift;
+        }
+        if (clickTiles(6, 10, 13, 10, x, y)) {
+            appendText(state, " ");
+        }
+        if (clickTiles(16, 6, 17, 6, x, y)) {
+            deleteChar(state);
+        }
+        if (clickTiles(17, 1, 18, 1, x, y)) {
+            state->result = DIALOG_OK;
+        }
+        if (clickTiles(17, 3, 18, 3, x, y)) {
+            state->result = DIALOG_CANCEL;
+        }
+        for (int32_t row = 0; row < KEY_ROWS; row++) {
+            for (int32_t key = 0; key < KEY_COLUMNS; key++) {
+                if (clickTile(KEYS_COLUMN + key, KEYS_ROW + row, x, y)) {
+                    appendKey(state, shifted, row * KEY_COLUMNS + key);
+                }
+            }
+        }
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        // The window was uncovered: draw the screen again as it stands.
+        return event->window.event == SDL_WINDOWEVENT_EXPOSED;
+    default:
+        return false;
+    }
+}
+
+} // namespace input
+
+int alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message) {
+    return input::runDialog(renderer, atlas, font, message, false);
+}
+
+int dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question) {
+    return input::runDialog(renderer, atlas, font, question, true);
+}
+
+int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
+              int32_t maxLength) {
+    input::InputState state = {prompt, buffer, maxLength, false, input::INPUT_RUNNING, renderer, atlas, font};
+    input::renderInput(&state);
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) {
+            return DIALOG_QUIT;
+        }
+        bool changed = input::handleEvent(&event, &state);
+        if (state.result != input::INPUT_RUNNING) {
+            return state.result;
+        }
+        if (changed) {
+            input::renderInput(&state);
+        }
+    }
+}

@@ -10,3 +10,40 @@ int alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const c
 int dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question);
 int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
               int32_t maxLength);
+
+namespace input {
+
+// Internals, open to the tests and benchmarks.
+
+// The text entry screen's state, on the stack of textInput for one call.
+struct InputState {
+    const char *prompt; // the caller's prompt, only read
+    char *buffer;       // the text being edited, changed in place
+    int32_t maxLength;  // most bytes of text, without the NUL; the buffer holds maxLength + 1
+    bool shift;         // the shifted layer of the keyboard is in force
+    int32_t result;     // -1 while the screen runs, then the DialogResult to return
+    SDL_Renderer *renderer;
+    SDL_Texture *atlas;
+    TTF_Font *font;
+};
+
+enum : int32_t { INPUT_RUNNING = -1 };
+// The on-screen keyboard: 4 rows of 12 character keys, key k of row i at cell (4 + k, 6 + i).
+enum : int32_t { KEY_ROWS = 4, KEY_COLUMNS = 12, KEY_COUNT = KEY_ROWS * KEY_COLUMNS };
+
+// Draws a dialog: the message box and OK, or OK and "Mégse" when withCancel; then presents.
+void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel);
+
+// Draws the whole text entry screen, then presents.
+void renderInput(const InputState *state);
+// Applies one event to the text entry; true when the screen must be drawn again.
+bool handleEvent(const SDL_Event *event, InputState *state);
+// Removes the last character of the text: two bytes when both last bytes belong to a two-byte character.
+void deleteChar(InputState *state);
+
+// Keyboard key index (row * 12 + k) typed by a physical key, or -1 for a key that types nothing.
+int32_t keyIndexOfScancode(SDL_Scancode scancode);
+// Copies the label of key index in the given layer into out (room for 5 bytes); false for a bad index.
+bool keyLabel(bool shifted, int32_t index, char *out);
+
+} // namespace input
