@@ -1,4 +1,513 @@
-// PLACEHOLDER: replaced by the play mode work.
+// Play mode: the working copy, the movement and push rules, the commands and the play screen.
 #include "play.h"
 
-int playLevel(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *) { return MODE_MENU; }
+#include <stdlib.h>
+#include <string.h>
+
+#include "input.h"
+
+namespace play {
+
+TileState getTileState(const Level *level, int32_t column, int32_t row) {
+    if (column < 0 || row < 0 || column >= level->width || row >= level->height) {
+        return STATE_NONE;
+    }
+    return level->cells[column + row * level->width];
+}
+
+void setTileState(Level *level, int32_t column, int32_t row, TileState value) {
+    if (column < 0 || row < 0 || column >= level->width || row >= level->height) {
+        return;
+    }
+    level->cells[column + row * level->width] = value;
+}
+
+bool checkFinished(const PlayState *state) {
+    const Level *copy = state->current;
+    int32_t count = copy->width * copy->height;
+    for (int32_t i = 0; i < count; i++) {
+        if (copy->cells[i] == STATE_TARGET) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool fillState(PlayState *state, Level *level) {
+    if (level == nullptr) {
+        return false;
+    }
+    // The new copy is complete before the old one goes, so a failure leaves play on the old copy.
+    Level *copy = (Level *)levelAlloc(sizeof(Level));
+    if (copy == nullptr) {
+        return false;
+    }
+    size_t count = (size_t)level->width * (size_t)level->height;
+    TileState *cells = (TileState *)levelAlloc(count * sizeof(TileState));
+    if (cells == nullptr) {
+        free(copy);
+        return false;
+    }
+    *copy = *level;
+    copy->cells = cells;
+    memcpy(cells, level->cells, count * sizeof(TileState));
+
+    freeState(state);
+    state->current = copy;
+    state->source = level;
+
+    for (int32_t column = 0; column < level->width; column++) {
+        for (int32_t row = 0; row < level->height; row++) {
+            TileState cell = getTileState(level, column, row);
+            if (cell == STATE_PLAYER || cell == STATE_PLAYER_ON_TARGET) {
+                state->playerX = column;
+                state->playerY = row;
+                setTileState(copy, column, row, cell == STATE_PLAYER ? STATE_FLOOR : STATE_TARGET);
+            }
+        }
+    }
+    state->modified = false;
+    state->solved = checkFinished(state);
+    return true;
+}
+
+void writeState(PlayState *state) {
+    Level *source = state->source;
+    if (source == nullptr || state->current == nullptr) {
+        return;
+    }
+    memcpy(source->cells, state->current->cells, (size_t)source->width * (size_t)source->height * sizeof(TileState));
+    TileState under = getTileState(source, state->playerX, state->playerY);
+    setTileState(source, state->playerX, state->playerY, under == STATE_TARGET ? STATE_PLAYER_ON_TARGET : STATE_PLAYER);
+    state->modified = false;
+}
+
+void freeState(PlayState *state) {
+    if (state->current == nullptr) {
+        return;
+    }
+    free(state->current->cells);
+    free(state->current);
+    state->current = nullptr;
+}
+
+bool checkLevels(const Level *first) {
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        int32_t figures = 0;
+        int32_t crates = 0;
+        int32_t targets = 0;
+        int32_t count = level->width * level->height;
+        for (int32_t i = 0; i < count; i++) {
+            switch (level->cells[i]) {
+            case STATE_PLAYER:
+                figures++;
+                break;
+            case STATE_PLAYER_ON_TARGET:
+                figures++;
+                targets++;
+                break;
+            case STATE_CRATE:
+                crates++;
+                break;
+            case STATE_CRATE_ON_TARGET:
+                crates++;
+                targets++;
+                break;
+            case STATE_TARGET:
+                targets++;
+                break;
+            default:
+                break;
+            }
+        }
+        if (figures != 1 || crates < targets) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void checkWinState(PlayState *state) {
+    if (!checkFinished(state)) {
+        return;
+    }
+    state->solved = true;
+    writeState(state);
+    if (alertBox(state->renderer, state->atlas, state->font, "Sikeresen tejesítetted a pályát!") == DIALOG_QUIT) {
+        state->result = MODE_QUIT;
+    }
+}
+
+namespace {
+
+bool isCrate(TileState cell) {
+    return cell == STATE_CRATE || cell == STATE_CRATE_ON_TARGET;
+}
+bool isFree(TileState cell) {
+    return cell == STATE_FLOOR || cell == STATE_TARGET;
+}
+
+} // namespace
+
+bool processMovement(int32_t direction, PlayState *state) {
+    // Every attempt counts as a change, even one that the walls stop.
+    state->modified = true;
+    state->unsaved = true;
+
+    int32_t dx = 0;
+    int32_t dy = 0;
+    switch (direction) {
+    case DIR_LEFT:
+        dx = -1;
+        break;
+    case DIR_UP:
+        dy = -1;
+        break;
+    case DIR_RIGHT:
+        dx = 1;
+        break;
+    case DIR_DOWN:
+        dy = 1;
+        break;
+    default:
+        return false;
+    }
+
+    Level *copy = state->current;
+    int32_t nextX = state->playerX + dx;
+    int32_t nextY = state->playerY + dy;
+    TileState next = getTileState(copy, nextX, nextY);
+    TileState beyond = getTileState(copy, nextX + dx, nextY + dy);
+
+    if (isCrate(next)) {
+        if (!isFree(beyond)) {
+            return false;
+        }
+        setTileState(copy, nextX, nextY, next == STATE_CRATE ? STATE_FLOOR : STATE_TARGET);
+        setTileState(copy, nextX + dx, nextY + dy, beyond == STATE_FLOOR ? STATE_CRATE : STATE_CRATE_ON_TARGET);
+        state->playerX = nextX;
+        state->playerY = nextY;
+        checkWinState(state);
+        return true;
+    }
+    if (isFree(next)) {
+        state->playerX = nextX;
+        state->playerY = nextY;
+        return true;
+    }
+    return false;
+}
+
+bool changeCopy(PlayState *state, Level *level) {
+    if (fillState(state, level)) {
+        return true;
+    }
+    if (alertBox(state->renderer, state->atlas, state->font, "Memóriafoglalási hiba") == DIALOG_QUIT) {
+        state->result = MODE_QUIT;
+    }
+    return false;
+}
+
+void saveState(PlayState *state) {
+    writeState(state);
+    int answer = textInput(state->renderer, state->atlas, state->font, "File neve", state->fileName, 63);
+    if (answer == DIALOG_QUIT) {
+        state->result = MODE_QUIT;
+        return;
+    }
+    if (answer != DIALOG_OK) {
+        return;
+    }
+    const char *message = "Sikertelen mentés";
+    if (saveLevel(state->first, state->fileName)) {
+        state->unsaved = false;
+        message = "Sikeres mentés!";
+    }
+    if (alertBox(state->renderer, state->atlas, state->font, message) == DIALOG_QUIT) {
+        state->result = MODE_QUIT;
+    }
+}
+
+bool promptEdit(PlayState *state) {
+    int answer = dialogBox(state->renderer, state->atlas, state->font, "Szeretnéd eltárolni a módosításaidat?");
+    if (answer == DIALOG_QUIT) {
+        state->result = MODE_QUIT;
+        return false;
+    }
+    if (answer == DIALOG_OK) {
+        writeState(state);
+    }
+    return true;
+}
+
+namespace {
+
+// A level change: offers to store unstored moves, then moves to the neighbour if there is one.
+void changeLevel(PlayState *state, Level *neighbour) {
+    if (state->modified && !state->solved && !promptEdit(state)) {
+        return;
+    }
+    if (neighbour != nullptr) {
+        changeCopy(state, neighbour);
+    }
+}
+
+} // namespace
+
+void nextLevel(PlayState *state) {
+    changeLevel(state, state->current->next);
+}
+
+void prevLevel(PlayState *state) {
+    changeLevel(state, state->current->prev);
+}
+
+void handleExitToMenu(PlayState *state) {
+    if (!state->unsaved) {
+        state->result = MODE_MENU;
+        return;
+    }
+    int answer = dialogBox(state->renderer, state->atlas, state->font, "Biztosan szeretnél mentés nélkül kilépni?");
+    if (answer == DIALOG_QUIT) {
+        state->result = MODE_QUIT;
+    } else if (answer == DIALOG_OK) {
+        state->result = MODE_MENU;
+    }
+}
+
+Tile tileStateToTile(TileState value) {
+    switch (value) {
+    case STATE_WALL:
+        return TILE_WALL;
+    case STATE_PLAYER:
+    case STATE_PLAYER_ON_TARGET:
+        return TILE_PLAYER;
+    case STATE_CRATE:
+        return TILE_CRATE;
+    case STATE_CRATE_ON_TARGET:
+        return TILE_CRATE_ON_TARGET;
+    case STATE_TARGET:
+        return TILE_TARGET;
+    default:
+        return TILE_FLOOR;
+    }
+}
+
+void render(const PlayState *state) {
+    SDL_Renderer *renderer = state->renderer;
+    SDL_Texture *atlas = state->atlas;
+    const Level *copy = state->current;
+
+    SDL_RenderClear(renderer);
+    renderTiles(renderer, atlas, state->solved ? TILE_BG_ALT : TILE_BG, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+
+    // The level is centred in columns 1-19 and rows 0-10.
+    int32_t ox = (LEVEL_MAX_WIDTH - copy->width) / 2 + 1;
+    int32_t oy = (LEVEL_MAX_HEIGHT - copy->height) / 2;
+    renderTiles(renderer, atlas, TILE_FLOOR, ox, oy, ox + copy->width - 1, oy + copy->height - 1);
+    for (int32_t column = 0; column < copy->width; column++) {
+        for (int32_t row = 0; row < copy->height; row++) {
+            Tile tile = tileStateToTile(getTileState(copy, column, row));
+            if (tile != TILE_FLOOR) {
+                renderTile(renderer, atlas, tile, ox + column, oy + row);
+            }
+        }
+    }
+    renderTile(renderer, atlas, TILE_PLAYER, ox + state->playerX, oy + state->playerY);
+
+    renderTile(renderer, atlas, TILE_EXIT, 0, 0);
+    renderTile(renderer, atlas, TILE_RESTART, 0, 1);
+    renderTile(renderer, atlas, TILE_SAVE, 0, 2);
+    renderTile(renderer, atlas, TILE_ARROW_UP, 0, 6);
+    renderTile(renderer, atlas, TILE_ARROW_LEFT, 0, 7);
+    renderTile(renderer, atlas, TILE_ARROW_RIGHT, 0, 8);
+    renderTile(renderer, atlas, TILE_ARROW_DOWN, 0, 9);
+    if (copy->prev != nullptr) {
+        renderTile(renderer, atlas, TILE_ARROW_LEFT, 0, 11);
+    }
+    renderFont(renderer, state->font, COLOR_WHITE, copy->name, 10, 11, true, true);
+    if (copy->next != nullptr) {
+        renderTile(renderer, atlas, TILE_ARROW_RIGHT, 19, 11);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+namespace {
+
+bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
+    if (scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL) {
+        state->ctrlHeld = true;
+        return false;
+    }
+    if (state->ctrlHeld) {
+        switch (scancode) {
+        case SDL_SCANCODE_S:
+        case SDL_SCANCODE_DOWN:
+            saveState(state);
+            // The release of Ctrl may have gone to the file name prompt.
+            state->ctrlHeld = false;
+            return true;
+        case SDL_SCANCODE_R:
+            changeCopy(state, state->source);
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (scancode) {
+    case SDL_SCANCODE_A:
+    case SDL_SCANCODE_LEFT:
+        return processMovement(DIR_LEFT, state);
+    case SDL_SCANCODE_D:
+    case SDL_SCANCODE_RIGHT:
+        return processMovement(DIR_RIGHT, state);
+    case SDL_SCANCODE_W:
+    case SDL_SCANCODE_UP:
+        return processMovement(DIR_UP, state);
+    case SDL_SCANCODE_S:
+    case SDL_SCANCODE_DOWN:
+        return processMovement(DIR_DOWN, state);
+    case SDL_SCANCODE_ESCAPE:
+        handleExitToMenu(state);
+        return true;
+    case SDL_SCANCODE_PAGEUP:
+        nextLevel(state);
+        return true;
+    case SDL_SCANCODE_PAGEDOWN:
+        prevLevel(state);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool handleClick(int32_t x, int32_t y, PlayState *state) {
+    if (clickTile(0, 6, x, y)) {
+        return processMovement(DIR_UP, state);
+    }
+    if (clickTile(0, 9, x, y)) {
+        return processMovement(DIR_DOWN, state);
+    }
+    if (clickTile(0, 7, x, y)) {
+        return processMovement(DIR_LEFT, state);
+    }
+    if (clickTile(0, 8, x, y)) {
+        return processMovement(DIR_RIGHT, state);
+    }
+    if (clickTile(0, 0, x, y)) {
+        handleExitToMenu(state);
+        return true;
+    }
+    if (clickTile(0, 1, x, y)) {
+        changeCopy(state, state->source);
+        return true;
+    }
+    if (clickTile(0, 2, x, y)) {
+        saveState(state);
+        return true;
+    }
+    if (clickTile(0, 11, x, y)) {
+        prevLevel(state);
+        return true;
+    }
+    if (clickTile(19, 11, x, y)) {
+        nextLevel(state);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool handleEvent(SDL_Event event, PlayState *state) {
+    switch (event.type) {
+    case SDL_QUIT:
+        state->result = MODE_QUIT;
+        return false;
+    case SDL_KEYDOWN:
+        return handleKeyDown(event.key.keysym.scancode, state);
+    case SDL_KEYUP:
+        if (event.key.keysym.scancode == SDL_SCANCODE_LCTRL || event.key.keysym.scancode == SDL_SCANCODE_RCTRL) {
+            state->ctrlHeld = false;
+        }
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+        return handleClick(event.button.x, event.button.y, state);
+    case SDL_WINDOWEVENT:
+        return event.window.event == SDL_WINDOWEVENT_EXPOSED;
+    default:
+        return false;
+    }
+}
+
+} // namespace play
+
+namespace {
+
+// Shows a refusal and passes the dialog's answer on as play mode's result.
+int refuse(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Level *list, const char *message) {
+    unloadLevel(list);
+    return alertBox(renderer, atlas, font, message);
+}
+
+} // namespace
+
+int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
+    LoadResult loaded = loadLevel(fileName);
+    switch (loaded.status) {
+    case LOAD_OK:
+        break;
+    case LOAD_TOO_LARGE: {
+        int answer = dialogBox(renderer, atlas, font, "Néhány szint túl nagy. Biztosan megnyitod?");
+        if (answer != DIALOG_OK) {
+            unloadLevel(loaded.first);
+            return answer == DIALOG_QUIT ? MODE_QUIT : MODE_MENU;
+        }
+        break;
+    }
+    case LOAD_NO_MEMORY:
+        return refuse(renderer, atlas, font, loaded.first, "Memóriafoglalási hiba");
+    case LOAD_BAD_CHARACTER:
+        return refuse(renderer, atlas, font, loaded.first, "A fájl hibás karaktereket tartalmaz");
+    default:
+        return refuse(renderer, atlas, font, loaded.first, "Nem lehet megnyitni a fájlt");
+    }
+    if (loaded.first == nullptr) {
+        return alertBox(renderer, atlas, font, "A fájl nem tartalmaz szinteket");
+    }
+    if (!play::checkLevels(loaded.first)) {
+        return refuse(renderer, atlas, font, loaded.first, "Néhány szint hibás");
+    }
+
+    play::PlayState state;
+    memset(&state, 0, sizeof(state));
+    state.first = loaded.first;
+    state.current = nullptr;
+    if (!play::fillState(&state, loaded.first)) {
+        return refuse(renderer, atlas, font, loaded.first, "Memóriafoglalási hiba");
+    }
+    state.result = MODE_RUNNING;
+    state.renderer = renderer;
+    state.atlas = atlas;
+    state.font = font;
+    state.fileName = fileName;
+    state.ctrlHeld = false;
+    state.unsaved = false;
+
+    play::render(&state);
+    SDL_Event event;
+    while (SDL_WaitEvent(&event) != 0) {
+        bool redraw = play::handleEvent(event, &state);
+        if (state.result != MODE_RUNNING) {
+            unloadLevel(state.first);
+            play::freeState(&state);
+            return state.result;
+        }
+        if (redraw) {
+            play::render(&state);
+        }
+    }
+    unloadLevel(state.first);
+    play::freeState(&state);
+    return MODE_QUIT;
+}

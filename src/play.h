@@ -1,6 +1,65 @@
 // Play mode: a collection is played level by level on a working copy.
 #pragma once
 
+#include "file.h"
 #include "tiles.h"
 
 int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
+
+// Internals, open to the tests and benchmarks.
+namespace play {
+
+// Everything play mode knows while it runs; lives on the stack of playLevel.
+struct PlayState {
+    Level *first;   // head of the loaded list; owned by playLevel
+    Level *current; // the working copy (record and cells of its own), without the figure; none before the first
+    Level *source;  // the list node the working copy was made from
+    int32_t playerX;
+    int32_t playerY;
+    int32_t result; // a ModeResult
+    bool ctrlHeld;
+    bool modified; // the copy may hold moves not yet stored into its source
+    bool solved;
+    bool unsaved;   // a move was tried since play began or since the last successful save
+    char *fileName; // the shared 64-byte file name buffer
+    SDL_Renderer *renderer;
+    SDL_Texture *atlas;
+    TTF_Font *font;
+};
+
+// Cell access; outside the grid reads STATE_NONE and writes nothing.
+TileState getTileState(const Level *level, int32_t column, int32_t row);
+void setTileState(Level *level, int32_t column, int32_t row, TileState value);
+
+// True when the working copy holds no empty target (a target under the figure counts as empty).
+bool checkFinished(const PlayState *state);
+// Makes the working copy of a list node with the figure taken out. The new copy is built before the old one
+// is released: on a failed allocation it returns false and the old copy, position and flags stay as they were.
+bool fillState(PlayState *state, Level *level);
+// Stores the working copy, with the figure put back, into its source node.
+void writeState(PlayState *state);
+// Releases the working copy.
+void freeState(PlayState *state);
+// True when every level of the list has exactly one figure and no fewer crates than targets.
+bool checkLevels(const Level *first);
+// After a push: when no target is left empty, marks the level solved, stores it and congratulates.
+void checkWinState(PlayState *state);
+// One step of the figure, pushing at most one crate; true when the figure moved.
+bool processMovement(int32_t direction, PlayState *state);
+// Replaces the working copy with one made from level; on a failed allocation tells the player and keeps
+// the old copy. Used by restart and by the level changes.
+bool changeCopy(PlayState *state, Level *level);
+
+// Commands; restart is changeCopy(state, state->source).
+void saveState(PlayState *state);
+bool promptEdit(PlayState *state);
+void nextLevel(PlayState *state);
+void prevLevel(PlayState *state);
+void handleExitToMenu(PlayState *state);
+
+// Screen.
+void render(const PlayState *state);
+Tile tileStateToTile(TileState value);
+bool handleEvent(SDL_Event event, PlayState *state);
+
+} // namespace play
