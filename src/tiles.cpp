@@ -34,6 +34,69 @@ const AtlasCell SPRITE_CELLS[TILE_COUNT] = {
     {6, 2},  // TILE_DELETE
 };
 
+// Marks the atlas's stored opacity mask as worked out.
+const uintptr_t OPACITY_KNOWN = (uintptr_t)1 << 30;
+
+// Works out which sprites of the atlas have no transparent pixel at all, by reading the atlas back
+// through a render target. Bit t is set for such a sprite t; 0 when the atlas cannot be read back.
+uint32_t measureOpaqueSprites(SDL_Renderer *renderer, SDL_Texture *atlas) {
+    int width = 0, height = 0;
+    if (SDL_QueryTexture(atlas, nullptr, nullptr, &width, &height) != 0 || width <= 0 || height <= 0) {
+        return 0;
+    }
+    SDL_Texture *target =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (target == nullptr) {
+        return 0;
+    }
+    uint32_t *pixels = (uint32_t *)SDL_malloc((size_t)width * (size_t)height * 4);
+    SDL_Texture *oldTarget = SDL_GetRenderTarget(renderer);
+    SDL_BlendMode oldMode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(atlas, &oldMode);
+    bool read = false;
+    if (pixels != nullptr && SDL_SetRenderTarget(renderer, target) == 0) {
+        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_NONE);
+        read = SDL_RenderCopy(renderer, atlas, nullptr, nullptr) == 0 &&
+               SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4) == 0;
+        SDL_SetTextureBlendMode(atlas, oldMode);
+        SDL_SetRenderTarget(renderer, oldTarget);
+    }
+    uint32_t mask = 0;
+    for (Tile tile = 0; read && tile < TILE_COUNT; tile++) {
+        SDL_Rect source = toSourceRect(tile);
+        if (source.x + source.w > width || source.y + source.h > height) {
+            continue;
+        }
+        bool opaque = true;
+        for (int y = source.y; opaque && y < source.y + source.h; y++) {
+            for (int x = source.x; x < source.x + source.w; x++) {
+                if ((pixels[(size_t)y * width + x] >> 24) != 0xFF) {
+                    opaque = false;
+                    break;
+                }
+            }
+        }
+        if (opaque) {
+            mask |= 1u << tile;
+        }
+    }
+    SDL_free(pixels);
+    SDL_DestroyTexture(target);
+    return mask;
+}
+
+// The sprites of this atlas without transparent pixels, worked out at its first use and kept with
+// the texture itself, so a new atlas is always measured anew.
+uint32_t opaqueSprites(SDL_Renderer *renderer, SDL_Texture *atlas) {
+    uintptr_t stored = (uintptr_t)SDL_GetTextureUserData(atlas);
+    if (stored & OPACITY_KNOWN) {
+        return (uint32_t)(stored & ~OPACITY_KNOWN);
+    }
+    uint32_t mask = measureOpaqueSprites(renderer, atlas);
+    SDL_SetTextureUserData(atlas, (void *)((uintptr_t)mask | OPACITY_KNOWN));
+    return mask;
+}
+
 } // namespace
 
 SDL_Rect toSourceRect(Tile tile) {
@@ -48,6 +111,18 @@ SDL_Rect toSourceRect(Tile tile) {
 void renderTile(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column, int32_t row) {
     SDL_Rect source = toSourceRect(tile);
     SDL_Rect destination = {CELL_SIZE * column, CELL_SIZE * row, CELL_SIZE, CELL_SIZE};
+    // Blending a sprite without transparent pixels gives the same picture as a plain copy, at about
+    // three times the cost; backgrounds, floor and walls fill most of every screen.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint8 alpha = 0;
+    if (atlas != nullptr && tile >= 0 && tile < TILE_COUNT && SDL_GetTextureBlendMode(atlas, &mode) == 0 &&
+        mode == SDL_BLENDMODE_BLEND && SDL_GetTextureAlphaMod(atlas, &alpha) == 0 && alpha == 0xFF &&
+        (opaqueSprites(renderer, atlas) & (1u << tile)) != 0) {
+        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer, atlas, &source, &destination);
+        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+        return;
+    }
     SDL_RenderCopy(renderer, atlas, &source, &destination);
 }
 

@@ -144,4 +144,67 @@ TEST_F(TilesScreen, FontWithoutImageDrawsNothing) {
     EXPECT_EQ(kitReadFrame(kit.renderer), before);
 }
 
+// An atlas of noise: even sprite ids fully opaque, odd ones with every kind of alpha.
+SDL_Surface *makeNoiseAtlas(uint32_t seed) {
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, 13 * 64, 7 * 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    uint32_t *pixels = (uint32_t *)surface->pixels;
+    for (int y = 0; y < surface->h; y++) {
+        for (int x = 0; x < surface->w; x++) {
+            seed = seed * 1664525u + 1013904223u;
+            pixels[y * (surface->pitch / 4) + x] = seed;
+        }
+    }
+    for (Tile tile = 0; tile < TILE_COUNT; tile += 2) {
+        SDL_Rect source = toSourceRect(tile);
+        for (int y = source.y; y < source.y + 64; y++) {
+            for (int x = source.x; x < source.x + 64; x++) {
+                pixels[y * (surface->pitch / 4) + x] |= 0xFF000000u;
+            }
+        }
+    }
+    return surface;
+}
+
+TEST_F(TilesScreen, OpaqueSpritesLookExactlyAsBlended) {
+    SDL_Surface *atlasSurface = makeNoiseAtlas(7);
+    SDL_Surface *backSurface = makeNoiseAtlas(99);
+    ASSERT_NE(atlasSurface, nullptr);
+    SDL_Texture *atlas = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
+    SDL_Texture *reference = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
+    SDL_Texture *back = SDL_CreateTextureFromSurface(kit.renderer, backSurface);
+    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
+    Frame frames[2];
+    for (int pass = 0; pass < 2; pass++) {
+        SDL_RenderClear(kit.renderer);
+        SDL_RenderCopy(kit.renderer, back, nullptr, nullptr);
+        for (int i = 0; i < GRID_COLUMNS * GRID_ROWS; i++) {
+            Tile tile = i % (TILE_COUNT + 2) - 1; // every sprite and two unknown ids
+            int column = i % GRID_COLUMNS, row = i / GRID_COLUMNS;
+            if (pass == 0) {
+                renderTile(kit.renderer, atlas, tile, column, row);
+            } else {
+                SDL_Rect source = toSourceRect(tile);
+                SDL_Rect destination = {column * 64, row * 64, 64, 64};
+                SDL_RenderCopy(kit.renderer, reference, &source, &destination);
+            }
+        }
+        frames[pass] = kitReadFrame(kit.renderer);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]) << "sprites drawn by renderTile differ from blended copies";
+    // The comparison means something only if the opaque sprites were recognised as such.
+    EXPECT_EQ((uintptr_t)SDL_GetTextureUserData(atlas) & 0x3FFFFF, 0x155555u);
+    // Drawing left the atlas and the renderer as they were.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(atlas, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
+    EXPECT_EQ(SDL_GetRenderTarget(kit.renderer), nullptr);
+    SDL_DestroyTexture(atlas);
+    SDL_DestroyTexture(reference);
+    SDL_DestroyTexture(back);
+    SDL_FreeSurface(atlasSurface);
+    SDL_FreeSurface(backSurface);
+}
+
 } // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Installs the game into a temporary prefix, then starts the launcher headless with a temporary home:
+# the player's folder gets the resources and the sample collections, resources are brought up to
+# date, a player's own level file is never overwritten, and the game starts and ends cleanly.
+# Usage: test_install.sh BUILD-DIR SOURCE-DIR
+set -euo pipefail
+
+build="$1"
+source="$2"
+work="$(mktemp -d /tmp/ladorix-install-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
+
+prefix="$work/prefix"
+[ -x "$prefix/bin/ladorix" ] || fail "no launcher"
+[ -x "$prefix/libexec/ladorix/ladorix" ] || fail "no program"
+[ -f "$prefix/share/ladorix/tiles.png" ] || fail "no atlas"
+[ -f "$prefix/share/ladorix/font.ttf" ] || fail "no font"
+desktop="$prefix/share/applications/ladorix.desktop"
+[ -f "$desktop" ] || fail "no desktop entry"
+grep -qx "Exec=$prefix/bin/ladorix" "$desktop" || fail "desktop entry does not start the launcher"
+grep -qx "Type=Application" "$desktop" || fail "desktop entry is not an application"
+
+# Starts the launcher headless; SIGTERM after a moment reaches the game as a window close, so a
+# game that got to its menu ends by itself with code 0.
+run_launcher() {
+    local code=0
+    HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout -s TERM 3 "$prefix/bin/ladorix" >"$work/out.log" 2>&1 || code=$?
+    [ "$code" -eq 0 ] || fail "the game ended with code $code: $(cat "$work/out.log")"
+}
+
+# First start: the folder is made and filled.
+mkdir -p "$work/home"
+unset XDG_DATA_HOME
+run_launcher
+folder="$work/home/.local/share/ladorix"
+cmp -s "$folder/tiles.png" "$source/assets/tiles.png" || fail "atlas not copied"
+cmp -s "$folder/font.ttf" "$source/assets/font.ttf" || fail "font not copied"
+for level in "$source"/levels/*; do
+    [ -f "$level" ] || continue
+    cmp -s "$folder/$(basename "$level")" "$level" || fail "sample collection $(basename "$level") not copied"
+done
+
+# A stale atlas is brought up to date; the player's own collections, edited samples included, stay.
+echo "old picture" >"$folder/tiles.png"
+printf '; Saját\n#####\n#@$.#\n#####\n' >"$folder/sajat.txt"
+sample="$(ls "$source"/levels/ | head -1)"
+printf '; Átírva\n###\n#@#\n###\n' >"$folder/$sample"
+run_launcher
+cmp -s "$folder/tiles.png" "$source/assets/tiles.png" || fail "stale atlas not replaced"
+[ "$(cat "$folder/sajat.txt")" = "$(printf '; Saját\n#####\n#@$.#\n#####')" ] || fail "player's file changed"
+[ "$(head -1 "$folder/$sample")" = "; Átírva" ] || fail "edited sample collection overwritten"
+
+# XDG_DATA_HOME is honoured.
+XDG_DATA_HOME="$work/xdg" HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    timeout -s TERM 3 "$prefix/bin/ladorix" >/dev/null 2>&1 || fail "launcher failed with XDG_DATA_HOME"
+[ -f "$work/xdg/ladorix/font.ttf" ] || fail "XDG_DATA_HOME not used"
+
+echo "install: 1 passed, 0 failed"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Static checks over src/: clang-tidy with the repository's .clang-tidy, and cppcheck.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-static"
+cmake -S "$root" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF >/dev/null
+
+echo "== clang-tidy"
+clang-tidy -p "$build" --quiet "$root"/src/*.cpp
+
+echo "== cppcheck"
+cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability \
+    --inline-suppr --std=c++17 --language=c++ -I "$root/src" \
+    --suppress=missingIncludeSystem "$root"/src/*.cpp
+echo "static checks: 2 passed, 0 failed"
