@@ -22,3 +22,6 @@ if [ -x "$root/tools/run_fuzz.sh" ] || [ -f "$root/tools/run_fuzz.sh" ]; then
     echo "== fuzzing"
     bash "$root/tools/run_fuzz.sh" 60
 fi
+
+echo "== static checks"
+bash "$root/tools/run_static.sh"
