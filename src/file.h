@@ -31,13 +31,7 @@ struct Level {
 };
 
 typedef int32_t LoadStatus;
-enum : int32_t {
-    LOAD_OK = 0,
-    LOAD_CANNOT_OPEN = 1,
-    LOAD_NO_MEMORY = 2,
-    LOAD_BAD_CHARACTER = 3,
-    LOAD_TOO_LARGE = 4
-};
+enum : int32_t { LOAD_OK = 0, LOAD_CANNOT_OPEN = 1, LOAD_NO_MEMORY = 2, LOAD_BAD_CHARACTER = 3, LOAD_TOO_LARGE = 4 };
 
 struct LoadResult {
     LoadStatus status;
@@ -59,3 +53,40 @@ void *levelAlloc(size_t size);
 void levelAllocFailAt(long n);
 // Number of levelAlloc calls since the program started.
 long levelAllocCalls(void);
+
+// Internals, open to the tests and benchmarks.
+namespace file {
+
+// Bytes of a physical line that the reader keeps: enough for ';', a blank and a name of NAME_MAX_BYTES,
+// and for any row line; the rest of a longer line is read, counted and dropped.
+enum : int32_t { LINE_KEEP_BYTES = 2 + NAME_MAX_BYTES };
+
+// The reader's working record for the level being collected.
+struct ParseBuffer {
+    char line[LINE_KEEP_BYTES + 1]; // the first bytes of the line just read, zero-terminated
+    int32_t lineLength;             // its full length without trailing CR/LF, saturated at INT32_MAX
+    char pendingName[NAME_MAX_BYTES + 1];
+    TileState cells[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT]; // row stride LEVEL_MAX_WIDTH
+    int32_t rowCount;
+    int32_t widestRow;
+};
+
+// Puts a buffer's cells into their reset state: element 0 STATE_NONE (no row yet), the rest floor.
+void emptyLevel(TileState *cells);
+// Resets the whole buffer: cells, pending name, row count and widest row.
+void resetBuffer(ParseBuffer *buffer);
+// Bytes of a name text of the given length that a name line keeps: all of it up to NAME_MAX_BYTES,
+// otherwise NAME_MAX_BYTES cut back to a whole UTF-8 character.
+int32_t keptNameBytes(const char *text, int32_t length);
+// Handles the line in buffer->line / buffer->lineLength; returns LOAD_OK, LOAD_TOO_LARGE (noted in
+// *status and reading goes on), LOAD_NO_MEMORY or LOAD_BAD_CHARACTER (the list is freed, reading stops).
+LoadStatus parseLine(ParseBuffer *buffer, Level **first, Level **last, LoadStatus *status);
+// Appends the collected level to the list (or drops a too wide one) and resets the buffer; 0 on
+// success, 2 when an allocation failed, after which the whole list is freed and both ends are none.
+int addLevel(ParseBuffer *buffer, Level **first, Level **last);
+
+// Ends the level being collected (at a separator line or the end of the file): appends it when it has
+// a row; a level whose rows were all too long is forgotten with its name. LOAD_OK or LOAD_NO_MEMORY.
+LoadStatus endLevel(ParseBuffer *buffer, Level **first, Level **last);
+
+} // namespace file
