@@ -1,4 +1,643 @@
-// PLACEHOLDER: replaced by the level editor work.
+// The level editor: opening a collection, the editing screen, its controls and the level operations.
 #include "edit.h"
 
-int editLevel(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *) { return MODE_MENU; }
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "input.h"
+
+namespace edit {
+
+const TileState PALETTE[PALETTE_SIZE] = {
+    STATE_WALL, STATE_PLAYER, STATE_PLAYER_ON_TARGET, STATE_CRATE, STATE_CRATE_ON_TARGET, STATE_TARGET, STATE_FLOOR};
+
+const char NEW_LEVEL_NAME[] = "Névtelen szint";
+
+namespace {
+
+// The white space that a formatted scan skips in front of a number.
+bool isBlank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// Reads one signed decimal number at *cursor, white space first; moves *cursor past it. False when there is
+// no digit or the value does not fit in 32 bits (the digits are still consumed).
+bool readNumber(const char **cursor, int32_t *value) {
+    const char *p = *cursor;
+    while (isBlank(*p)) {
+        p++;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        p++;
+    }
+    if (*p < '0' || *p > '9') {
+        return false;
+    }
+    // The magnitude saturates just above the largest that fits, so no run of digits can overflow it.
+    const int64_t limit = (int64_t)INT32_MAX + 1;
+    int64_t magnitude = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (magnitude <= limit) {
+            magnitude = magnitude * 10 + (*p - '0');
+        }
+        p++;
+    }
+    *cursor = p;
+    if (magnitude > (negative ? limit : limit - 1)) {
+        return false;
+    }
+    *value = (int32_t)(negative ? -magnitude : magnitude);
+    return true;
+}
+
+// Copies at most maxBytes of text into a buffer of maxBytes + 1, cut back to whole UTF-8 characters.
+void copyName(char *buffer, const char *text, size_t maxBytes) {
+    size_t length = strlen(text);
+    if (length > maxBytes) {
+        length = maxBytes;
+        // Drop continuation bytes, then the lead byte whose character they belonged to.
+        while (length > 0 && ((unsigned char)text[length] & 0xC0) == 0x80) {
+            length--;
+        }
+    }
+    memcpy(buffer, text, length);
+    buffer[length] = '\0';
+}
+
+// A heap copy of a text, from the level allocator; none when memory ran out.
+char *copyText(const char *text) {
+    size_t size = strlen(text) + 1;
+    char *copy = (char *)levelAlloc(size);
+    if (copy != nullptr) {
+        memcpy(copy, text, size);
+    }
+    return copy;
+}
+
+// Makes a new level of the given size, all floor, with the new-level name; none when memory ran out.
+Level *makeLevel(int32_t width, int32_t height) {
+    Level *level = (Level *)levelAlloc(sizeof(Level));
+    if (level == nullptr) {
+        return nullptr;
+    }
+    level->width = width;
+    level->height = height;
+    level->cells = nullptr;
+    level->prev = nullptr;
+    level->next = nullptr;
+    level->name = copyText(NEW_LEVEL_NAME);
+    if (level->name == nullptr) {
+        free(level);
+        return nullptr;
+    }
+    size_t count = (size_t)width * (size_t)height;
+    level->cells = (TileState *)levelAlloc(count * sizeof(TileState));
+    if (level->cells == nullptr) {
+        free(level->name);
+        free(level);
+        return nullptr;
+    }
+    for (size_t i = 0; i < count; i++) {
+        level->cells[i] = STATE_FLOOR;
+    }
+    return level;
+}
+
+// The current level becomes the given one, with the cursor at its top-left cell.
+void selectLevel(EditState *state, Level *level) {
+    state->current = level;
+    state->cursorX = 0;
+    state->cursorY = 0;
+}
+
+// Passes a closed window on: the editor ends.
+void quitOnClose(EditState *state, int answer) {
+    if (answer == DIALOG_QUIT) {
+        state->result = MODE_QUIT;
+    }
+}
+
+// Keys of the digit row that select palette entries 0 to 6.
+int32_t paletteKey(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_7) {
+        return (int32_t)(scancode - SDL_SCANCODE_1);
+    }
+    return -1;
+}
+
+bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
+    if (scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL) {
+        state->ctrlHeld = true;
+        return false;
+    }
+    if (state->ctrlHeld) {
+        if (scancode == SDL_SCANCODE_S || scancode == SDL_SCANCODE_DOWN) {
+            saveState(state);
+            state->ctrlHeld = false;
+            return true;
+        }
+        return false;
+    }
+    int32_t entry = paletteKey(scancode);
+    if (entry >= 0) {
+        state->tool = entry;
+        return true;
+    }
+    switch (scancode) {
+    case SDL_SCANCODE_A:
+    case SDL_SCANCODE_LEFT:
+        return moveSelection(DIR_LEFT, state);
+    case SDL_SCANCODE_W:
+    case SDL_SCANCODE_UP:
+        return moveSelection(DIR_UP, state);
+    case SDL_SCANCODE_D:
+    case SDL_SCANCODE_RIGHT:
+        return moveSelection(DIR_RIGHT, state);
+    case SDL_SCANCODE_S:
+    case SDL_SCANCODE_DOWN:
+        return moveSelection(DIR_DOWN, state);
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_SPACE:
+        modifyTile(state);
+        return true;
+    case SDL_SCANCODE_R:
+        renameLevel(state);
+        return true;
+    case SDL_SCANCODE_ESCAPE:
+        handleExitToMenu(state);
+        return true;
+    case SDL_SCANCODE_HOME:
+        addLevel(state, false);
+        return true;
+    case SDL_SCANCODE_END:
+        addLevel(state, true);
+        return true;
+    case SDL_SCANCODE_PAGEUP:
+        nextLevel(state);
+        return true;
+    case SDL_SCANCODE_PAGEDOWN:
+        prevLevel(state);
+        return true;
+    case SDL_SCANCODE_DELETE:
+        deleteCurrent(state);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool handleClick(int32_t x, int32_t y, EditState *state) {
+    if (clickTile(0, 0, x, y)) {
+        handleExitToMenu(state);
+        return true;
+    }
+    if (clickTile(0, 1, x, y)) {
+        saveState(state);
+        return true;
+    }
+    if (clickTile(0, 11, x, y)) {
+        prevLevel(state);
+        return true;
+    }
+    if (clickTile(19, 11, x, y)) {
+        nextLevel(state);
+        return true;
+    }
+    if (clickTile(1, 11, x, y)) {
+        addLevel(state, false);
+        return true;
+    }
+    if (clickTile(18, 11, x, y)) {
+        addLevel(state, true);
+        return true;
+    }
+    if (clickTile(0, 10, x, y)) {
+        deleteCurrent(state);
+        return true;
+    }
+    const Level *level = state->current;
+    if (level == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < PALETTE_SIZE; i++) {
+        if (clickTile(0, PALETTE_ROW + i, x, y)) {
+            state->tool = i;
+            return true;
+        }
+    }
+    GridPoint origin = levelOrigin(level);
+    for (int32_t column = 0; column < level->width; column++) {
+        for (int32_t row = 0; row < level->height; row++) {
+            if (clickTile(origin.column + column, origin.row + row, x, y)) {
+                state->cursorX = column;
+                state->cursorY = row;
+                modifyTile(state);
+                return true;
+            }
+        }
+    }
+    if (clickTiles(NAME_COLUMN_FIRST, NAME_ROW, NAME_COLUMN_LAST, NAME_ROW, x, y)) {
+        renameLevel(state);
+        return true;
+    }
+    return false;
+}
+
+// True when nothing at all is found at the path, so that it names a new file.
+bool isMissingFile(const char *path) {
+    errno = 0;
+    struct stat info;
+    if (stat(path, &info) == 0) {
+        return false;
+    }
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
+// A message that ends the editor before it starts: back to the menu, or the end when the window was closed.
+int openingFailure(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message) {
+    return alertBox(renderer, atlas, font, message) == DIALOG_QUIT ? MODE_QUIT : MODE_MENU;
+}
+
+} // namespace
+
+bool parseSize(const char *text, int32_t *width, int32_t *height) {
+    const char *cursor = text;
+    int32_t first = 0;
+    int32_t second = 0;
+    if (!readNumber(&cursor, &first)) {
+        return false;
+    }
+    if (*cursor != 'x') {
+        return false;
+    }
+    cursor++;
+    if (!readNumber(&cursor, &second)) {
+        return false;
+    }
+    *width = first;
+    *height = second;
+    return true;
+}
+
+void setTileState(Level *level, int32_t column, int32_t row, TileState value) {
+    if (level == nullptr || column < 0 || row < 0 || column >= level->width || row >= level->height) {
+        return;
+    }
+    level->cells[column + row * level->width] = value;
+}
+
+bool moveSelection(Direction direction, EditState *state) {
+    const Level *level = state->current;
+    if (level == nullptr) {
+        return false;
+    }
+    switch (direction) {
+    case DIR_LEFT:
+        if (state->cursorX > 0) {
+            state->cursorX--;
+            return true;
+        }
+        return false;
+    case DIR_UP:
+        if (state->cursorY > 0) {
+            state->cursorY--;
+            return true;
+        }
+        return false;
+    case DIR_RIGHT:
+        if (state->cursorX < level->width - 1) {
+            state->cursorX++;
+            return true;
+        }
+        return false;
+    case DIR_DOWN:
+        if (state->cursorY < level->height - 1) {
+            state->cursorY++;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void modifyTile(EditState *state) {
+    Level *level = state->current;
+    if (level == nullptr || state->cursorX < 0 || state->cursorY < 0 || state->cursorX >= level->width ||
+        state->cursorY >= level->height) {
+        return;
+    }
+    state->unsaved = true;
+    setTileState(level, state->cursorX, state->cursorY, state->tool + 1);
+}
+
+void nextLevel(EditState *state) {
+    if (state->current != nullptr && state->current->next != nullptr) {
+        selectLevel(state, state->current->next);
+    }
+}
+
+void prevLevel(EditState *state) {
+    if (state->current != nullptr && state->current->prev != nullptr) {
+        selectLevel(state, state->current->prev);
+    }
+}
+
+int createLevel(EditState *state, Level **newLevel) {
+    *newLevel = nullptr;
+    char buffer[TEXT_BUFFER_SIZE];
+    int32_t width = 0;
+    int32_t height = 0;
+    for (;;) {
+        buffer[0] = '\0';
+        int answer = textInput(state->renderer, state->atlas, state->font, "Méret (szélesség x magasság)", buffer,
+                               TEXT_BUFFER_SIZE - 1);
+        if (answer != DIALOG_OK) {
+            return answer == DIALOG_CANCEL ? DIALOG_CANCEL : DIALOG_QUIT;
+        }
+        if (parseSize(buffer, &width, &height) && width >= 1 && width <= LEVEL_MAX_WIDTH && height >= 1 &&
+            height <= LEVEL_MAX_HEIGHT) {
+            break;
+        }
+        if (alertBox(state->renderer, state->atlas, state->font, "Hibás méret!") == DIALOG_QUIT) {
+            return DIALOG_QUIT;
+        }
+    }
+    *newLevel = makeLevel(width, height);
+    return DIALOG_OK;
+}
+
+void addLevel(EditState *state, bool after) {
+    Level *level = nullptr;
+    int answer = createLevel(state, &level);
+    if (answer == DIALOG_QUIT) {
+        state->result = MODE_QUIT;
+        return;
+    }
+    if (answer != DIALOG_OK) {
+        return;
+    }
+    if (level == nullptr) {
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, "Memóriafoglalási hiba"));
+        return;
+    }
+    Level *current = state->current;
+    if (current == nullptr) {
+        state->first = level;
+    } else if (after) {
+        level->prev = current;
+        level->next = current->next;
+        if (current->next != nullptr) {
+            current->next->prev = level;
+        }
+        current->next = level;
+    } else {
+        level->next = current;
+        level->prev = current->prev;
+        if (current->prev != nullptr) {
+            current->prev->next = level;
+        } else {
+            state->first = level;
+        }
+        current->prev = level;
+    }
+    selectLevel(state, level);
+    state->unsaved = true;
+}
+
+void deleteCurrent(EditState *state) {
+    Level *level = state->current;
+    if (level == nullptr) {
+        return;
+    }
+    int answer = dialogBox(state->renderer, state->atlas, state->font, "Biztosan törlöd a szintet?");
+    if (answer != DIALOG_OK) {
+        quitOnClose(state, answer);
+        return;
+    }
+    Level *prev = level->prev;
+    Level *next = level->next;
+    if (prev != nullptr) {
+        prev->next = next;
+    } else {
+        state->first = next;
+    }
+    if (next != nullptr) {
+        next->prev = prev;
+    }
+    freeLevel(level);
+    selectLevel(state, next != nullptr ? next : prev);
+    state->unsaved = true;
+}
+
+void renameLevel(EditState *state) {
+    Level *level = state->current;
+    if (level == nullptr) {
+        return;
+    }
+    char buffer[TEXT_BUFFER_SIZE];
+    copyName(buffer, level->name, TEXT_BUFFER_SIZE - 1);
+    int answer = textInput(state->renderer, state->atlas, state->font, "Szint neve", buffer, TEXT_BUFFER_SIZE - 1);
+    if (answer != DIALOG_OK) {
+        quitOnClose(state, answer);
+        return;
+    }
+    char *name = copyText(buffer);
+    if (name == nullptr) {
+        // The level keeps its old name; the user is told why the new one did not take.
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, "Memóriafoglalási hiba"));
+        return;
+    }
+    free(level->name);
+    level->name = name;
+    state->unsaved = true;
+}
+
+void saveState(EditState *state) {
+    int answer =
+        textInput(state->renderer, state->atlas, state->font, "File neve", state->fileName, TEXT_BUFFER_SIZE - 1);
+    if (answer != DIALOG_OK) {
+        quitOnClose(state, answer);
+        return;
+    }
+    if (saveLevel(state->first, state->fileName)) {
+        state->unsaved = false;
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, "Sikeres mentés!"));
+    } else {
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, "Sikertelen mentés"));
+    }
+}
+
+void handleExitToMenu(EditState *state) {
+    if (!state->unsaved) {
+        state->result = MODE_MENU;
+        return;
+    }
+    int answer = dialogBox(state->renderer, state->atlas, state->font, "Biztosan szeretnél mentés nélkül kilépni?");
+    if (answer == DIALOG_OK) {
+        state->result = MODE_MENU;
+    } else {
+        quitOnClose(state, answer);
+    }
+}
+
+GridPoint levelOrigin(const Level *level) {
+    GridPoint origin = {(LEVEL_MAX_WIDTH - level->width) / 2 + 1, (LEVEL_MAX_HEIGHT - level->height) / 2};
+    return origin;
+}
+
+Tile tileStateToTile(TileState value) {
+    switch (value) {
+    case STATE_WALL:
+        return TILE_WALL;
+    case STATE_PLAYER:
+    case STATE_PLAYER_ON_TARGET:
+        return TILE_PLAYER;
+    case STATE_CRATE:
+        return TILE_CRATE;
+    case STATE_CRATE_ON_TARGET:
+        return TILE_CRATE_ON_TARGET;
+    case STATE_TARGET:
+        return TILE_TARGET;
+    default:
+        return TILE_FLOOR;
+    }
+}
+
+void render(const EditState *state) {
+    SDL_Renderer *renderer = state->renderer;
+    SDL_Texture *atlas = state->atlas;
+    SDL_RenderClear(renderer);
+    renderTiles(renderer, atlas, TILE_BG, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+    renderTile(renderer, atlas, TILE_EXIT, 0, 0);
+    renderTile(renderer, atlas, TILE_SAVE, 0, 1);
+    renderTile(renderer, atlas, TILE_ADD, 1, 11);
+    renderTile(renderer, atlas, TILE_ADD, 18, 11);
+    const Level *level = state->current;
+    if (level != nullptr) {
+        for (int32_t i = 0; i < PALETTE_SIZE; i++) {
+            renderTile(renderer, atlas, tileStateToTile(i + 1), 0, PALETTE_ROW + i);
+            if (i + 1 == STATE_PLAYER_ON_TARGET) {
+                renderTile(renderer, atlas, TILE_TARGET, 0, PALETTE_ROW + i);
+            }
+            if (i == state->tool) {
+                renderTile(renderer, atlas, TILE_CURSOR, 0, PALETTE_ROW + i);
+            }
+        }
+        GridPoint origin = levelOrigin(level);
+        renderTiles(renderer, atlas, TILE_FLOOR, origin.column, origin.row, origin.column + level->width - 1,
+                    origin.row + level->height - 1);
+        for (int32_t row = 0; row < level->height; row++) {
+            for (int32_t column = 0; column < level->width; column++) {
+                TileState value = level->cells[column + row * level->width];
+                Tile tile = tileStateToTile(value);
+                if (tile != TILE_FLOOR) {
+                    renderTile(renderer, atlas, tile, origin.column + column, origin.row + row);
+                }
+                if (value == STATE_PLAYER_ON_TARGET) {
+                    renderTile(renderer, atlas, TILE_TARGET, origin.column + column, origin.row + row);
+                }
+            }
+        }
+        renderTile(renderer, atlas, TILE_CURSOR, origin.column + state->cursorX, origin.row + state->cursorY);
+        if (level->prev != nullptr) {
+            renderTile(renderer, atlas, TILE_ARROW_LEFT, 0, 11);
+        }
+        renderFont(renderer, state->font, COLOR_WHITE, level->name, 10, NAME_ROW, true, true);
+        if (level->next != nullptr) {
+            renderTile(renderer, atlas, TILE_ARROW_RIGHT, 19, 11);
+        }
+        renderTile(renderer, atlas, TILE_DELETE, 0, 10);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+bool handleEvent(const SDL_Event *event, EditState *state) {
+    switch (event->type) {
+    case SDL_QUIT:
+        state->result = MODE_QUIT;
+        return false;
+    case SDL_KEYDOWN:
+        return handleKeyDown(event->key.keysym.scancode, state);
+    case SDL_KEYUP:
+        if (event->key.keysym.scancode == SDL_SCANCODE_LCTRL || event->key.keysym.scancode == SDL_SCANCODE_RCTRL) {
+            state->ctrlHeld = false;
+        }
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+        return handleClick(event->button.x, event->button.y, state);
+    case SDL_WINDOWEVENT:
+        return event->window.event == SDL_WINDOWEVENT_EXPOSED;
+    default:
+        return false;
+    }
+}
+
+} // namespace edit
+
+int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
+    LoadResult loaded = loadLevel(fileName);
+    switch (loaded.status) {
+    case LOAD_OK:
+        break;
+    case LOAD_CANNOT_OPEN:
+        unloadLevel(loaded.first);
+        loaded.first = nullptr;
+        if (!edit::isMissingFile(fileName)) {
+            // The file is there but cannot be read: opening it empty would let a save replace it.
+            return edit::openingFailure(renderer, atlas, font, "Nem lehet megnyitni a fájlt");
+        }
+        break;
+    case LOAD_NO_MEMORY:
+        unloadLevel(loaded.first);
+        return edit::openingFailure(renderer, atlas, font, "Memóriafoglalási hiba");
+    case LOAD_BAD_CHARACTER:
+        unloadLevel(loaded.first);
+        return edit::openingFailure(renderer, atlas, font, "A fájl hibás karaktereket tartalmaz");
+    case LOAD_TOO_LARGE: {
+        int answer = dialogBox(renderer, atlas, font, "Néhány szint túl nagy. Biztosan megnyitod?");
+        if (answer != DIALOG_OK) {
+            unloadLevel(loaded.first);
+            return answer == DIALOG_CANCEL ? MODE_MENU : MODE_QUIT;
+        }
+        break;
+    }
+    default:
+        unloadLevel(loaded.first);
+        return edit::openingFailure(renderer, atlas, font, "Nem lehet megnyitni a fájlt");
+    }
+
+    edit::EditState state;
+    state.first = loaded.first;
+    state.current = loaded.first;
+    state.cursorX = 0;
+    state.cursorY = 0;
+    state.tool = 0;
+    state.result = MODE_RUNNING;
+    state.ctrlHeld = false;
+    state.unsaved = false;
+    state.fileName = fileName;
+    state.renderer = renderer;
+    state.atlas = atlas;
+    state.font = font;
+
+    edit::render(&state);
+    SDL_Event event;
+    while (SDL_WaitEvent(&event) != 0) {
+        SDL_Event copy = event;
+        bool redraw = edit::handleEvent(&copy, &state);
+        if (state.result != MODE_RUNNING) {
+            unloadLevel(state.first);
+            return state.result;
+        }
+        if (redraw) {
+            edit::render(&state);
+        }
+    }
+    unloadLevel(state.first);
+    return MODE_QUIT;
+}

@@ -1,6 +1,72 @@
 // The level editor: collections are made, changed and saved.
 #pragma once
 
+#include "file.h"
 #include "tiles.h"
 
 int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
+
+// Internals, open to the tests and benchmarks.
+namespace edit {
+
+// The editor's state: the collection being edited, the cursor, the selected palette entry and the flags.
+struct EditState {
+    Level *first;   // head of the collection; none when it is empty
+    Level *current; // the level being edited; none exactly when the collection is empty
+    int32_t cursorX;
+    int32_t cursorY;
+    int32_t tool;   // selected palette entry, 0 to PALETTE_SIZE - 1
+    int32_t result; // a ModeResult
+    bool ctrlHeld;  // a Ctrl key is held
+    bool unsaved;   // changed since opened or since the last successful save
+    char *fileName; // the shared 64-byte file name buffer
+    SDL_Renderer *renderer;
+    SDL_Texture *atlas;
+    TTF_Font *font;
+};
+
+// The palette: entry i paints PALETTE[i], which is always i + 1.
+enum : int32_t { PALETTE_SIZE = 7 };
+extern const TileState PALETTE[PALETTE_SIZE];
+
+// Screen rows of the palette and the name row's clickable columns.
+enum : int32_t { PALETTE_ROW = 2, NAME_ROW = 11, NAME_COLUMN_FIRST = 2, NAME_COLUMN_LAST = 17 };
+
+// Bytes of the size entry and name buffers, the terminating zero included.
+enum : int32_t { TEXT_BUFFER_SIZE = 64 };
+
+// Name given to every new level.
+extern const char NEW_LEVEL_NAME[];
+
+// Reads "<width>x<height>" as the formatted scan "%dx%d" would: white space may precede either number, each
+// number has an optional sign and at least one digit, the first is followed at once by a lower-case 'x', and
+// anything after the second number is ignored. False when either number is missing or does not fit in 32 bits.
+bool parseSize(const char *text, int32_t *width, int32_t *height);
+
+// Writes one cell; a position outside the level is ignored.
+void setTileState(Level *level, int32_t column, int32_t row, TileState value);
+// Moves the cursor one cell; false when it is at the border (or there is no level).
+bool moveSelection(Direction direction, EditState *state);
+// Paints the cell under the cursor with the selected palette entry.
+void modifyTile(EditState *state);
+void nextLevel(EditState *state);
+void prevLevel(EditState *state);
+// Asks for a size and makes an unlinked level of it; *newLevel is none when memory ran out.
+int createLevel(EditState *state, Level **newLevel);
+// Makes a new level and links it in front of (after false) or behind (after true) the current level.
+void addLevel(EditState *state, bool after);
+// Removes the current level after a confirmation.
+void deleteCurrent(EditState *state);
+void renameLevel(EditState *state);
+void saveState(EditState *state);
+void handleExitToMenu(EditState *state);
+
+// Top-left screen cell of the current level's block.
+GridPoint levelOrigin(const Level *level);
+Tile tileStateToTile(TileState value);
+// Draws the whole editor screen and presents it.
+void render(const EditState *state);
+// Acts on one event; true when the screen must be redrawn.
+bool handleEvent(const SDL_Event *event, EditState *state);
+
+} // namespace edit
