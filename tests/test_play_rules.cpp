@@ -1,0 +1,564 @@
+// Play mode rules: the working copy, walking and pushing, the flags, storing, solving and level checks.
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "input.h"
+#include "kit.h"
+#include "play.h"
+
+namespace {
+
+using play::PlayState;
+
+// Test levels are written as rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
+TileState cellOf(char ch) {
+    switch (ch) {
+    case '#':
+        return STATE_WALL;
+    case '@':
+        return STATE_PLAYER;
+    case '+':
+        return STATE_PLAYER_ON_TARGET;
+    case '$':
+        return STATE_CRATE;
+    case '*':
+        return STATE_CRATE_ON_TARGET;
+    case '.':
+        return STATE_TARGET;
+    case '~':
+        return STATE_NONE;
+    default:
+        return STATE_FLOOR;
+    }
+}
+
+char charOf(TileState cell) {
+    const char *chars = "~#@+$*. ";
+    return cell >= 0 && cell <= 7 ? chars[cell] : '?';
+}
+
+Level *makeLevel(const char *name, const std::vector<std::string> &rows) {
+    Level *level = (Level *)levelAlloc(sizeof(Level));
+    level->height = (int32_t)rows.size();
+    level->width = (int32_t)rows[0].size();
+    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
+    for (int32_t row = 0; row < level->height; row++) {
+        for (int32_t column = 0; column < level->width; column++) {
+            level->cells[column + row * level->width] = cellOf(rows[row][column]);
+        }
+    }
+    level->name = (char *)levelAlloc(strlen(name) + 1);
+    strcpy(level->name, name);
+    level->prev = nullptr;
+    level->next = nullptr;
+    return level;
+}
+
+// Links levels into a list in the given order; returns the first.
+Level *linkLevels(const std::vector<Level *> &levels) {
+    for (size_t i = 0; i + 1 < levels.size(); i++) {
+        levels[i]->next = levels[i + 1];
+        levels[i + 1]->prev = levels[i];
+    }
+    return levels.empty() ? nullptr : levels[0];
+}
+
+std::vector<std::string> levelRows(const Level *level) {
+    std::vector<std::string> rows;
+    for (int32_t row = 0; row < level->height; row++) {
+        std::string text;
+        for (int32_t column = 0; column < level->width; column++) {
+            text += charOf(level->cells[column + row * level->width]);
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The working copy as rows, with the figure drawn in: '@' over floor, '+' over a target, '!' over anything else.
+std::vector<std::string> copyRows(const PlayState *state) {
+    std::vector<std::string> rows = levelRows(state->current);
+    char &under = rows.at(state->playerY).at(state->playerX);
+    under = under == ' ' ? '@' : under == '.' ? '+' : '!';
+    return rows;
+}
+
+// A play state over a list, with the kit's screen for the messages.
+struct Play {
+    PlayState state;
+    Level *first;
+};
+
+void startPlay(Play *play, Level *first, const Kit *kit) {
+    memset(&play->state, 0, sizeof(play->state));
+    play->first = first;
+    play->state.first = first;
+    play->state.result = MODE_RUNNING;
+    if (kit != nullptr) {
+        play->state.renderer = kit->renderer;
+        play->state.atlas = kit->atlas;
+        play->state.font = kit->font;
+    }
+    ASSERT_TRUE(play::fillState(&play->state, first));
+}
+
+void endPlay(Play *play) {
+    play::freeState(&play->state);
+    unloadLevel(play->first);
+}
+
+int32_t directionOf(char move) {
+    switch (move) {
+    case 'L':
+        return DIR_LEFT;
+    case 'U':
+        return DIR_UP;
+    case 'R':
+        return DIR_RIGHT;
+    case 'D':
+        return DIR_DOWN;
+    case 'X':
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+bool hasSprite(const SpriteGrid &grid, int column, int row, Tile tile) {
+    return (kitCell(grid, column, row) & kitBit(tile)) != 0;
+}
+
+bool isAlertFrame(const Frame &frame) {
+    SpriteGrid grid = kitSpriteGrid(frame);
+    return hasSprite(grid, 8, 5, TILE_BUTTON_LEFT) && hasSprite(grid, 11, 5, TILE_BUTTON_RIGHT) &&
+           !hasSprite(grid, 5, 5, TILE_BUTTON_LEFT);
+}
+
+// The frame of an alert with this message, as the dialog itself draws it.
+Frame alertFrame(const Kit &kit, const char *message) {
+    kitFlushEvents();
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(alertBox(kit.renderer, kit.atlas, kit.font, message), DIALOG_OK);
+    Frame frame = kitLastFrame();
+    kitFlushEvents();
+    kitResetPresents();
+    return frame;
+}
+
+// ---- Cell access -------------------------------------------------------------------------------------
+
+TEST(PlayCells, OutsideReadsNoneAndIsNotWritten) {
+    Level *level = makeLevel("", {"#####", "# @ #", "###.#"});
+    const std::vector<std::string> before = levelRows(level);
+    struct {
+        int32_t column, row;
+    } outside[] = {{-1, 0}, {5, 0}, {0, 3}, {0, -1}, {-1, -1}, {5, 3}, {INT32_MIN, 0}, {0, INT32_MAX}};
+    for (auto at : outside) {
+        EXPECT_EQ(play::getTileState(level, at.column, at.row), STATE_NONE) << at.column << "," << at.row;
+        play::setTileState(level, at.column, at.row, STATE_CRATE);
+        EXPECT_EQ(levelRows(level), before) << at.column << "," << at.row;
+    }
+    EXPECT_EQ(play::getTileState(level, 3, 2), STATE_TARGET);
+    EXPECT_EQ(play::getTileState(level, 2, 1), STATE_PLAYER);
+    play::setTileState(level, 4, 2, STATE_CRATE); // the last element
+    EXPECT_EQ(level->cells[14], STATE_CRATE);
+    play::setTileState(level, 0, 0, STATE_FLOOR); // the first
+    EXPECT_EQ(level->cells[0], STATE_FLOOR);
+    unloadLevel(level);
+}
+
+// ---- Level checks ------------------------------------------------------------------------------------
+
+TEST(PlayCheckLevels, Table) {
+    struct Case {
+        const char *what;
+        std::vector<std::vector<std::string>> levels;
+        bool playable;
+    } cases[] = {
+        {"one figure, crate and target", {{"#@$.#"}}, true},
+        {"no figure", {{"# $.#"}}, false},
+        {"two figures", {{"@$.@"}}, false},
+        {"figure on target and figure", {{"+$.@$"}}, false},
+        {"two crates, three targets", {{"@$$...", "      "}}, false},
+        {"the only target under the figure, one crate", {{"+$"}}, true},
+        {"the only target under the figure, no crate", {{"+ "}}, false},
+        {"crates on targets count both ways", {{"@**"}}, true},
+        {"more crates than targets", {{"@$$$."}}, true},
+        {"no crate, no target", {{"@"}}, true},
+        {"a bad level after a good one", {{"@$."}, {"$."}}, false},
+        {"a bad level before a good one", {{"@@$."}, {"@$."}}, false},
+        {"all good", {{"@$."}, {"+*$"}, {"#@#"}}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<Level *> levels;
+        for (const auto &rows : c.levels) {
+            levels.push_back(makeLevel("", rows));
+        }
+        Level *first = linkLevels(levels);
+        EXPECT_EQ(play::checkLevels(first), c.playable) << c.what;
+        unloadLevel(first);
+    }
+    EXPECT_TRUE(play::checkLevels(nullptr));
+}
+
+// ---- The working copy --------------------------------------------------------------------------------
+
+TEST(PlayFillState, TakesTheFigureOutOfAPrivateCopy) {
+    struct Case {
+        std::vector<std::string> rows;
+        int32_t x, y;
+        std::vector<std::string> copy; // without the figure
+        bool solved;
+    } cases[] = {
+        {{"#####", "#@$.#", "#####"}, 1, 1, {"#####", "# $.#", "#####"}, false},
+        {{"####", "#$ #", "#.+#", "####"}, 2, 2, {"####", "#$ #", "#..#", "####"}, false},
+        {{"+*"}, 0, 0, {".*"}, false}, // the target under the figure counts as empty
+        {{"@*$"}, 0, 0, {" *$"}, true},
+        {{"#@#"}, 1, 0, {"# #"}, true}, // no target at all
+        {{"@", " "}, 0, 0, {" ", " "}, true},
+        {{"  ", " @"}, 1, 1, {"  ", "  "}, true}, // found with columns outside, rows inside
+    };
+    for (const Case &c : cases) {
+        Level *before = makeLevel("x", {"@"});
+        Level *level = makeLevel("Első", c.rows);
+        Level *after = makeLevel("z", {"@"});
+        linkLevels({before, level, after});
+        const std::vector<std::string> original = levelRows(level);
+
+        PlayState state;
+        memset(&state, 0, sizeof(state));
+        state.modified = true;
+        state.solved = !c.solved;
+        state.unsaved = true;
+        ASSERT_TRUE(play::fillState(&state, level));
+        ASSERT_NE(state.current, nullptr);
+        EXPECT_NE(state.current, level);
+        EXPECT_NE(state.current->cells, level->cells);
+        EXPECT_EQ(state.source, level);
+        EXPECT_EQ(state.current->width, level->width);
+        EXPECT_EQ(state.current->height, level->height);
+        EXPECT_EQ(state.current->name, level->name); // shared with the list, not copied
+        EXPECT_EQ(state.current->prev, before);
+        EXPECT_EQ(state.current->next, after);
+        EXPECT_EQ(state.playerX, c.x);
+        EXPECT_EQ(state.playerY, c.y);
+        EXPECT_EQ(levelRows(state.current), c.copy);
+        EXPECT_EQ(levelRows(level), original); // the list is untouched
+        EXPECT_FALSE(state.modified);
+        EXPECT_EQ(state.solved, c.solved);
+        EXPECT_TRUE(state.unsaved);
+        EXPECT_EQ(before->next, level); // no node points to the copy
+        EXPECT_EQ(after->prev, level);
+
+        play::freeState(&state);
+        EXPECT_EQ(state.current, nullptr);
+        play::freeState(&state); // nothing left to release
+        unloadLevel(before);
+    }
+}
+
+TEST(PlayFillState, ReplacesTheCopy) {
+    Level *first = linkLevels({makeLevel("a", {"@$."}), makeLevel("b", {"#", "+", "$"})});
+    PlayState state;
+    memset(&state, 0, sizeof(state));
+    ASSERT_TRUE(play::fillState(&state, first));
+    ASSERT_TRUE(play::fillState(&state, first->next)); // the first copy is released (the leak check sees it)
+    EXPECT_EQ(state.source, first->next);
+    EXPECT_EQ(state.current->next, nullptr);
+    EXPECT_EQ(state.current->prev, first);
+    EXPECT_EQ(state.playerX, 0);
+    EXPECT_EQ(state.playerY, 1);
+    EXPECT_EQ(levelRows(state.current), (std::vector<std::string>{"#", ".", "$"}));
+    EXPECT_FALSE(play::fillState(&state, nullptr));
+    EXPECT_EQ(state.source, first->next);
+    play::freeState(&state);
+    unloadLevel(first);
+}
+
+TEST(PlayFillState, OutOfMemoryLeavesNoNewCopy) {
+    for (long failAt : {1L, 2L}) {
+        Level *first = linkLevels({makeLevel("a", {"@$."}), makeLevel("b", {" $.", "  +"})});
+        // At the start there is no copy yet, and none is made.
+        PlayState state;
+        memset(&state, 0, sizeof(state));
+        state.playerX = 7;
+        state.playerY = 8;
+        state.solved = true;
+        state.modified = true;
+        levelAllocFailAt(failAt);
+        EXPECT_FALSE(play::fillState(&state, first)) << failAt;
+        levelAllocFailAt(0);
+        EXPECT_EQ(state.current, nullptr);
+        EXPECT_EQ(state.source, nullptr);
+        EXPECT_EQ(state.playerX, 7);
+        EXPECT_EQ(state.playerY, 8);
+        EXPECT_TRUE(state.solved);
+        EXPECT_TRUE(state.modified);
+
+        // During play the old copy, with its moves, stays in use.
+        ASSERT_TRUE(play::fillState(&state, first));
+        EXPECT_FALSE(play::processMovement(DIR_LEFT, &state)); // off the level, but still a move
+        Level *old = state.current;
+        levelAllocFailAt(failAt);
+        EXPECT_FALSE(play::fillState(&state, first->next)) << failAt;
+        levelAllocFailAt(0);
+        EXPECT_EQ(state.current, old);
+        EXPECT_EQ(state.source, first);
+        EXPECT_EQ(state.playerX, 0);
+        EXPECT_EQ(state.playerY, 0);
+        EXPECT_TRUE(state.modified);
+        EXPECT_FALSE(state.solved);
+        EXPECT_EQ(copyRows(&state), (std::vector<std::string>{"@$."}));
+        play::freeState(&state);
+        unloadLevel(first);
+    }
+}
+
+TEST(PlayCheckFinished, EmptyTargetsOnly) {
+    struct Case {
+        std::vector<std::string> rows;
+        bool finished;
+    } cases[] = {
+        {{"@$."}, false},          {{"@*"}, true},           {{"@"}, true},    {{"+*"}, false},
+        {{"@**$", "*..."}, false}, {{"@**$", "****"}, true}, {{".@*"}, false},
+    };
+    for (const Case &c : cases) {
+        Level *level = makeLevel("", c.rows);
+        PlayState state;
+        memset(&state, 0, sizeof(state));
+        ASSERT_TRUE(play::fillState(&state, level));
+        EXPECT_EQ(play::checkFinished(&state), c.finished) << c.rows[0];
+        play::freeState(&state);
+        unloadLevel(level);
+    }
+}
+
+TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
+    Level *level = makeLevel("a", {"#@$..#"});
+    Play play;
+    startPlay(&play, level, nullptr);
+    PlayState &state = play.state;
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"#@$..#"})); // moves stay in the copy
+    state.solved = true;
+    play::writeState(&state);
+    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"# @*.#"}));
+    EXPECT_FALSE(state.modified);
+    EXPECT_TRUE(state.solved);
+    EXPECT_TRUE(state.unsaved);
+    EXPECT_EQ(copyRows(&state), (std::vector<std::string>{"# @*.#"}));
+    endPlay(&play);
+
+    // With the figure on a target the node holds the figure on a target.
+
+    level = makeLevel("a", {"#@ .$#"});
+    startPlay(&play, level, nullptr);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
+    play::writeState(&play.state);
+    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"#  +$#"}));
+    EXPECT_FALSE(play.state.modified);
+    endPlay(&play);
+
+    // Without a source nothing happens.
+    PlayState empty;
+    memset(&empty, 0, sizeof(empty));
+    empty.modified = true;
+    play::writeState(&empty);
+    EXPECT_TRUE(empty.modified);
+}
+
+// ---- Moving and pushing ------------------------------------------------------------------------------
+
+class PlayMoves : public KitTest {};
+
+TEST_F(PlayMoves, Table) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> before;
+        const char *moves;
+        std::vector<std::string> after;
+        std::vector<bool> moved;
+    } cases[] = {
+        {"walk right", {"#####", "#@  #", "#.###"}, "R", {"#####", "# @ #", "#.###"}, {true}},
+        {"walk into a wall", {"#####", "#@  #", "#.###"}, "L", {"#####", "#@  #", "#.###"}, {false}},
+        {"walk up off the level", {"#.#", "# #", "#@#"}, "UUUD", {"#.#", "#@#", "# #"}, {true, true, false, true}},
+        {"walk onto a target", {"@. "}, "R", {" + "}, {true}},
+        {"walk over a target", {"@. "}, "RR", {" .@"}, {true, true}},
+        {"walk off the left edge", {"@ ."}, "L", {"@ ."}, {false}},
+        {"walk off the bottom edge", {"@ ."}, "D", {"@ ."}, {false}},
+        {"walk into no cell", {"@~."}, "R", {"@~."}, {false}},
+        {"push onto floor", {"#@$ .#"}, "R", {"# @$.#"}, {true}},
+        {"push onto a target", {"#@$..#"}, "R", {"# @*.#"}, {true}},
+        {"push off a target onto floor", {"#@* .#"}, "R", {"# +$.#"}, {true}},
+        {"push from a target onto a target", {"#@*. #"}, "R", {"# +* #"}, {true}},
+        {"push up", {" . ", " $ ", " @ ", " . "}, "U", {" * ", " @ ", "   ", " . "}, {true}},
+        {"push down", {" . ", " @ ", " $ ", "   "}, "D", {" . ", "   ", " @ ", " $ "}, {true}},
+        {"push left", {". $@"}, "L", {".$@ "}, {true}},
+        {"push twice", {"@$  ."}, "RR", {"  @$."}, {true, true}},
+        {"crate against a wall", {"#@$#."}, "R", {"#@$#."}, {false}},
+        {"crate against a crate", {"#@$$ ."}, "R", {"#@$$ ."}, {false}},
+        {"crate against a crate on a target", {"#@$* ."}, "R", {"#@$* ."}, {false}},
+        {"crate at the edge", {"@$", " ."}, "R", {"@$", " ."}, {false}},
+        {"crate at the top edge", {" $", " @", ". "}, "U", {" $", " @", ". "}, {false}},
+        {"crate against no cell", {"@$~."}, "R", {"@$~."}, {false}},
+        {"no direction", {"@ ."}, "X?", {"@ ."}, {false, false}},
+    };
+    for (const Case &c : cases) {
+        Level *level = makeLevel("", c.before);
+        Play play;
+        startPlay(&play, level, &kit);
+        PlayState &state = play.state;
+        std::vector<bool> moved;
+        for (const char *move = c.moves; *move != '\0'; move++) {
+            state.modified = false;
+            state.unsaved = false;
+            moved.push_back(play::processMovement(directionOf(*move), &state));
+            // Every attempt counts, whether or not the figure moved.
+            EXPECT_TRUE(state.modified) << c.what;
+            EXPECT_TRUE(state.unsaved) << c.what;
+        }
+        EXPECT_EQ(moved, c.moved) << c.what;
+        EXPECT_EQ(copyRows(&state), c.after) << c.what;
+        EXPECT_EQ(levelRows(level), c.before) << c.what; // only the copy changes
+        EXPECT_FALSE(state.solved) << c.what;
+        EXPECT_EQ(state.result, MODE_RUNNING) << c.what;
+        endPlay(&play);
+    }
+    EXPECT_EQ(kitPresentCount(), 0); // no level of the table was solved: no message
+}
+
+// ---- Solving -----------------------------------------------------------------------------------------
+
+class PlaySolve : public KitTest {};
+
+TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
+    const Frame expected = alertFrame(kit, "Sikeresen tejesítetted a pályát!");
+    struct Case {
+        std::vector<std::string> before;
+        const char *moves;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {{"#@$.#"}, "R", {"# @*#"}},
+        {{"#@$ .#"}, "RR", {"#  @*#"}},
+        {{"..", "$$", "@ "}, "UDRU", {"**", " @", "  "}},
+    };
+    for (const Case &c : cases) {
+        Level *level = makeLevel("", c.before);
+        Play play;
+        startPlay(&play, level, &kit);
+        PlayState &state = play.state;
+        size_t moves = strlen(c.moves);
+        for (size_t i = 0; i + 1 < moves; i++) {
+            play::processMovement(directionOf(c.moves[i]), &state);
+        }
+        EXPECT_EQ(kitPresentCount(), 0) << c.moves;
+        EXPECT_FALSE(state.solved);
+        kitKey(SDL_SCANCODE_RETURN);
+        EXPECT_TRUE(play::processMovement(directionOf(c.moves[moves - 1]), &state));
+        EXPECT_EQ(kitPresentCount(), 1) << c.moves;
+        EXPECT_TRUE(kitLastFrame() == expected) << c.moves;
+        EXPECT_TRUE(state.solved);
+        EXPECT_FALSE(state.modified);
+        EXPECT_TRUE(state.unsaved);
+        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(levelRows(level), c.stored) << c.moves;
+        EXPECT_EQ(copyRows(&state), c.stored) << c.moves;
+        endPlay(&play);
+        kitFlushEvents();
+        kitResetPresents();
+    }
+}
+
+TEST_F(PlaySolve, ClosingTheMessageEndsPlay) {
+    Level *level = makeLevel("", {"@$."});
+    Play play;
+    startPlay(&play, level, &kit);
+    kitQuit();
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
+    EXPECT_EQ(play.state.result, MODE_QUIT);
+    EXPECT_TRUE(play.state.solved);
+    EXPECT_EQ(levelRows(level), (std::vector<std::string>{" @*"})); // stored before the message
+    endPlay(&play);
+}
+
+TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
+    // Solved from the start: no target at all. Walking shows nothing; each push shows the message again.
+    Level *level = makeLevel("", {"@$  ", "    "});
+    Play play;
+    startPlay(&play, level, &kit);
+    PlayState &state = play.state;
+    EXPECT_TRUE(state.solved);
+    EXPECT_TRUE(play::processMovement(DIR_DOWN, &state));
+    EXPECT_EQ(kitPresentCount(), 0);
+    EXPECT_TRUE(play::processMovement(DIR_UP, &state));
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(kitPresentCount(), 1);
+    EXPECT_TRUE(isAlertFrame(kitLastFrame()));
+    EXPECT_EQ(levelRows(level), (std::vector<std::string>{" @$ ", "    "}));
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(kitPresentCount(), 2);
+    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"  @$", "    "}));
+    EXPECT_FALSE(play::processMovement(DIR_RIGHT, &state)); // blocked: no message
+    EXPECT_EQ(kitPresentCount(), 2);
+    endPlay(&play);
+    kitFlushEvents();
+    kitResetPresents();
+
+    // More crates than targets: after the solving push, another push that leaves the target covered.
+    level = makeLevel("", {"@$. ", "  $ "});
+    startPlay(&play, level, &kit);
+    EXPECT_FALSE(state.solved);
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(kitPresentCount(), 1);
+    EXPECT_TRUE(play::processMovement(DIR_DOWN, &state));
+    EXPECT_EQ(kitPresentCount(), 1);
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(kitPresentCount(), 2);
+    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"  * ", "  @$"}));
+    endPlay(&play);
+}
+
+TEST_F(PlaySolve, StaysSolvedWhenACrateLeavesItsTarget) {
+    Level *level = makeLevel("", {"@*  "});
+    Play play;
+    startPlay(&play, level, &kit);
+    EXPECT_TRUE(play.state.solved);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
+    EXPECT_EQ(copyRows(&play.state), (std::vector<std::string>{" +$ "}));
+    EXPECT_TRUE(play.state.solved);
+    EXPECT_EQ(kitPresentCount(), 0);
+    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"@*  "}));
+    endPlay(&play);
+}
+
+TEST(PlayTiles, SpriteOfEachCellValue) {
+    struct Case {
+        TileState value;
+        Tile tile;
+    } cases[] = {
+        {STATE_NONE, TILE_FLOOR},
+        {STATE_WALL, TILE_WALL},
+        {STATE_PLAYER, TILE_PLAYER},
+        {STATE_PLAYER_ON_TARGET, TILE_PLAYER},
+        {STATE_CRATE, TILE_CRATE},
+        {STATE_CRATE_ON_TARGET, TILE_CRATE_ON_TARGET},
+        {STATE_TARGET, TILE_TARGET},
+        {STATE_FLOOR, TILE_FLOOR},
+        {8, TILE_FLOOR},
+        {-1, TILE_FLOOR},
+        {INT32_MAX, TILE_FLOOR},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(play::tileStateToTile(c.value), c.tile) << c.value;
+    }
+}
+
+} // namespace
