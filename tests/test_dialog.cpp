@@ -1,0 +1,287 @@
+// The message and confirmation dialogs: their picture, their answers and the events they swallow.
+#include "input.h"
+#include "kit.h"
+
+namespace {
+
+class Dialog : public KitTest {
+  protected:
+    int run(bool question, const char *text = "Biztosan törlöd a szintet?") {
+        return question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
+                        : alertBox(kit.renderer, kit.atlas, kit.font, text);
+    }
+};
+
+// Sprites seen in a cell, looking at every pixel of each sprite's square, so that a label drawn over the
+// square's middle does not hide the sprite.
+uint32_t spritesIn(const Frame &frame, int column, int row) {
+    uint32_t mask = 0;
+    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
+        SDL_Point spot = kitSpriteSpot(sprite);
+        for (int dy = -4; dy < 4 && !(mask & kitBit(sprite)); dy++) {
+            for (int dx = -4; dx < 4; dx++) {
+                uint32_t pixel = kitPixel(frame, column * 64 + spot.x + dx, row * 64 + spot.y + dy);
+                if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
+                    mask |= kitBit(sprite);
+                    break;
+                }
+            }
+        }
+    }
+    return mask;
+}
+
+// The sprites every cell of a dialog must show.
+uint32_t expectedDialogCell(bool question, int column, int row) {
+    uint32_t mask = kitBit(TILE_BG_ALT);
+    if (column >= 1 && column <= 18 && row >= 1 && row <= 3) {
+        mask |= kitBit(TILE_BG);
+        if (row != 2 || column == 1 || column == 18) {
+            mask |= kitBit(TILE_WALL);
+        }
+    }
+    if (row == 5) {
+        int starts[2] = {question ? 5 : 8, question ? 11 : -100};
+        for (int start : starts) {
+            if (column == start)
+                mask |= kitBit(TILE_BUTTON_LEFT);
+            if (column == start + 1 || column == start + 2)
+                mask |= kitBit(TILE_BUTTON_MIDDLE);
+            if (column == start + 3)
+                mask |= kitBit(TILE_BUTTON_RIGHT);
+        }
+    }
+    return mask;
+}
+
+TEST_F(Dialog, LayoutOfBothDialogs) {
+    for (bool question : {false, true}) {
+        SCOPED_TRACE(question ? "dialogBox" : "alertBox");
+        kitResetPresents();
+        kitQuit();
+        ASSERT_EQ(run(question), DIALOG_QUIT);
+        ASSERT_EQ(kitPresentCount(), 1);
+        const Frame &frame = kitLastFrame();
+        for (int row = 0; row < GRID_ROWS; row++) {
+            for (int column = 0; column < GRID_COLUMNS; column++) {
+                uint32_t seen = spritesIn(frame, column, row);
+                EXPECT_EQ(seen, expectedDialogCell(question, column, row))
+                    << "cell " << column << "," << row << ": " << kitMaskText(seen);
+            }
+        }
+        // The message starts at the middle of cell (2, 2), inside the frame.
+        SDL_Rect box = kitColourBox(frame, COLOR_WHITE, 0, 0, 19, 11);
+        ASSERT_GT(box.w, 0);
+        EXPECT_GE(box.x, 2 * 64 + 32);
+        EXPECT_LE(box.x, 2 * 64 + 32 + 8);
+        EXPECT_GE(box.y, 2 * 64 - 10);
+        EXPECT_LE(box.y + box.h, 3 * 64 + 10);
+        // Labels: "OK" from the middle of the button's second cell, "Mégse" from the middle of its first.
+        if (question) {
+            SDL_Rect ok = kitColourBox(frame, COLOR_LABEL, 5, 5, 8, 5);
+            SDL_Rect cancel = kitColourBox(frame, COLOR_LABEL, 11, 5, 14, 5);
+            ASSERT_GT(ok.w, 0);
+            ASSERT_GT(cancel.w, 0);
+            EXPECT_NEAR(ok.x, 6 * 64 + 32, 8);
+            EXPECT_NEAR(cancel.x, 11 * 64 + 32, 8);
+            EXPECT_GT(cancel.w, ok.w); // "Mégse" is the longer label
+        } else {
+            SDL_Rect ok = kitColourBox(frame, COLOR_LABEL, 8, 5, 11, 5);
+            ASSERT_GT(ok.w, 0);
+            EXPECT_NEAR(ok.x, 9 * 64 + 32, 8);
+            EXPECT_EQ(kitCountColour(frame, COLOR_LABEL, 0, 0, 7, 11), 0);
+            EXPECT_EQ(kitCountColour(frame, COLOR_LABEL, 12, 0, 19, 11), 0);
+        }
+    }
+}
+
+TEST_F(Dialog, EmptyMessageDrawsNothingInTheBox) {
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(run(false, ""), DIALOG_OK);
+    EXPECT_EQ(kitCountColour(kitLastFrame(), COLOR_WHITE, 0, 0, 19, 11), 0);
+    EXPECT_GT(kitCountColour(kitLastFrame(), COLOR_LABEL, 8, 5, 11, 5), 0);
+}
+
+TEST_F(Dialog, LongMessageRunsPastTheFrame) {
+    kitQuit();
+    run(false, "Ez egy nagyon hosszú üzenet, amely jóval szélesebb a keretnél");
+    EXPECT_GT(kitCountColour(kitLastFrame(), COLOR_WHITE, 18, 2, 19, 2), 0);
+}
+
+enum Event { RETURN, ESCAPE, KP_ENTER, SPACE, KEY_UP_RETURN, CLICK, QUIT, MOTION, EXPOSED, FOCUS };
+struct Step {
+    Event event;
+    int column = 0;
+    int row = 0;
+    Uint8 button = SDL_BUTTON_LEFT;
+};
+
+void push(const Step &step) {
+    switch (step.event) {
+    case RETURN:
+        kitKeyDown(SDL_SCANCODE_RETURN);
+        break;
+    case ESCAPE:
+        kitKeyDown(SDL_SCANCODE_ESCAPE);
+        break;
+    case KP_ENTER:
+        kitKeyDown(SDL_SCANCODE_KP_ENTER);
+        break;
+    case SPACE:
+        kitKeyDown(SDL_SCANCODE_SPACE);
+        break;
+    case KEY_UP_RETURN:
+        kitKeyUp(SDL_SCANCODE_RETURN);
+        break;
+    case CLICK:
+        kitClick(step.column, step.row, step.button);
+        break;
+    case QUIT:
+        kitQuit();
+        break;
+    case MOTION:
+        kitMouseMotion(step.column * 64, step.row * 64);
+        break;
+    case EXPOSED:
+        kitExposed();
+        break;
+    case FOCUS: {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&event);
+        break;
+    }
+    }
+}
+
+TEST_F(Dialog, AnswersToKeysAndClicks) {
+    const Uint8 L = SDL_BUTTON_LEFT, R = SDL_BUTTON_RIGHT, M = SDL_BUTTON_MIDDLE;
+    struct Case {
+        const char *name;
+        bool question;
+        std::vector<Step> steps; // the deciding event comes first or after ignored ones; QUIT ends the rest
+        int result;
+    } cases[] = {
+        {"alert Return", false, {{RETURN}}, DIALOG_OK},
+        {"alert Escape ignored", false, {{ESCAPE}, {QUIT}}, DIALOG_QUIT},
+        {"alert keypad Enter ignored", false, {{KP_ENTER}, {SPACE}, {QUIT}}, DIALOG_QUIT},
+        {"alert OK left end", false, {{CLICK, 8, 5, L}}, DIALOG_OK},
+        {"alert OK right end, right button", false, {{CLICK, 11, 5, R}}, DIALOG_OK},
+        {"alert OK middle, middle button", false, {{CLICK, 10, 5, M}}, DIALOG_OK},
+        {"alert beside the button",
+         false,
+         {{CLICK, 7, 5, L},
+          {CLICK, 12, 5, L},
+          {CLICK, 9, 4, L},
+          {CLICK, 9, 6, L},
+          {CLICK, 5, 5, L},
+          {CLICK, 9, 2, L},
+          {QUIT}},
+         DIALOG_QUIT},
+        {"alert ignores the rest", false, {{KEY_UP_RETURN}, {MOTION, 9, 5}, {FOCUS}, {RETURN}}, DIALOG_OK},
+        {"question Return", true, {{RETURN}}, DIALOG_OK},
+        {"question Escape", true, {{ESCAPE}}, DIALOG_CANCEL},
+        {"question keypad Enter ignored", true, {{KP_ENTER}, {ESCAPE}}, DIALOG_CANCEL},
+        {"question OK left end", true, {{CLICK, 5, 5, L}}, DIALOG_OK},
+        {"question OK right end, right button", true, {{CLICK, 8, 5, R}}, DIALOG_OK},
+        {"question cancel left end", true, {{CLICK, 11, 5, L}}, DIALOG_CANCEL},
+        {"question cancel right end, middle button", true, {{CLICK, 14, 5, M}}, DIALOG_CANCEL},
+        {"question between and beside the buttons",
+         true,
+         {{CLICK, 9, 5, L}, {CLICK, 10, 5, L}, {CLICK, 4, 5, L}, {CLICK, 15, 5, L}, {CLICK, 6, 4, L}, {QUIT}},
+         DIALOG_QUIT},
+        {"question closed", true, {{QUIT}, {RETURN}}, DIALOG_QUIT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kitFlushEvents();
+        kitResetPresents();
+        for (const Step &step : c.steps)
+            push(step);
+        EXPECT_EQ(run(c.question), c.result);
+        EXPECT_EQ(kitPresentCount(), 1); // drawn once; no event makes it draw again
+    }
+}
+
+TEST_F(Dialog, EdgePixelsOfTheButtons) {
+    struct Case {
+        bool question;
+        int x, y;
+        int result; // -1: ignored
+    } cases[] = {
+        {false, 512, 320, DIALOG_OK}, {false, 767, 383, DIALOG_OK},    {false, 511, 350, -1},
+        {false, 768, 350, -1},        {false, 600, 319, -1},           {false, 600, 384, -1},
+        {true, 320, 320, DIALOG_OK},  {true, 575, 383, DIALOG_OK},     {true, 576, 350, -1},
+        {true, 703, 350, -1},         {true, 704, 320, DIALOG_CANCEL}, {true, 959, 383, DIALOG_CANCEL},
+        {true, 960, 350, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.question ? "question " : "alert ") << c.x << "," << c.y);
+        kitFlushEvents();
+        kitClickAt(c.x, c.y);
+        kitQuit();
+        EXPECT_EQ(run(c.question), c.result == -1 ? DIALOG_QUIT : c.result);
+    }
+}
+
+TEST_F(Dialog, LaterEventsStayForTheCaller) {
+    // The answer comes on the press; the release and everything after it stay in the queue.
+    kitClick(6, 5);
+    kitMouseUp(6 * 64 + 32, 5 * 64 + 32);
+    kitKey(SDL_SCANCODE_A);
+    EXPECT_EQ(run(true), DIALOG_OK);
+    EXPECT_EQ(kitPendingEvents(), 3);
+    SDL_Event event;
+    ASSERT_EQ(SDL_PollEvent(&event), 1);
+    EXPECT_EQ(event.type, (Uint32)SDL_MOUSEBUTTONUP);
+
+    kitFlushEvents();
+    kitKeyUp(SDL_SCANCODE_LCTRL); // swallowed: never reaches the caller
+    kitKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(run(true), DIALOG_CANCEL);
+    ASSERT_EQ(SDL_PollEvent(&event), 1);
+    EXPECT_EQ(event.type, (Uint32)SDL_KEYUP);
+    EXPECT_EQ(event.key.keysym.scancode, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(kitPendingEvents(), 0);
+}
+
+TEST_F(Dialog, ExposureDrawsTheSameDialogAgain) {
+    for (bool question : {false, true}) {
+        SCOPED_TRACE(question ? "dialogBox" : "alertBox");
+        kitResetPresents();
+        kitQuit();
+        run(question);
+        Frame first = kitLastFrame();
+        kitResetPresents();
+        kitExposed();
+        kitExposed();
+        kitMouseMotion(10, 10);
+        kitQuit();
+        EXPECT_EQ(run(question), DIALOG_QUIT);
+        EXPECT_EQ(kitPresentCount(), 3);
+        EXPECT_TRUE(kitLastFrame() == first);
+    }
+}
+
+TEST_F(Dialog, FailedWaitCountsAsClosedWindow) {
+    // With the event queue shut down, waiting for an event fails.
+    kitQuit();
+    run(false); // draw once, so the picture is there before the queue goes
+    int holds = 0;
+    while (SDL_WasInit(SDL_INIT_EVENTS) != 0 && holds < 8) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        holds++;
+    }
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+    int alert = alertBox(kit.renderer, kit.atlas, kit.font, "Hiba");
+    int question = dialogBox(kit.renderer, kit.atlas, kit.font, "Biztos?");
+    for (int hold = 0; hold < holds; hold++) {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    }
+    EXPECT_EQ(alert, DIALOG_QUIT);
+    EXPECT_EQ(question, DIALOG_QUIT);
+}
+
+} // namespace
