@@ -1,0 +1,489 @@
+// Level files: cell characters, freeing, every rule of the reader, the writer's exact output, memory failures.
+#include "kit.h"
+
+#include "file.h"
+
+#include <malloc.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A scratch folder per test; the allocator's failure switch is always off again afterwards.
+class FileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        levelAllocFailAt(0);
+        char pattern[] = "/tmp/ladorix-file-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        levelAllocFailAt(0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::string path(const char *leaf) const { return dir + "/" + leaf; }
+    std::string dir;
+};
+
+// One line per level: name|WxH|row|row...; a STATE_NONE cell shows as '?', a value outside 0-7 as '!'.
+std::string describe(const Level *first) {
+    std::string out;
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        out += level->name;
+        out += "|" + std::to_string(level->width) + "x" + std::to_string(level->height);
+        for (int32_t r = 0; r < level->height; ++r) {
+            out += "|";
+            for (int32_t c = 0; c < level->width; ++c) {
+                TileState state = level->cells[c + r * level->width];
+                out += state == STATE_NONE ? '?' : (state < 0 || state > 7) ? '!' : tileToChar(state);
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The list invariants and the size limits; empty when they hold.
+std::string listFaults(const Level *first) {
+    std::string faults;
+    const Level *previous = nullptr;
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        if (level->prev != previous) {
+            faults += "broken prev link; ";
+        }
+        if (level->width < 1 || level->width > LEVEL_MAX_WIDTH || level->height < 1 ||
+            level->height > LEVEL_MAX_HEIGHT) {
+            faults += "size out of limits; ";
+        }
+        if (level->name == nullptr) {
+            faults += "no name; ";
+        }
+        for (int32_t i = 0; i < level->width * level->height; ++i) {
+            if (level->cells[i] < STATE_WALL || level->cells[i] > STATE_FLOOR) {
+                faults += "bad cell; ";
+                break;
+            }
+        }
+        previous = level;
+    }
+    return faults;
+}
+
+struct Loaded {
+    LoadStatus status;
+    std::string levels;
+};
+
+Loaded loadText(const std::string &file, const std::string &content) {
+    kitWriteFile(file, content);
+    LoadResult result = loadLevel(file.c_str());
+    Loaded loaded = {result.status, describe(result.first)};
+    EXPECT_EQ(listFaults(result.first), "");
+    unloadLevel(result.first);
+    return loaded;
+}
+
+std::string repeat(char ch, size_t count) {
+    return std::string(count, ch);
+}
+
+std::string withCrLf(const std::string &text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n') {
+            out += '\r';
+        }
+        out += ch;
+    }
+    return out;
+}
+
+// Makes one unlinked level from rows of file characters ('?' for STATE_NONE); every block from levelAlloc.
+Level *makeLevel(const char *name, std::vector<std::string> rows) {
+    Level *level = (Level *)levelAlloc(sizeof(Level));
+    level->height = (int32_t)rows.size();
+    level->width = (int32_t)rows[0].size();
+    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
+    for (int32_t r = 0; r < level->height; ++r) {
+        for (int32_t c = 0; c < level->width; ++c) {
+            char ch = rows[r][c];
+            level->cells[c + r * level->width] = ch == '?' ? STATE_NONE : charToTile(ch);
+        }
+    }
+    level->name = (char *)levelAlloc(strlen(name) + 1);
+    strcpy(level->name, name);
+    level->prev = level->next = nullptr;
+    return level;
+}
+
+Level *link(std::vector<Level *> levels) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        levels[i]->prev = i > 0 ? levels[i - 1] : nullptr;
+        levels[i]->next = i + 1 < levels.size() ? levels[i + 1] : nullptr;
+    }
+    return levels.empty() ? nullptr : levels[0];
+}
+
+TEST(Characters, MappingBothWays) {
+    const char levelChars[] = " #@+$*.";
+    const TileState states[] = {STATE_FLOOR,           STATE_WALL,  STATE_PLAYER, STATE_PLAYER_ON_TARGET, STATE_CRATE,
+                                STATE_CRATE_ON_TARGET, STATE_TARGET};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(checkTile(levelChars[i])) << levelChars[i];
+        EXPECT_EQ(charToTile(levelChars[i]), states[i]) << levelChars[i];
+        EXPECT_EQ(tileToChar(states[i]), levelChars[i]);
+    }
+    int levelCount = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        char ch = (char)byte;
+        bool isLevelChar = byte != 0 && strchr(levelChars, byte) != nullptr;
+        EXPECT_EQ(checkTile(ch), isLevelChar) << "byte " << byte;
+        if (!isLevelChar) {
+            EXPECT_EQ(charToTile(ch), STATE_NONE) << "byte " << byte;
+        }
+        levelCount += checkTile(ch) ? 1 : 0;
+    }
+    EXPECT_EQ(levelCount, 7);
+    for (TileState outside :
+         std::vector<TileState>{STATE_NONE, (TileState)8, (TileState)-1, (TileState)INT32_MIN, (TileState)INT32_MAX}) {
+        EXPECT_EQ(tileToChar(outside), ' ') << outside;
+    }
+}
+
+TEST(Freeing, NoneAndWholeLists) {
+    freeLevel(nullptr);
+    unloadLevel(nullptr);
+    unloadLevel(link({makeLevel("egy", {"#"})}));
+    unloadLevel(link({makeLevel("a", {"#@"}), makeLevel("b", {"."}), makeLevel("c", {"$ *"})}));
+    Level *single = makeLevel("egyedül", {"#"});
+    freeLevel(single); // the sanitizer build's leak check sees anything left behind
+}
+
+TEST(Allocator, FailsExactlyTheNthCallOnce) {
+    long before = levelAllocCalls();
+    levelAllocFailAt(3);
+    void *a = levelAlloc(8);
+    void *b = levelAlloc(8);
+    void *c = levelAlloc(8);
+    void *d = levelAlloc(8);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_NE(d, nullptr);
+    EXPECT_EQ(levelAllocCalls() - before, 4);
+    levelAllocFailAt(0);
+    void *e = levelAlloc(0); // a zero-byte request is still a block of its own
+    EXPECT_NE(e, nullptr);
+    free(a);
+    free(b);
+    free(d);
+    free(e);
+}
+
+struct ReadCase {
+    const char *title;
+    std::string content;
+    LoadStatus status;
+    std::string levels;
+};
+
+std::vector<ReadCase> readCases() {
+    const std::string name63 = repeat('n', 63);
+    return {
+        {"empty file", "", LOAD_OK, ""},
+        {"names and empty lines only", "; Egy\n\n;Kettő\n\n\n", LOAD_OK, ""},
+        {"one level", "; Első\n#####\n#@$.#\n#####\n\n", LOAD_OK, "Első|5x3|#####|#@$.#|#####\n"},
+        {"all seven characters", "; Minden\n #@+$*.\n", LOAD_OK, "Minden|7x1| #@+$*.\n"},
+        {"last level needs no empty line nor final line feed", "; Első\n###\n#@#", LOAD_OK, "Első|3x2|###|#@#\n"},
+        {"runs of carriage returns", "; Első\r\r\n###\r\r\n\r\r\n#@#\r", LOAD_OK, "Első|3x1|###\n|3x1|#@#\n"},
+        {"name right after the semicolon", ";Név\n###\n", LOAD_OK, "Név|3x1|###\n"},
+        {"only one blank is dropped", ";  Név\n###\n", LOAD_OK, " Név|3x1|###\n"},
+        {"a blank as the whole name", ";  \n###\n", LOAD_OK, " |3x1|###\n"},
+        {"short semicolon lines name nothing and separate", ";\n###\n; \n#.#\n;x\n#$#\n;;\n#*#\n", LOAD_OK,
+         "|3x1|###\n|3x1|#.#\n|3x1|#$#\n|3x1|#*#\n"},
+        {"the last name line wins, even after rows", "; A\n; B\n###\n; C\n#@#\n\n", LOAD_OK, "C|3x2|###|#@#\n"},
+        {"a comment at the head names the first level", "; Gyűjtemény\n\n###\n#@#\n\n; Második\n#.#\n", LOAD_OK,
+         "Gyűjtemény|3x2|###|#@#\nMásodik|3x1|#.#\n"},
+        {"a name does not pass to the next level", "; A\n###\n\n#@#\n", LOAD_OK, "A|3x1|###\n|3x1|#@#\n"},
+        {"lines starting with a letter are ignored", "Title: Próba\n; A\n###\nAuthor: valaki\n#@#\n", LOAD_OK,
+         "A|3x2|###|#@#\n"},
+        {"a short foreign line separates", "###\nxx\n#@#\n\t\n#.#\n", LOAD_OK, "|3x1|###\n|3x1|#@#\n|3x1|#.#\n"},
+        {"a three-byte foreign line does not separate", "###\nxxx\n#@#\n", LOAD_OK, "|3x2|###|#@#\n"},
+        {"rows are padded with floor", "#\n###\n##\n", LOAD_OK, "|3x3|#  |###|## \n"},
+        {"two levels without a separator are one", "; A\n###\n; B\n#@#\n", LOAD_OK, "B|3x2|###|#@#\n"},
+        {"a blank after a row is a bad character", "; A\n###\n\n Szia\n", LOAD_BAD_CHARACTER, ""},
+        {"tab inside a row", "; A\n#\t#\n", LOAD_BAD_CHARACTER, ""},
+        {"minus inside a row", "#-#\n", LOAD_BAD_CHARACTER, ""},
+        {"zero byte inside a row", std::string("#\0#\n", 4), LOAD_BAD_CHARACTER, ""},
+        {"UTF-8 inside a row", "; A\n###\n\n#é#\n", LOAD_BAD_CHARACTER, ""},
+        {"a bad character after a wide level", "; A\n###\n\n" + repeat('#', 20) + "\n\n#x#\n", LOAD_BAD_CHARACTER, ""},
+        {"a too wide row drops its level only", "; A\n###\n\n; B\n" + repeat('#', 25) + "\n#@#\n\n; C\n#.#\n",
+         LOAD_TOO_LARGE, "A|3x1|###\nC|3x1|#.#\n"},
+        {"rows that are not stored are not checked", "; B\n#" + repeat('x', 24) + "\n\n; C\n#.#\n", LOAD_TOO_LARGE,
+         "C|3x1|#.#\n"},
+        {"19 columns is not too wide", repeat('#', 19) + "\n", LOAD_OK, "|19x1|" + repeat('#', 19) + "\n"},
+        {"13 rows keep 11, as wide as the twelfth",
+         "; Magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#####\n#\n\n; Utána\n#@#\n", LOAD_TOO_LARGE,
+         "Magas|5x11|#    |#    |#    |#    |#    |#    |#    |#    |#    |#    |#    \nUtána|3x1|#@#\n"},
+        {"a byte-order mark hides the first line", "\xEF\xBB\xBF; A\n###\n", LOAD_OK, "|3x1|###\n"},
+        // The reader treats a physical line as one line, however long.
+        {"a name of 63 bytes comes back whole", "; " + name63 + "\n###\n", LOAD_OK, name63 + "|3x1|###\n"},
+        {"a longer name keeps 63 bytes", "; " + name63 + "tail\n###\n", LOAD_OK, name63 + "|3x1|###\n"},
+        {"a cut keeps whole characters", "; " + repeat('a', 62) + "éb\n###\n", LOAD_OK, repeat('a', 62) + "|3x1|###\n"},
+        {"a long comment is one name line", "; " + repeat('x', 61) + "#####  .  @@@\n###\n", LOAD_OK,
+         repeat('x', 61) + "##|3x1|###\n"},
+        {"a long ignored line stays ignored", "Szerző: " + repeat('y', 54) + "# $ .\n###\n", LOAD_OK, "|3x1|###\n"},
+        {"a very long row is too wide", "; A\n" + repeat('#', 100000) + "\n\n; B\n#@#\n", LOAD_TOO_LARGE,
+         "B|3x1|#@#\n"},
+        {"carriage returns after a full row", repeat('#', 19) + repeat('\r', 5000) + "\n#@#\n", LOAD_OK,
+         "|19x2|" + repeat('#', 19) + "|#@#" + repeat(' ', 16) + "\n"},
+        // A row line never ends a level, so narrow levels stay whole.
+        {"one column", "; Keskeny\n#\n@\n.\n\n; Más\n###\n", LOAD_OK, "Keskeny|1x3|#|@|.\nMás|3x1|###\n"},
+        {"two columns", "; Kettes\n##\n@.\n##\n", LOAD_OK, "Kettes|2x3|##|@.|##\n"},
+        {"one cell", "; Pont\n@\n", LOAD_OK, "Pont|1x1|@\n"},
+        {"blank lines between levels are floor rows", "; A\n###\n \n; B\n#@#\n  \n", LOAD_OK,
+         "B|3x4|###|   |#@#|   \n"},
+        // A level whose rows were all too long is forgotten with its name and width.
+        {"nothing passes on from a dropped level", "; Széles\n" + repeat('#', 25) + "\n\n###\n", LOAD_TOO_LARGE,
+         "|3x1|###\n"},
+        {"a dropped level at the end of the file", "; A\n###\n\n; Széles\n" + repeat('#', 25), LOAD_TOO_LARGE,
+         "A|3x1|###\n"},
+    };
+}
+
+TEST_F(FileTest, ReaderRules) {
+    for (const ReadCase &c : readCases()) {
+        Loaded loaded = loadText(path("case.txt"), c.content);
+        EXPECT_EQ(loaded.status, c.status) << c.title;
+        EXPECT_EQ(loaded.levels, c.levels) << c.title;
+    }
+}
+
+TEST_F(FileTest, CrLfReadsLikeLf) {
+    int checked = 0;
+    for (const ReadCase &c : readCases()) {
+        if (c.content.find('\r') != std::string::npos) {
+            continue;
+        }
+        Loaded loaded = loadText(path("crlf.txt"), withCrLf(c.content));
+        EXPECT_EQ(loaded.status, c.status) << c.title;
+        EXPECT_EQ(loaded.levels, c.levels) << c.title;
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+}
+
+TEST_F(FileTest, LinesAcrossReadChunks) {
+    // Levels far into a large file, and a level whose lines straddle the reader's chunk edges.
+    std::string content;
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = "Szint " + std::to_string(i);
+        std::string row(1 + i % 19, "#@$.*+ "[i % 7]);
+        row[0] = '#';
+        content += "; " + name + "\n" + row + "\n" + row + "\n\n";
+        expected += name + "|" + std::to_string(row.size()) + "x2|" + row + "|" + row + "\n";
+    }
+    Loaded loaded = loadText(path("big.txt"), content);
+    EXPECT_EQ(loaded.status, LOAD_OK);
+    EXPECT_EQ(loaded.levels, expected);
+}
+
+TEST(NameCut, WholeUtf8Characters) {
+    struct Case {
+        std::string text;
+        int32_t kept;
+    } cases[] = {
+        {repeat('a', 10), 10},
+        {repeat('a', 63), 63},
+        {repeat('a', 64), 63},
+        {repeat('a', 61) + "é", 63},            // ends exactly at the limit
+        {repeat('a', 62) + "é", 62},            // two-byte character across the cut
+        {repeat('a', 61) + "€", 61},            // three bytes, one kept
+        {repeat('a', 62) + "€", 62},            // three bytes, the lead byte last
+        {repeat('a', 60) + "😀", 60},            // four bytes, three kept
+        {repeat('a', 59) + "😀b", 63},           // four bytes that fit
+        {repeat('a', 61) + "\x80\x80\x80", 63}, // stray continuation bytes are cut nowhere
+        {repeat('\x80', 70), 63},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(file::keptNameBytes(c.text.data(), (int32_t)c.text.size()), c.kept) << c.text;
+    }
+}
+
+TEST_F(FileTest, MissingFileAndReadErrorCannotOpen) {
+    LoadResult missing = loadLevel(path("nincs.txt").c_str());
+    EXPECT_EQ(missing.status, LOAD_CANNOT_OPEN);
+    EXPECT_EQ(missing.first, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path("nincs.txt")));
+    // A folder opens for reading but every read fails: that is not an empty collection.
+    LoadResult folder = loadLevel(dir.c_str());
+    EXPECT_EQ(folder.status, LOAD_CANNOT_OPEN);
+    EXPECT_EQ(folder.first, nullptr);
+}
+
+// Bytes in use on the heap, where the C library can tell (not under the sanitizers, whose leak check
+// at exit covers the same ground).
+long heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return 0;
+#else
+    return (long)mallinfo2().uordblks;
+#endif
+}
+
+TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
+    std::string content =
+        "; Első\n#####\n#@$.#\n#####\n\n; Széles\n" + repeat('#', 30) + "\n\n;Harmadik\n###\n#+#\n\n#\n";
+    kitWriteFile(path("levels.txt"), content);
+    long before = levelAllocCalls();
+    LoadResult plain = loadLevel(path("levels.txt").c_str());
+    long calls = levelAllocCalls() - before;
+    ASSERT_EQ(plain.status, LOAD_TOO_LARGE);
+    ASSERT_EQ(describe(plain.first), "Első|5x3|#####|#@$.#|#####\nHarmadik|3x2|###|#+#\n|1x1|#\n");
+    unloadLevel(plain.first);
+    EXPECT_EQ(calls, 9); // a record, cells and a name for each level kept
+    for (long n = 1; n <= calls; ++n) {
+        long heap = heapInUse();
+        levelAllocFailAt(n);
+        LoadResult failed = loadLevel(path("levels.txt").c_str());
+        levelAllocFailAt(0);
+        EXPECT_EQ(failed.status, LOAD_NO_MEMORY) << "failing call " << n;
+        EXPECT_EQ(failed.first, nullptr) << "failing call " << n;
+        EXPECT_EQ(heapInUse(), heap) << "failing call " << n;
+    }
+    levelAllocFailAt(calls + 1);
+    LoadResult untouched = loadLevel(path("levels.txt").c_str());
+    levelAllocFailAt(0);
+    EXPECT_EQ(untouched.status, LOAD_TOO_LARGE);
+    unloadLevel(untouched.first);
+}
+
+TEST_F(FileTest, WriterOutputExactly) {
+    Level *first = link({makeLevel("Első", {"#####", "#@$.#", "#####"}), makeLevel("", {"#?", "?+"}),
+                         makeLevel("Csillag*", {" .*$"}), makeLevel("Egy", {"#", "@"})});
+    first->next->cells[1] = 8; // no state: written as floor
+    first->next->cells[2] = -3;
+    ASSERT_TRUE(saveLevel(first, path("out.txt").c_str()));
+    EXPECT_EQ(kitReadFile(path("out.txt")),
+              "; Első\n#####\n#@$.#\n#####\n\n; \n# \n +\n\n; Csillag*\n .*$\n\n; Egy\n#\n@\n\n");
+    unloadLevel(first);
+}
+
+TEST_F(FileTest, EmptyCollection) {
+    kitWriteFile(path("empty.txt"), "; Régi\n###\n");
+    ASSERT_TRUE(saveLevel(nullptr, path("empty.txt").c_str()));
+    EXPECT_EQ(kitReadFile(path("empty.txt")), "");
+    LoadResult loaded = loadLevel(path("empty.txt").c_str());
+    EXPECT_EQ(loaded.status, LOAD_OK);
+    EXPECT_EQ(loaded.first, nullptr);
+}
+
+TEST_F(FileTest, SavedFileReadsBackWithNamesOf62And63Bytes) {
+    std::string name62 = repeat('x', 60) + "é";
+    std::string name63 = repeat('y', 61) + "ő";
+    Level *first =
+        link({makeLevel(name62.c_str(), {"#@#"}), makeLevel(name63.c_str(), {"#", ".", "$"}), makeLevel("", {"@."})});
+    ASSERT_TRUE(saveLevel(first, path("names.txt").c_str()));
+    LoadResult loaded = loadLevel(path("names.txt").c_str());
+    EXPECT_EQ(loaded.status, LOAD_OK);
+    EXPECT_EQ(describe(loaded.first), describe(first));
+    unloadLevel(loaded.first);
+    unloadLevel(first);
+}
+
+// Reads from the file name of a pipe that a child fills with one line of the given length and then a level.
+LoadResult loadLongLine(char first, long long length) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {-1, nullptr};
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        static char block[1 << 20];
+        memset(block, 'x', sizeof block);
+        block[0] = first;
+        bool ok = write(fds[1], block, 1) == 1;
+        memset(block, 'x', 1);
+        for (long long left = length - 1; ok && left > 0;) {
+            size_t size = left < (long long)sizeof block ? (size_t)left : sizeof block;
+            ssize_t written = write(fds[1], block, size);
+            ok = written > 0;
+            left -= written;
+        }
+        const char tail[] = "\n\n; Utolsó\n#@#\n";
+        ok = ok && write(fds[1], tail, sizeof tail - 1) == (ssize_t)(sizeof tail - 1);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    LoadResult result = loadLevel(name.c_str());
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return result;
+}
+
+long peakKilobytes() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(LongLines, GigabytesInFixedMemory) {
+    // Longer than INT32_MAX bytes: the length saturates and every rule still holds.
+    long long length = (1LL << 31) + 12345;
+    long peak = peakKilobytes();
+    LoadResult row = loadLongLine('#', length);
+    EXPECT_EQ(row.status, LOAD_TOO_LARGE);
+    EXPECT_EQ(describe(row.first), "Utolsó|3x1|#@#\n");
+    unloadLevel(row.first);
+    LoadResult name = loadLongLine(';', length);
+    EXPECT_EQ(name.status, LOAD_OK);
+    EXPECT_EQ(describe(name.first), "Utolsó|3x1|#@#\n");
+    unloadLevel(name.first);
+    EXPECT_LT(peakKilobytes() - peak, 8 * 1024);
+}
+
+TEST(LongLines, CountSaturatesWithoutLosingTrailingReturns) {
+    // A row of one wall followed by more than INT32_MAX carriage returns is still a row of one.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        static char block[1 << 20];
+        memset(block, '\r', sizeof block);
+        bool ok = write(fds[1], "; Fal\n#", 7) == 7;
+        for (long long left = (1LL << 31) + 99; ok && left > 0;) {
+            size_t size = left < (long long)sizeof block ? (size_t)left : sizeof block;
+            ssize_t written = write(fds[1], block, size);
+            ok = written > 0;
+            left -= written;
+        }
+        ok = ok && write(fds[1], "\n", 1) == 1;
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    LoadResult result = loadLevel(name.c_str());
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(result.status, LOAD_OK);
+    EXPECT_EQ(describe(result.first), "Fal|1x1|#\n");
+    unloadLevel(result.first);
+}
+
+} // namespace
