@@ -1,0 +1,516 @@
+// The text entry screen: its keyboard picture in both layers, the Hungarian key map, editing and its limits.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "input.h"
+#include "kit.h"
+
+namespace {
+
+using input::InputState;
+
+// Sprites seen in a cell, looking at every pixel of each sprite's square, so that a label drawn over the
+// square's middle does not hide the sprite.
+uint32_t spritesIn(const Frame &frame, int column, int row) {
+    uint32_t mask = 0;
+    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
+        SDL_Point spot = kitSpriteSpot(sprite);
+        for (int dy = -4; dy < 4 && !(mask & kitBit(sprite)); dy++) {
+            for (int dx = -4; dx < 4; dx++) {
+                uint32_t pixel = kitPixel(frame, column * 64 + spot.x + dx, row * 64 + spot.y + dy);
+                if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
+                    mask |= kitBit(sprite);
+                    break;
+                }
+            }
+        }
+    }
+    return mask;
+}
+
+// The keyboard as the player sees it: 4 rows of 12 keys, plain and shifted.
+const char *const PLAIN_KEYS[4][12] = {
+    {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "ö", "ü"},
+    {"q", "w", "e", "r", "t", "z", "u", "i", "o", "p", "ő", "ú"},
+    {"a", "s", "d", "f", "g", "h", "j", "k", "l", "é", "á", "ű"},
+    {"í", "y", "x", "c", "v", "b", "n", "m", ",", ".", "-", "ó"},
+};
+const char *const SHIFTED_KEYS[4][12] = {
+    {"§", "'", "\"", "+", "!", "%", "/", "=", "(", ")", "Ö", "Ü"},
+    {"Q", "W", "E", "R", "T", "Z", "U", "I", "O", "P", "Ő", "Ú"},
+    {"A", "S", "D", "F", "G", "H", "J", "K", "L", "É", "Á", "Ű"},
+    {"Í", "Y", "X", "C", "V", "B", "N", "M", "?", ":", "_", "Ó"},
+};
+
+uint32_t expectedInputCell(int column, int row) {
+    uint32_t mask = kitBit(TILE_BG_ALT);
+    if (column >= 4 && column <= 15 && row >= 6 && row <= 9)
+        mask |= kitBit(TILE_KEY);
+    if ((column == 3 || column == 16) && row == 9)
+        mask |= kitBit(TILE_KEY);
+    if (row == 10 && column == 6)
+        mask |= kitBit(TILE_BUTTON_LEFT);
+    if (row == 10 && column >= 7 && column <= 12)
+        mask |= kitBit(TILE_BUTTON_MIDDLE);
+    if (row == 10 && column == 13)
+        mask |= kitBit(TILE_BUTTON_RIGHT);
+    if ((row == 6 && column == 16) || ((row == 1 || row == 3) && column == 17))
+        mask |= kitBit(TILE_BUTTON_LEFT);
+    if ((row == 6 && column == 17) || ((row == 1 || row == 3) && column == 18))
+        mask |= kitBit(TILE_BUTTON_RIGHT);
+    if (column >= 1 && column <= 15 && row >= 2 && row <= 4) {
+        mask |= kitBit(TILE_BG);
+        if (row != 3 || column == 1 || column == 15)
+            mask |= kitBit(TILE_WALL);
+    }
+    return mask;
+}
+
+class TextInput : public KitTest {
+  protected:
+    int run(char *buffer, int32_t maxLength = 63, const char *prompt = "File neve") {
+        return textInput(kit.renderer, kit.atlas, kit.font, prompt, buffer, maxLength);
+    }
+    InputState state(char *buffer, int32_t maxLength = 63) {
+        return InputState{"File neve",          buffer,       maxLength, false,
+                          input::INPUT_RUNNING, kit.renderer, kit.atlas, kit.font};
+    }
+    // The label pixels of every key cell when the given labels are drawn alone, centred on their keys.
+    std::vector<int> referenceLabels(const char *const keys[4][12]) {
+        SDL_RenderClear(kit.renderer);
+        for (int row = 0; row < 4; row++)
+            for (int key = 0; key < 12; key++)
+                renderFont(kit.renderer, kit.font, COLOR_LABEL, keys[row][key], 4 + key, 6 + row, true, true);
+        Frame frame = kitReadFrame(kit.renderer);
+        std::vector<int> counts;
+        for (int row = 0; row < 4; row++)
+            for (int key = 0; key < 12; key++)
+                counts.push_back(kitCountColour(frame, COLOR_LABEL, 4 + key, 6 + row, 4 + key, 6 + row));
+        return counts;
+    }
+};
+
+TEST_F(TextInput, LayoutAndLabelsOfBothLayers) {
+    char buffer[64] = "abc";
+    kitKeyDown(SDL_SCANCODE_LSHIFT); // second frame: shifted layer
+    kitQuit();
+    std::vector<Frame> frames;
+    kitOnPresent([&] { frames.push_back(kitLastFrame()); });
+    ASSERT_EQ(run(buffer), DIALOG_QUIT);
+    kitOnPresent(nullptr);
+    ASSERT_EQ(frames.size(), 2u);
+    std::vector<int> plain = referenceLabels(PLAIN_KEYS);
+    std::vector<int> shifted = referenceLabels(SHIFTED_KEYS);
+    for (int layer = 0; layer < 2; layer++) {
+        SCOPED_TRACE(layer == 0 ? "plain layer" : "shifted layer");
+        const Frame &frame = frames[layer];
+        for (int row = 0; row < GRID_ROWS; row++) {
+            for (int column = 0; column < GRID_COLUMNS; column++) {
+                uint32_t seen = spritesIn(frame, column, row);
+                EXPECT_EQ(seen, expectedInputCell(column, row))
+                    << "cell " << column << "," << row << ": " << kitMaskText(seen);
+            }
+        }
+        const std::vector<int> &want = layer == 0 ? plain : shifted;
+        for (int row = 0; row < 4; row++) {
+            for (int key = 0; key < 12; key++) {
+                const char *label = (layer == 0 ? PLAIN_KEYS : SHIFTED_KEYS)[row][key];
+                EXPECT_EQ(kitCountColour(frame, COLOR_LABEL, 4 + key, 6 + row, 4 + key, 6 + row), want[row * 12 + key])
+                    << "key " << label;
+            }
+        }
+        // Shift keys "^" centred; "<-" and "OK" start at the middle of their first cells.
+        for (int column : {3, 16}) {
+            SDL_Rect caret = kitColourBox(frame, COLOR_LABEL, column, 9, column, 9);
+            ASSERT_GT(caret.w, 0);
+            EXPECT_NEAR(caret.x + caret.w / 2, column * 64 + 32, 4);
+        }
+        for (SDL_Point at : {SDL_Point{16, 6}, SDL_Point{17, 1}, SDL_Point{17, 3}}) {
+            SDL_Rect box = kitColourBox(frame, COLOR_LABEL, at.x, at.y, at.x + 1, at.y);
+            ASSERT_GT(box.w, 0) << at.x << "," << at.y;
+            EXPECT_NEAR(box.x, at.x * 64 + 32, 8) << at.x << "," << at.y;
+        }
+        // Nothing else carries a label.
+        EXPECT_EQ(kitCountColour(frame, COLOR_LABEL, 0, 0, 16, 5), 0);
+        EXPECT_EQ(kitCountColour(frame, COLOR_LABEL, 0, 11, 19, 11), 0);
+        // The prompt from the middle of (1, 1), the text from the middle of (2, 3).
+        SDL_Rect prompt = kitColourBox(frame, COLOR_WHITE, 0, 0, 16, 1);
+        SDL_Rect text = kitColourBox(frame, COLOR_WHITE, 0, 3, 19, 3);
+        ASSERT_GT(prompt.w, 0);
+        ASSERT_GT(text.w, 0);
+        EXPECT_NEAR(prompt.x, 96, 8);
+        EXPECT_NEAR(text.x, 160, 8);
+        EXPECT_GT(prompt.w, 3 * text.w / 2); // "File neve" against "abc"
+    }
+    // The two layers differ only in the labels.
+    EXPECT_NE(frames[0], frames[1]);
+}
+
+TEST_F(TextInput, LongTextRunsPastTheField) {
+    char buffer[64] = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    kitQuit();
+    run(buffer);
+    EXPECT_GT(kitCountColour(kitLastFrame(), COLOR_WHITE, 16, 3, 19, 3), 0);
+}
+
+TEST_F(TextInput, PhysicalKeysFollowTheHungarianLayout) {
+    struct Case {
+        SDL_Scancode scancode;
+        const char *plain;
+        const char *shifted;
+    } cases[] = {
+        {SDL_SCANCODE_GRAVE, "0", "§"},
+        {SDL_SCANCODE_1, "1", "'"},
+        {SDL_SCANCODE_2, "2", "\""},
+        {SDL_SCANCODE_3, "3", "+"},
+        {SDL_SCANCODE_4, "4", "!"},
+        {SDL_SCANCODE_5, "5", "%"},
+        {SDL_SCANCODE_6, "6", "/"},
+        {SDL_SCANCODE_7, "7", "="},
+        {SDL_SCANCODE_8, "8", "("},
+        {SDL_SCANCODE_9, "9", ")"},
+        {SDL_SCANCODE_0, "ö", "Ö"},
+        {SDL_SCANCODE_MINUS, "ü", "Ü"},
+        {SDL_SCANCODE_EQUALS, "ó", "Ó"},
+        {SDL_SCANCODE_LEFTBRACKET, "ő", "Ő"},
+        {SDL_SCANCODE_RIGHTBRACKET, "ú", "Ú"},
+        {SDL_SCANCODE_BACKSLASH, "ű", "Ű"},
+        {SDL_SCANCODE_SEMICOLON, "é", "É"},
+        {SDL_SCANCODE_APOSTROPHE, "á", "Á"},
+        {SDL_SCANCODE_COMMA, ",", "?"},
+        {SDL_SCANCODE_PERIOD, ".", ":"},
+        {SDL_SCANCODE_SLASH, "-", "_"},
+        {SDL_SCANCODE_NONUSBACKSLASH, "í", "Í"},
+        {SDL_SCANCODE_Y, "z", "Z"},
+        {SDL_SCANCODE_Z, "y", "Y"},
+        {SDL_SCANCODE_A, "a", "A"},
+        {SDL_SCANCODE_B, "b", "B"},
+        {SDL_SCANCODE_C, "c", "C"},
+        {SDL_SCANCODE_D, "d", "D"},
+        {SDL_SCANCODE_E, "e", "E"},
+        {SDL_SCANCODE_F, "f", "F"},
+        {SDL_SCANCODE_G, "g", "G"},
+        {SDL_SCANCODE_H, "h", "H"},
+        {SDL_SCANCODE_I, "i", "I"},
+        {SDL_SCANCODE_J, "j", "J"},
+        {SDL_SCANCODE_K, "k", "K"},
+        {SDL_SCANCODE_L, "l", "L"},
+        {SDL_SCANCODE_M, "m", "M"},
+        {SDL_SCANCODE_N, "n", "N"},
+        {SDL_SCANCODE_O, "o", "O"},
+        {SDL_SCANCODE_P, "p", "P"},
+        {SDL_SCANCODE_Q, "q", "Q"},
+        {SDL_SCANCODE_R, "r", "R"},
+        {SDL_SCANCODE_S, "s", "S"},
+        {SDL_SCANCODE_T, "t", "T"},
+        {SDL_SCANCODE_U, "u", "U"},
+        {SDL_SCANCODE_V, "v", "V"},
+        {SDL_SCANCODE_W, "w", "W"},
+        {SDL_SCANCODE_X, "x", "X"},
+    };
+    ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), 48u);
+    for (const Case &c : cases) {
+        for (bool shift : {false, true}) {
+            char buffer[64] = "a";
+            InputState s = state(buffer);
+            s.shift = shift;
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.scancode = c.scancode;
+            // Modifiers in the event are never consulted: the layer comes from the state alone.
+            event.key.keysym.mod = (Uint16)(shift ? KMOD_NONE : KMOD_LSHIFT | KMOD_CAPS);
+            EXPECT_TRUE(input::handleEvent(&event, &s));
+            EXPECT_EQ(std::string(buffer), std::string("a") + (shift ? c.shifted : c.plain))
+                << SDL_GetScancodeName(c.scancode) << (shift ? " shifted" : " plain");
+            EXPECT_EQ(s.result, input::INPUT_RUNNING);
+        }
+    }
+}
+
+// One scripted event.
+enum Kind { DOWN, REPEAT, UP, CLICK, QUIT, EXPOSED, FOCUS, MOTION, RELEASE };
+struct Act {
+    Kind kind;
+    int a = 0; // scancode, or column
+    int b = 0; // row
+    Uint8 button = SDL_BUTTON_LEFT;
+};
+
+void push(const Act &act) {
+    switch (act.kind) {
+    case DOWN:
+        kitKeyDown((SDL_Scancode)act.a);
+        break;
+    case REPEAT:
+        kitKeyDown((SDL_Scancode)act.a, true);
+        break;
+    case UP:
+        kitKeyUp((SDL_Scancode)act.a);
+        break;
+    case CLICK:
+        kitClick(act.a, act.b, act.button);
+        break;
+    case QUIT:
+        kitQuit();
+        break;
+    case EXPOSED:
+        kitExposed();
+        break;
+    case MOTION:
+        kitMouseMotion(act.a * 64, act.b * 64);
+        break;
+    case RELEASE:
+        kitMouseUp(act.a * 64 + 32, act.b * 64 + 32);
+        break;
+    case FOCUS: {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&event);
+        break;
+    }
+    }
+}
+
+Act key(SDL_Scancode scancode) {
+    return Act{DOWN, scancode};
+}
+Act up(SDL_Scancode scancode) {
+    return Act{UP, scancode};
+}
+Act click(int column, int row, Uint8 button = SDL_BUTTON_LEFT) {
+    return Act{CLICK, column, row, button};
+}
+
+TEST_F(TextInput, ScriptedSessions) {
+    const Act RETURN = key(SDL_SCANCODE_RETURN), ESCAPE = key(SDL_SCANCODE_ESCAPE);
+    const Act LSHIFT = key(SDL_SCANCODE_LSHIFT), LSHIFT_UP = up(SDL_SCANCODE_LSHIFT);
+    struct Case {
+        const char *name;
+        const char *before;
+        std::vector<Act> script;
+        int result;
+        const char *after;
+        int presents;
+    } cases[] = {
+        {"Return with no text", "", {RETURN}, DIALOG_OK, "", 1},
+        {"three letters then Escape keeps them",
+         "ab",
+         {key(SDL_SCANCODE_A), up(SDL_SCANCODE_A), key(SDL_SCANCODE_S), key(SDL_SCANCODE_D), ESCAPE},
+         DIALOG_CANCEL,
+         "abasd",
+         4},
+        {"Y types z, Z types y, the key left of 1 types 0 and with Shift a section sign",
+         "",
+         {key(SDL_SCANCODE_Y), key(SDL_SCANCODE_Z), key(SDL_SCANCODE_GRAVE), LSHIFT, key(SDL_SCANCODE_GRAVE), RETURN},
+         DIALOG_OK,
+         "zy0§",
+         6},
+        {"auto-repeat types again",
+         "",
+         {Act{REPEAT, SDL_SCANCODE_K}, Act{REPEAT, SDL_SCANCODE_K}, RETURN},
+         DIALOG_OK,
+         "kk",
+         3},
+        {"backspace key: a two-byte letter whole", "aé", {key(SDL_SCANCODE_BACKSPACE), RETURN}, DIALOG_OK, "a", 2},
+        {"backspace key: one byte, then nothing left",
+         "x",
+         {key(SDL_SCANCODE_BACKSPACE), key(SDL_SCANCODE_BACKSPACE), RETURN},
+         DIALOG_OK,
+         "",
+         3},
+        {"space key", "a", {key(SDL_SCANCODE_SPACE), RETURN}, DIALOG_OK, "a ", 2},
+        {"both Shift keys held, one released",
+         "",
+         {LSHIFT, key(SDL_SCANCODE_RSHIFT), key(SDL_SCANCODE_A), up(SDL_SCANCODE_RSHIFT), key(SDL_SCANCODE_A), RETURN},
+         DIALOG_OK,
+         "Aa",
+         6},
+        {"on-screen shift stays until a physical Shift is released",
+         "",
+         {click(3, 9), click(4, 7), click(5, 7), click(15, 6), LSHIFT, LSHIFT_UP, click(4, 7), RETURN},
+         DIALOG_OK,
+         "QWÜq",
+         8},
+        {"right shift key twice", "", {click(16, 9), click(16, 9), click(4, 8), RETURN}, DIALOG_OK, "a", 4},
+        {"on-screen shift toggles a held Shift off",
+         "",
+         {LSHIFT, click(3, 9), key(SDL_SCANCODE_A), RETURN},
+         DIALOG_OK,
+         "a",
+         4},
+        {"other buttons type too",
+         "",
+         {click(9, 8, SDL_BUTTON_RIGHT), click(4, 9, SDL_BUTTON_MIDDLE), RETURN},
+         DIALOG_OK,
+         "hí",
+         3},
+        {"corners of the keyboard",
+         "",
+         {click(4, 6), click(15, 6), click(4, 9), click(15, 9), RETURN},
+         DIALOG_OK,
+         "0üíó",
+         5},
+        {"space bar, both ends", "a", {click(6, 10), click(13, 10), click(9, 10), RETURN}, DIALOG_OK, "a   ", 4},
+        {"on-screen backspace, both cells",
+         "abé",
+         {click(16, 6), click(17, 6, SDL_BUTTON_RIGHT), RETURN},
+         DIALOG_OK,
+         "a",
+         3},
+        {"presses on the background only redraw",
+         "abc",
+         {click(0, 0), click(2, 5), click(18, 9), click(19, 11), click(3, 10), click(14, 10), click(16, 3), ESCAPE},
+         DIALOG_CANCEL,
+         "abc",
+         8},
+        {"OK button", "ab", {key(SDL_SCANCODE_C), click(17, 1)}, DIALOG_OK, "abc", 2},
+        {"OK button right cell", "", {click(18, 1, SDL_BUTTON_RIGHT)}, DIALOG_OK, "", 1},
+        {"cancel button", "ab", {key(SDL_SCANCODE_C), click(17, 3)}, DIALOG_CANCEL, "abc", 2},
+        {"cancel button right cell", "", {click(18, 3)}, DIALOG_CANCEL, "", 1},
+        {"window closed keeps the text", "ab", {key(SDL_SCANCODE_C), Act{QUIT}, RETURN}, DIALOG_QUIT, "abc", 2},
+        {"keys that type nothing",
+         "ab",
+         {key(SDL_SCANCODE_CAPSLOCK), key(SDL_SCANCODE_TAB), key(SDL_SCANCODE_LEFT), key(SDL_SCANCODE_RIGHT),
+          key(SDL_SCANCODE_UP), key(SDL_SCANCODE_DOWN), key(SDL_SCANCODE_DELETE), key(SDL_SCANCODE_KP_ENTER),
+          key(SDL_SCANCODE_KP_1), key(SDL_SCANCODE_KP_MINUS), key(SDL_SCANCODE_KP_PERIOD), key(SDL_SCANCODE_F1),
+          key(SDL_SCANCODE_LCTRL), key(SDL_SCANCODE_RALT), key(SDL_SCANCODE_INTERNATIONAL1), ESCAPE},
+         DIALOG_CANCEL,
+         "ab",
+         1},
+        {"releases, motion and other window events do nothing",
+         "ab",
+         {up(SDL_SCANCODE_A), up(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_CAPSLOCK), Act{MOTION, 5, 7}, Act{RELEASE, 5, 7},
+          Act{FOCUS}, RETURN},
+         DIALOG_OK,
+         "ab",
+         1},
+        {"exposure redraws as it stands", "ab", {Act{EXPOSED}, Act{EXPOSED}, RETURN}, DIALOG_OK, "ab", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kitFlushEvents();
+        kitResetPresents();
+        char buffer[64];
+        strcpy(buffer, c.before);
+        for (const Act &act : c.script)
+            push(act);
+        EXPECT_EQ(run(buffer), c.result);
+        EXPECT_STREQ(buffer, c.after);
+        EXPECT_EQ(kitPresentCount(), c.presents);
+    }
+}
+
+TEST_F(TextInput, ExposureRedrawsTheSamePicture) {
+    char buffer[64] = "Ládák";
+    std::vector<Frame> frames;
+    kitOnPresent([&] { frames.push_back(kitLastFrame()); });
+    kitClick(3, 9); // shifted layer
+    kitExposed();
+    kitQuit();
+    run(buffer);
+    kitOnPresent(nullptr);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_EQ(frames[1], frames[2]);
+}
+
+TEST_F(TextInput, EveryCallStartsWithThePlainLayer) {
+    char buffer[64] = "";
+    kitKeyDown(SDL_SCANCODE_LSHIFT);
+    kitQuit();
+    run(buffer);
+    kitKey(SDL_SCANCODE_A);
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(run(buffer), DIALOG_OK);
+    EXPECT_STREQ(buffer, "a");
+}
+
+TEST_F(TextInput, ByteLimit) {
+    struct Case {
+        int32_t maxLength;
+        int filled; // bytes of 'a' already in the text
+        Act act;
+        int addedBytes;
+    } cases[] = {
+        {63, 63, key(SDL_SCANCODE_B), 0},
+        {63, 62, key(SDL_SCANCODE_B), 1},
+        {63, 62, key(SDL_SCANCODE_SEMICOLON), 0},
+        {63, 61, key(SDL_SCANCODE_SEMICOLON), 2},
+        {63, 63, key(SDL_SCANCODE_SPACE), 0},
+        {63, 62, key(SDL_SCANCODE_SPACE), 1},
+        {63, 63, click(9, 10), 0},
+        {63, 63, click(4, 6), 0},
+        {63, 62, click(14, 6), 0},
+        {63, 61, click(14, 6), 2},
+        {3, 2, key(SDL_SCANCODE_APOSTROPHE), 0},
+        {3, 1, key(SDL_SCANCODE_APOSTROPHE), 2},
+        {0, 0, key(SDL_SCANCODE_A), 0},
+        {1, 0, key(SDL_SCANCODE_SEMICOLON), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.maxLength << ", " << c.filled << " bytes");
+        // Exactly maxLength + 1 bytes, so that a write past the end is caught.
+        std::vector<char> heap((size_t)c.maxLength + 1, 'a');
+        heap[(size_t)c.filled] = '\0';
+        kitFlushEvents();
+        kitResetPresents();
+        push(c.act);
+        kitQuit();
+        EXPECT_EQ(run(heap.data(), c.maxLength), DIALOG_QUIT);
+        EXPECT_EQ((int)strlen(heap.data()), c.filled + c.addedBytes);
+        EXPECT_EQ(kitPresentCount(), 2); // the rest of the screen works as usual
+    }
+}
+
+TEST_F(TextInput, DeleteCharByteRule) {
+    struct Case {
+        const char *before;
+        const char *after;
+    } cases[] = {
+        {"", ""},
+        {"a", ""},
+        {"ab", "a"},
+        {"é", ""},
+        {"aé", "a"},
+        {"éa", "é"},
+        {"Ő", ""},
+        {"§", ""},
+        {"\xE2\x82\xAC", "\xE2"}, // a three-byte character: two bytes, then the last one
+        {"\xE2", ""},
+        {"a\xF0\x9F\x98\x80", "a\xF0\x9F"}, // four bytes: two and two
+        {"a\x01\x02", "a"},                 // control bytes count as two-byte parts
+        {"a\x7F", "a"},
+        {"\x1F", ""},
+    };
+    for (const Case &c : cases) {
+        char buffer[64];
+        strcpy(buffer, c.before);
+        InputState s = state(buffer);
+        input::deleteChar(&s);
+        EXPECT_STREQ(buffer, c.after) << "before: " << testing::PrintToString(std::string(c.before));
+    }
+}
+
+TEST_F(TextInput, FailedWaitCountsAsClosedWindow) {
+    char buffer[64] = "ab";
+    int holds = 0;
+    while (SDL_WasInit(SDL_INIT_EVENTS) != 0 && holds < 8) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        holds++;
+    }
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+    int result = run(buffer);
+    for (int hold = 0; hold < holds; hold++) {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    }
+    EXPECT_EQ(result, DIALOG_QUIT);
+    EXPECT_STREQ(buffer, "ab");
+    EXPECT_EQ(kitPresentCount(), 1);
+}
+
+} // namespace
