@@ -1,0 +1,279 @@
+// Saving collections: the old file survives every failed save; permissions, links and refused targets.
+#include "kit.h"
+
+#include "file.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SaveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ladorix-save-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        collection = makeCollection(200);
+    }
+    void TearDown() override {
+        unloadLevel(collection);
+        std::error_code ignored;
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::string path(const std::string &leaf) const { return dir + "/" + leaf; }
+
+    // A collection of the given number of 19 x 11 levels: well over a page of text.
+    static Level *makeCollection(int count) {
+        Level *first = nullptr;
+        Level *last = nullptr;
+        for (int i = 0; i < count; ++i) {
+            Level *level = (Level *)levelAlloc(sizeof(Level));
+            level->width = LEVEL_MAX_WIDTH;
+            level->height = LEVEL_MAX_HEIGHT;
+            level->cells = (TileState *)levelAlloc(sizeof(TileState) * LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT);
+            for (int c = 0; c < LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT; ++c) {
+                level->cells[c] = (TileState)(1 + (c + i) % 7);
+            }
+            std::string name = "Szint " + std::to_string(i);
+            level->name = (char *)levelAlloc(name.size() + 1);
+            memcpy(level->name, name.c_str(), name.size() + 1);
+            level->prev = last;
+            level->next = nullptr;
+            (last != nullptr ? last->next : first) = level;
+            last = level;
+        }
+        return first;
+    }
+
+    std::string dir;
+    Level *collection = nullptr;
+};
+
+const char OLD_CONTENT[] = "; Régi\n#####\n#@$.#\n#####\n\n";
+
+std::vector<std::string> folderEntries(const std::string &folder) {
+    std::vector<std::string> names;
+    DIR *listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return names;
+    }
+    while (struct dirent *entry = readdir(listing)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+            names.push_back(entry->d_name);
+        }
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::string &file) {
+    struct stat info;
+    return stat(file.c_str(), &info) == 0 ? (info.st_mode & 07777) : (mode_t)-1;
+}
+
+bool isLink(const std::string &file) {
+    struct stat info;
+    return lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Runs body in a child process and gives its exit code (-1 when it did not exit normally).
+int inChild(const std::function<int()> &body) {
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// Exit codes of the children that save.
+enum { SAVED = 10, NOT_SAVED = 11, NO_PRIVILEGE_DROP = 12 };
+
+int saveResult(const Level *first, const std::string &file) {
+    return saveLevel(first, file.c_str()) ? SAVED : NOT_SAVED;
+}
+
+// In a child: as root, becomes an ordinary user first, since permission bits do not stop root.
+bool dropPrivileges() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    return setgid(65534) == 0 && setuid(65534) == 0 && geteuid() == 65534;
+}
+
+void limitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+std::string expectedText(const Level *first) {
+    std::string text;
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        text += "; " + std::string(level->name) + "\n";
+        for (int r = 0; r < level->height; ++r) {
+            for (int c = 0; c < level->width; ++c) {
+                text += tileToChar(level->cells[c + r * level->width]);
+            }
+            text += "\n";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+TEST_F(SaveTest, ReplacesTheFileAndKeepsItsPermissions) {
+    for (mode_t mode : {0600, 0640, 0664, 0751}) {
+        std::string file = path("gyujtemeny.txt");
+        kitWriteFile(file, OLD_CONTENT);
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(saveLevel(collection, file.c_str()));
+        EXPECT_EQ(kitReadFile(file), expectedText(collection));
+        EXPECT_EQ(modeOf(file), mode);
+        EXPECT_EQ(folderEntries(dir), std::vector<std::string>{"gyujtemeny.txt"});
+    }
+}
+
+TEST_F(SaveTest, NewFileFollowsTheUmask) {
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {0, 0666}, {027, 0640}};
+    for (const Case &c : cases) {
+        std::string file = path("uj-" + std::to_string(c.umask) + ".txt");
+        mode_t previous = umask(c.umask);
+        bool saved = saveLevel(collection, file.c_str());
+        umask(previous);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(modeOf(file), c.mode) << "umask " << c.umask;
+        EXPECT_EQ(kitReadFile(file), expectedText(collection));
+    }
+}
+
+TEST_F(SaveTest, SymbolicLinksStayLinks) {
+    ASSERT_EQ(mkdir(path("valodi").c_str(), 0755), 0);
+    kitWriteFile(path("valodi/palya.txt"), OLD_CONTENT);
+    ASSERT_EQ(chmod(path("valodi/palya.txt").c_str(), 0604), 0);
+    // A relative link, one in another folder relative to its own folder, an absolute one, a dangling one.
+    ASSERT_EQ(symlink("valodi/palya.txt", path("kozvetlen.txt").c_str()), 0);
+    ASSERT_EQ(symlink("../kozvetlen.txt", path("valodi/vissza.txt").c_str()), 0);
+    ASSERT_EQ(symlink(path("valodi/vissza.txt").c_str(), path("lanc.txt").c_str()), 0);
+    ASSERT_EQ(symlink("valodi/uj.txt", path("fuggo.txt").c_str()), 0);
+    for (const char *name : {"kozvetlen.txt", "lanc.txt"}) {
+        kitWriteFile(path("valodi/palya.txt"), OLD_CONTENT);
+        ASSERT_TRUE(saveLevel(collection, path(name).c_str())) << name;
+        EXPECT_TRUE(isLink(path("kozvetlen.txt")));
+        EXPECT_TRUE(isLink(path("valodi/vissza.txt")));
+        EXPECT_TRUE(isLink(path("lanc.txt")));
+        EXPECT_EQ(kitReadFile(path("valodi/palya.txt")), expectedText(collection)) << name;
+        EXPECT_EQ(modeOf(path("valodi/palya.txt")), 0604u);
+    }
+    ASSERT_TRUE(saveLevel(collection, path("fuggo.txt").c_str()));
+    EXPECT_TRUE(isLink(path("fuggo.txt")));
+    EXPECT_EQ(kitReadFile(path("valodi/uj.txt")), expectedText(collection));
+    EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"fuggo.txt", "kozvetlen.txt", "lanc.txt", "valodi"}));
+    EXPECT_EQ(folderEntries(path("valodi")), (std::vector<std::string>{"palya.txt", "uj.txt", "vissza.txt"}));
+}
+
+TEST_F(SaveTest, RefusedTargets) {
+    ASSERT_EQ(mkdir(path("mappa").c_str(), 0755), 0);
+    kitWriteFile(path("mappa/benne.txt"), OLD_CONTENT);
+    ASSERT_EQ(symlink("hurok2", path("hurok1").c_str()), 0);
+    ASSERT_EQ(symlink("hurok1", path("hurok2").c_str()), 0);
+    const std::string refused[] = {
+        "",
+        path("mappa"),             // a folder
+        path("mappa/"),            // a name that can only be a folder
+        path("nincs/palya.txt"),   // a folder that does not exist
+        path("mappa/benne.txt/x"), // a file used as a folder
+        path("hurok1"),            // links in a loop
+        "/dev/null",               // not a plain file
+    };
+    for (const std::string &file : refused) {
+        EXPECT_FALSE(saveLevel(collection, file.c_str())) << file;
+    }
+    EXPECT_EQ(kitReadFile(path("mappa/benne.txt")), OLD_CONTENT);
+    EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"hurok1", "hurok2", "mappa"}));
+    EXPECT_EQ(folderEntries(path("mappa")), std::vector<std::string>{"benne.txt"});
+}
+
+TEST_F(SaveTest, FileSizeLimitKeepsTheOldFile) {
+    std::string file = path("palyak.txt");
+    kitWriteFile(file, OLD_CONTENT);
+    size_t size = expectedText(collection).size();
+    ASSERT_GT(size, 40000u);
+    // The write fails far into the collection, then at its very last byte.
+    for (rlim_t limit : {(rlim_t)4096, (rlim_t)(size - 1)}) {
+        int result = inChild([&] {
+            limitFileSize(limit);
+            return saveResult(collection, file);
+        });
+        EXPECT_EQ(result, NOT_SAVED) << "limit " << limit;
+        EXPECT_EQ(kitReadFile(file), OLD_CONTENT);
+        EXPECT_EQ(folderEntries(dir), std::vector<std::string>{"palyak.txt"});
+    }
+    int result = inChild([&] {
+        limitFileSize(size);
+        return saveResult(collection, file);
+    });
+    EXPECT_EQ(result, SAVED);
+    EXPECT_EQ(kitReadFile(file), expectedText(collection));
+}
+
+TEST_F(SaveTest, TargetThatMayNotBeWritten) {
+    std::string file = path("vedett.txt");
+    kitWriteFile(file, OLD_CONTENT);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    int result = inChild([&] { return dropPrivileges() ? saveResult(collection, file) : NO_PRIVILEGE_DROP; });
+    if (result == NO_PRIVILEGE_DROP) {
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    }
+    EXPECT_EQ(result, NOT_SAVED);
+    EXPECT_EQ(kitReadFile(file), OLD_CONTENT);
+    EXPECT_EQ(folderEntries(dir), std::vector<std::string>{"vedett.txt"});
+}
+
+TEST_F(SaveTest, FolderWithoutNewFilesWritesInPlace) {
+    std::string file = path("helyben.txt");
+    kitWriteFile(file, OLD_CONTENT);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    int result = inChild([&] { return dropPrivileges() ? saveResult(collection, file) : NO_PRIVILEGE_DROP; });
+    if (result == NO_PRIVILEGE_DROP) {
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    }
+    EXPECT_EQ(result, SAVED);
+    EXPECT_EQ(kitReadFile(file), expectedText(collection));
+    EXPECT_EQ(modeOf(file), 0666u);
+    // A new file cannot be made there at all.
+    result = inChild([&] { return dropPrivileges() ? saveResult(collection, path("uj.txt")) : NO_PRIVILEGE_DROP; });
+    EXPECT_EQ(result, NOT_SAVED);
+    // Writing in place reports a failed write instead of success.
+    result = inChild([&] {
+        limitFileSize(4096);
+        return dropPrivileges() ? saveResult(collection, file) : NO_PRIVILEGE_DROP;
+    });
+    EXPECT_EQ(result, NOT_SAVED);
+    EXPECT_EQ(folderEntries(dir), std::vector<std::string>{"helyben.txt"});
+}
+
+} // namespace
