@@ -1,4 +1,217 @@
-// PLACEHOLDER: replaced by the main menu work.
+// The main menu: a tiny walled room where pushing the crate onto a target chooses play, the editor or leaving.
 #include "menu.h"
 
-int mainMenu(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *) { return MENU_QUIT; }
+#include "input.h"
+
+namespace menu {
+
+namespace {
+
+// The inside of the room, where the figure and the crate may stand.
+const int32_t ROOM_LEFT = 2;
+const int32_t ROOM_RIGHT = 5;
+const int32_t ROOM_TOP = 2;
+const int32_t ROOM_BOTTOM = 9;
+
+const GridPoint PLAY_TARGET = {4, 4};
+const GridPoint EDIT_TARGET = {4, 7};
+
+// The direction pad's arrows.
+const GridPoint PAD_UP = {16, 6};
+const GridPoint PAD_DOWN = {16, 8};
+const GridPoint PAD_LEFT = {15, 7};
+const GridPoint PAD_RIGHT = {17, 7};
+
+const int32_t FILE_NAME_LIMIT = 63;
+
+bool insideRoom(int32_t column, int32_t row) {
+    return column >= ROOM_LEFT && column <= ROOM_RIGHT && row >= ROOM_TOP && row <= ROOM_BOTTOM;
+}
+
+// Asks for the level file's name; OK chooses the given option, a closed window leaves the program.
+void chooseWithFileName(MenuState *state, int32_t choice) {
+    int answer = textInput(state->renderer, state->atlas, state->font, "File neve", state->fileName, FILE_NAME_LIMIT);
+    if (answer == DIALOG_QUIT) {
+        state->result = MENU_QUIT;
+    } else if (answer == DIALOG_OK) {
+        state->result = choice;
+    }
+}
+
+bool clickArrow(GridPoint arrow, const SDL_Event *event) {
+    return clickTile(arrow.column, arrow.row, event->button.x, event->button.y);
+}
+
+} // namespace
+
+MenuState startState(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
+    MenuState state = {4, 6, 3, 4, fileName, MENU_RUNNING, renderer, atlas, font};
+    return state;
+}
+
+void renderMenu(const MenuState *state) {
+    SDL_Renderer *renderer = state->renderer;
+    SDL_Texture *atlas = state->atlas;
+    TTF_Font *font = state->font;
+    SDL_RenderClear(renderer);
+    renderTiles(renderer, atlas, TILE_BG, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+
+    // The room.
+    renderTiles(renderer, atlas, TILE_FLOOR, 1, 1, 6, 10);
+    renderTiles(renderer, atlas, TILE_WALL, 1, 1, 1, 10);
+    renderTiles(renderer, atlas, TILE_WALL, 2, 1, 5, 1);
+    renderTiles(renderer, atlas, TILE_WALL, 6, 1, 6, 10);
+    renderTiles(renderer, atlas, TILE_WALL, 2, 10, 5, 10);
+    renderTileC(renderer, atlas, TILE_CRATE, GridPoint{state->crateX, state->crateY});
+    renderTileC(renderer, atlas, TILE_TARGET, PLAY_TARGET);
+    renderTileC(renderer, atlas, TILE_TARGET, EDIT_TARGET);
+    renderTile(renderer, atlas, TILE_TARGET, ROOM_LEFT, ROOM_TOP);
+    renderTile(renderer, atlas, TILE_TARGET, ROOM_RIGHT, ROOM_TOP);
+    renderTile(renderer, atlas, TILE_TARGET, ROOM_LEFT, ROOM_BOTTOM);
+    renderTile(renderer, atlas, TILE_TARGET, ROOM_RIGHT, ROOM_BOTTOM);
+    renderTileC(renderer, atlas, TILE_PLAYER, GridPoint{state->playerX, state->playerY});
+
+    // The direction pad.
+    renderTiles(renderer, atlas, TILE_BG_ALT, 14, 5, 18, 9);
+    renderTiles(renderer, atlas, TILE_WALL, 14, 5, 18, 5);
+    renderTiles(renderer, atlas, TILE_WALL, 14, 9, 18, 9);
+    renderTiles(renderer, atlas, TILE_WALL, 14, 6, 14, 8);
+    renderTiles(renderer, atlas, TILE_WALL, 18, 6, 18, 8);
+    renderTileC(renderer, atlas, TILE_ARROW_UP, PAD_UP);
+    renderTileC(renderer, atlas, TILE_ARROW_DOWN, PAD_DOWN);
+    renderTileC(renderer, atlas, TILE_ARROW_LEFT, PAD_LEFT);
+    renderTileC(renderer, atlas, TILE_ARROW_RIGHT, PAD_RIGHT);
+
+    renderFont(renderer, font, COLOR_WHITE, "Ladorix", 10, 1, false, true);
+    renderFont(renderer, font, COLOR_WHITE, "Játék kezdése", 7, 4, false, true);
+    renderFont(renderer, font, COLOR_WHITE, "Szintszerkesztő", 7, 7, false, true);
+    renderFont(renderer, font, COLOR_WHITE, "Kilépésch", 7, 9, false, true);
+    renderFont(renderer, font, COLOR_WHITE, "Kilépésch", 7, 2, false, true);
+    renderFont(renderer, font, COLOR_WHITE, "Told a ládát a megfelelő opció előtti célra!", 0, 11, false, true);
+
+    SDL_RenderPresent(renderer);
+}
+
+bool processCratePosition(MenuState *state, int32_t column, int32_t row) {
+    if ((column == ROOM_LEFT || column == ROOM_RIGHT) && (row == ROOM_TOP || row == ROOM_BOTTOM)) {
+        state->result = MENU_QUIT;
+        return false;
+    }
+    if (column == PLAY_TARGET.column && row == PLAY_TARGET.row) {
+        chooseWithFileName(state, MENU_PLAY);
+        return false;
+    }
+    if (column == EDIT_TARGET.column && row == EDIT_TARGET.row) {
+        chooseWithFileName(state, MENU_EDIT);
+        return false;
+    }
+    return true;
+}
+
+bool processMovement(Direction direction, MenuState *state) {
+    int32_t stepX = 0;
+    int32_t stepY = 0;
+    switch (direction) {
+    case DIR_LEFT:
+        stepX = -1;
+        break;
+    case DIR_UP:
+        stepY = -1;
+        break;
+    case DIR_RIGHT:
+        stepX = 1;
+        break;
+    case DIR_DOWN:
+        stepY = 1;
+        break;
+    default:
+        return false;
+    }
+    int32_t nextX = state->playerX + stepX;
+    int32_t nextY = state->playerY + stepY;
+    if (nextX == state->crateX && nextY == state->crateY) {
+        int32_t crateNextX = state->crateX + stepX;
+        int32_t crateNextY = state->crateY + stepY;
+        if (!insideRoom(crateNextX, crateNextY)) {
+            return false;
+        }
+        if (processCratePosition(state, crateNextX, crateNextY)) {
+            state->crateX = crateNextX;
+            state->crateY = crateNextY;
+            state->playerX = nextX;
+            state->playerY = nextY;
+        }
+        // Also after a cancelled file name prompt: the menu is drawn again over it.
+        return true;
+    }
+    if (!insideRoom(nextX, nextY)) {
+        return false;
+    }
+    state->playerX = nextX;
+    state->playerY = nextY;
+    return true;
+}
+
+bool handleEvent(const SDL_Event *event, MenuState *state) {
+    switch (event->type) {
+    case SDL_QUIT:
+        state->result = MENU_QUIT;
+        return false;
+    case SDL_KEYDOWN:
+        switch (event->key.keysym.scancode) {
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_W:
+            return processMovement(DIR_UP, state);
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_S:
+            return processMovement(DIR_DOWN, state);
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_A:
+            return processMovement(DIR_LEFT, state);
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_D:
+            return processMovement(DIR_RIGHT, state);
+        default:
+            return false;
+        }
+    case SDL_MOUSEBUTTONDOWN:
+        if (clickArrow(PAD_UP, event)) {
+            return processMovement(DIR_UP, state);
+        }
+        if (clickArrow(PAD_DOWN, event)) {
+            return processMovement(DIR_DOWN, state);
+        }
+        if (clickArrow(PAD_LEFT, event)) {
+            return processMovement(DIR_LEFT, state);
+        }
+        if (clickArrow(PAD_RIGHT, event)) {
+            return processMovement(DIR_RIGHT, state);
+        }
+        return false;
+    case SDL_WINDOWEVENT:
+        // The window was uncovered: draw the menu again as it stands.
+        return event->window.event == SDL_WINDOWEVENT_EXPOSED;
+    default:
+        return false;
+    }
+}
+
+} // namespace menu
+
+int mainMenu(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
+    menu::MenuState state = menu::startState(renderer, atlas, font, fileName);
+    menu::renderMenu(&state);
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) {
+            return MENU_QUIT;
+        }
+        bool changed = menu::handleEvent(&event, &state);
+        if (state.result != menu::MENU_RUNNING) {
+            return state.result;
+        }
+        if (changed) {
+            menu::renderMenu(&state);
+        }
+    }
+}
