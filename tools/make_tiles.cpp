@@ -244,7 +244,7 @@ const Colour ICON = {0.99, 0.97, 0.91, 1.0};
 const Colour SHADOW = {0.0, 0.0, 0.05, 1.0};
 
 const Colour NAVY = {0.106, 0.157, 0.235, 1.0};
-const Colour PLUM = {0.200, 0.114, 0.235, 1.0};
+const Colour PLUM = {0.240, 0.120, 0.280, 1.0};
 const Colour SAND = {0.878, 0.812, 0.655, 1.0};
 const Colour BRICK = {0.706, 0.329, 0.227, 1.0};
 const Colour MORTAR = {0.420, 0.300, 0.260, 1.0};
