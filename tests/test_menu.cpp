@@ -1,0 +1,413 @@
+// The main menu: its board and pad, walking and pushing, the file name prompt and the three choices.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "input.h"
+#include "kit.h"
+#include "menu.h"
+
+namespace {
+
+using menu::MenuState;
+
+// Sprites seen in a cell, looking at every pixel of each sprite's square, so that a text drawn over the
+// square's middle does not hide the sprite.
+uint32_t spritesIn(const Frame &frame, int column, int row) {
+    uint32_t mask = 0;
+    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
+        SDL_Point spot = kitSpriteSpot(sprite);
+        for (int dy = -4; dy < 4 && !(mask & kitBit(sprite)); dy++) {
+            for (int dx = -4; dx < 4; dx++) {
+                uint32_t pixel = kitPixel(frame, column * 64 + spot.x + dx, row * 64 + spot.y + dy);
+                if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
+                    mask |= kitBit(sprite);
+                    break;
+                }
+            }
+        }
+    }
+    return mask;
+}
+
+// The sprites of every cell of the menu with the crate and the figure at the given cells.
+uint32_t expectedMenuCell(int column, int row, SDL_Point crate, SDL_Point player) {
+    uint32_t mask = kitBit(TILE_BG);
+    if (column >= 1 && column <= 6 && row >= 1 && row <= 10) {
+        mask |= kitBit(TILE_FLOOR);
+        if (column == 1 || column == 6 || row == 1 || row == 10)
+            mask |= kitBit(TILE_WALL);
+    }
+    if (column == crate.x && row == crate.y)
+        mask |= kitBit(TILE_CRATE);
+    bool target = (column == 4 && (row == 4 || row == 7)) || ((column == 2 || column == 5) && (row == 2 || row == 9));
+    if (target)
+        mask |= kitBit(TILE_TARGET);
+    if (column == player.x && row == player.y)
+        mask |= kitBit(TILE_PLAYER);
+    if (column >= 14 && column <= 18 && row >= 5 && row <= 9) {
+        mask |= kitBit(TILE_BG_ALT);
+        if (column == 14 || column == 18 || row == 5 || row == 9)
+            mask |= kitBit(TILE_WALL);
+    }
+    if (column == 16 && row == 6)
+        mask |= kitBit(TILE_ARROW_UP);
+    if (column == 16 && row == 8)
+        mask |= kitBit(TILE_ARROW_DOWN);
+    if (column == 15 && row == 7)
+        mask |= kitBit(TILE_ARROW_LEFT);
+    if (column == 17 && row == 7)
+        mask |= kitBit(TILE_ARROW_RIGHT);
+    return mask;
+}
+
+void expectBoard(const Frame &frame, SDL_Point crate, SDL_Point player) {
+    for (int row = 0; row < GRID_ROWS; row++) {
+        for (int column = 0; column < GRID_COLUMNS; column++) {
+            uint32_t seen = spritesIn(frame, column, row);
+            EXPECT_EQ(seen, expectedMenuCell(column, row, crate, player))
+                << "cell " << column << "," << row << ": " << kitMaskText(seen);
+        }
+    }
+}
+
+class Menu : public KitTest {
+  protected:
+    char fileName[64] = "";
+    int run() { return mainMenu(kit.renderer, kit.atlas, kit.font, fileName); }
+    MenuState at(SDL_Point crate, SDL_Point player) {
+        MenuState state = menu::startState(kit.renderer, kit.atlas, kit.font, fileName);
+        state.crateX = crate.x;
+        state.crateY = crate.y;
+        state.playerX = player.x;
+        state.playerY = player.y;
+        return state;
+    }
+};
+
+TEST_F(Menu, StartPositionBoardPadAndTexts) {
+    kitQuit();
+    EXPECT_EQ(run(), MENU_QUIT);
+    ASSERT_EQ(kitPresentCount(), 1);
+    const Frame &frame = kitLastFrame();
+    expectBoard(frame, {4, 6}, {3, 4});
+    // Every text starts at the middle of its cell and is centred on its row.
+    struct Text {
+        const char *text;
+        int column, row;
+    } texts[] = {
+        {"Ladorix", 10, 1},        {"Kilépésch", 7, 2}, {"Játék kezdése", 7, 4},
+        {"Szintszerkesztő", 7, 7}, {"Kilépésch", 7, 9}, {"Told a ládát a megfelelő opció előtti célra!", 0, 11},
+    };
+    for (const Text &t : texts) {
+        int width = 0, height = 0;
+        ASSERT_EQ(TTF_SizeUTF8(kit.font, t.text, &width, &height), 0);
+        SDL_Rect box = kitColourBox(frame, COLOR_WHITE, t.column, t.row, 19, t.row);
+        ASSERT_GT(box.w, 0) << t.text;
+        EXPECT_GE(box.x, t.column * 64 + 32) << t.text;
+        EXPECT_LE(box.x, t.column * 64 + 40) << t.text;
+        EXPECT_LE(box.x + box.w, t.column * 64 + 32 + width) << t.text;
+        EXPECT_GT(box.x + box.w, t.column * 64 + 32 + width - 12) << t.text;
+        EXPECT_EQ(kitCountColour(frame, COLOR_WHITE, 0, t.row, t.column, t.row) -
+                      kitCountColour(frame, COLOR_WHITE, t.column, t.row, t.column, t.row),
+                  0)
+            << t.text << ": nothing white left of it";
+    }
+    // No text on the rows between.
+    for (int row : {0, 3, 5, 6, 8, 10}) {
+        EXPECT_EQ(kitCountColour(frame, COLOR_WHITE, 0, row, 19, row), 0) << "row " << row;
+    }
+    EXPECT_EQ(kitCountColour(frame, COLOR_LABEL, 0, 0, 19, 11), 0);
+}
+
+TEST_F(Menu, ProcessMovementWalksAndPushes) {
+    struct Case {
+        const char *name;
+        SDL_Point crate, player;
+        Direction direction;
+        bool changed;
+        SDL_Point crateAfter, playerAfter;
+        int result;
+    } cases[] = {
+        {"walk up", {4, 6}, {3, 4}, DIR_UP, true, {4, 6}, {3, 3}, -1},
+        {"walk onto the play target", {4, 6}, {3, 4}, DIR_RIGHT, true, {4, 6}, {4, 4}, -1},
+        {"walk onto the edit target", {4, 6}, {3, 7}, DIR_RIGHT, true, {4, 6}, {4, 7}, -1},
+        {"walk onto a quit target", {4, 6}, {2, 3}, DIR_UP, true, {4, 6}, {2, 2}, -1},
+        {"walk left from a target", {4, 6}, {4, 7}, DIR_LEFT, true, {4, 6}, {3, 7}, -1},
+        {"walk into the left wall", {4, 6}, {2, 5}, DIR_LEFT, false, {4, 6}, {2, 5}, -1},
+        {"walk into the top wall", {4, 6}, {3, 2}, DIR_UP, false, {4, 6}, {3, 2}, -1},
+        {"walk into the right wall", {4, 6}, {5, 8}, DIR_RIGHT, false, {4, 6}, {5, 8}, -1},
+        {"walk into the bottom wall", {4, 6}, {3, 9}, DIR_DOWN, false, {4, 6}, {3, 9}, -1},
+        {"push up", {4, 6}, {4, 7}, DIR_UP, true, {4, 5}, {4, 6}, -1},
+        {"push right", {4, 6}, {3, 6}, DIR_RIGHT, true, {5, 6}, {4, 6}, -1},
+        {"push left", {4, 6}, {5, 6}, DIR_LEFT, true, {3, 6}, {4, 6}, -1},
+        {"push down", {3, 3}, {3, 2}, DIR_DOWN, true, {3, 4}, {3, 3}, -1},
+        {"push against the right wall", {5, 6}, {4, 6}, DIR_RIGHT, false, {5, 6}, {4, 6}, -1},
+        {"push against the top wall", {3, 2}, {3, 3}, DIR_UP, false, {3, 2}, {3, 3}, -1},
+        {"push against the bottom wall", {3, 9}, {3, 8}, DIR_DOWN, false, {3, 9}, {3, 8}, -1},
+        {"push along the wall into a corner", {3, 2}, {4, 2}, DIR_LEFT, true, {3, 2}, {4, 2}, MENU_QUIT},
+        {"push along the left wall into a corner", {2, 8}, {2, 7}, DIR_DOWN, true, {2, 8}, {2, 7}, MENU_QUIT},
+        {"push into the top right corner", {5, 3}, {5, 4}, DIR_UP, true, {5, 3}, {5, 4}, MENU_QUIT},
+        {"push into the bottom right corner", {4, 9}, {3, 9}, DIR_RIGHT, true, {4, 9}, {3, 9}, MENU_QUIT},
+        {"not a direction", {4, 6}, {3, 4}, (Direction)7, false, {4, 6}, {3, 4}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuState state = at(c.crate, c.player);
+        EXPECT_EQ(menu::processMovement(c.direction, &state), c.changed);
+        EXPECT_EQ(state.crateX, c.crateAfter.x);
+        EXPECT_EQ(state.crateY, c.crateAfter.y);
+        EXPECT_EQ(state.playerX, c.playerAfter.x);
+        EXPECT_EQ(state.playerY, c.playerAfter.y);
+        EXPECT_EQ(state.result, c.result);
+    }
+    EXPECT_EQ(kitPresentCount(), 0); // no text entry was opened
+}
+
+TEST_F(Menu, CratePositionOutsideTheOptionTargets) {
+    for (int row = 0; row <= 11; row++) {
+        for (int column = 0; column <= 7; column++) {
+            if (column == 4 && (row == 4 || row == 7))
+                continue; // these open the file name prompt
+            bool corner = (column == 2 || column == 5) && (row == 2 || row == 9);
+            MenuState state = at({4, 6}, {3, 4});
+            EXPECT_EQ(menu::processCratePosition(&state, column, row), !corner) << column << "," << row;
+            EXPECT_EQ(state.result, corner ? MENU_QUIT : -1) << column << "," << row;
+        }
+    }
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+TEST_F(Menu, CratePositionOnAnOptionAsksForTheFileName) {
+    struct Case {
+        int row;
+        SDL_Scancode answer;
+        int result;
+    } cases[] = {
+        {4, SDL_SCANCODE_RETURN, MENU_PLAY}, {4, SDL_SCANCODE_ESCAPE, -1},         {7, SDL_SCANCODE_RETURN, MENU_EDIT},
+        {7, SDL_SCANCODE_ESCAPE, -1},        {4, SDL_SCANCODE_UNKNOWN, MENU_QUIT}, {7, SDL_SCANCODE_UNKNOWN, MENU_QUIT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << ", answer " << (int)c.answer);
+        strcpy(fileName, "ab");
+        kitFlushEvents();
+        kitResetPresents();
+        kitKeyDown(SDL_SCANCODE_C);
+        if (c.answer == SDL_SCANCODE_UNKNOWN) {
+            kitQuit();
+        } else {
+            kitKeyDown(c.answer);
+        }
+        MenuState state = at({4, 6}, {3, 4});
+        EXPECT_FALSE(menu::processCratePosition(&state, 4, c.row));
+        EXPECT_EQ(state.result, c.result);
+        EXPECT_STREQ(fileName, "abc");
+        EXPECT_EQ(kitPresentCount(), 2);
+        // The prompt of the text entry is "File neve": the same picture as a text entry asked directly.
+        Frame prompt = kitLastFrame();
+        kitKeyDown(SDL_SCANCODE_RETURN);
+        textInput(kit.renderer, kit.atlas, kit.font, "File neve", fileName, 63);
+        EXPECT_EQ(kitLastFrame(), prompt);
+    }
+}
+
+// One scripted event.
+enum Kind { KEY, CLICK, TYPE_QUIT, EXPOSED, FOCUS, MOTION, RELEASE, KEY_UP };
+struct Act {
+    Kind kind;
+    int a = 0; // scancode, or column
+    int b = 0; // row
+    Uint8 button = SDL_BUTTON_LEFT;
+};
+
+void push(const Act &act) {
+    switch (act.kind) {
+    case KEY:
+        kitKeyDown((SDL_Scancode)act.a);
+        break;
+    case KEY_UP:
+        kitKeyUp((SDL_Scancode)act.a);
+        break;
+    case CLICK:
+        kitClick(act.a, act.b, act.button);
+        break;
+    case TYPE_QUIT:
+        kitQuit();
+        break;
+    case EXPOSED:
+        kitExposed();
+        break;
+    case MOTION:
+        kitMouseMotion(act.a * 64 + 5, act.b * 64 + 5);
+        break;
+    case RELEASE:
+        kitMouseUp(act.a * 64 + 32, act.b * 64 + 32);
+        break;
+    case FOCUS: {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&event);
+        break;
+    }
+    }
+}
+
+Act key(SDL_Scancode scancode) {
+    return Act{KEY, scancode};
+}
+Act click(int column, int row, Uint8 button = SDL_BUTTON_LEFT) {
+    return Act{CLICK, column, row, button};
+}
+
+TEST_F(Menu, ScriptedSessions) {
+    const Act UP = key(SDL_SCANCODE_UP), DOWN = key(SDL_SCANCODE_DOWN), LEFT = key(SDL_SCANCODE_LEFT),
+              RIGHT = key(SDL_SCANCODE_RIGHT), RETURN = key(SDL_SCANCODE_RETURN), ESCAPE = key(SDL_SCANCODE_ESCAPE),
+              QUIT = Act{TYPE_QUIT};
+    struct Case {
+        const char *name;
+        const char *before;
+        std::vector<Act> script;
+        int result;
+        const char *after;
+        int presents; // menu and text entry together
+    } cases[] = {
+        {"walk below the crate, push up twice, confirm",
+         "",
+         {DOWN, DOWN, DOWN, RIGHT, UP, UP, key(SDL_SCANCODE_A), RETURN},
+         MENU_PLAY,
+         "a",
+         8},
+        {"the same with W, A, S, D",
+         "x",
+         {key(SDL_SCANCODE_S), key(SDL_SCANCODE_S), key(SDL_SCANCODE_S), key(SDL_SCANCODE_D), key(SDL_SCANCODE_W),
+          key(SDL_SCANCODE_W), RETURN},
+         MENU_PLAY,
+         "x",
+         7},
+        {"push down once for the editor, empty name", "", {DOWN, RIGHT, DOWN, RETURN}, MENU_EDIT, "", 4},
+        {"the same on the pad, any button",
+         "",
+         {click(16, 8), click(17, 7, SDL_BUTTON_RIGHT), click(16, 8, SDL_BUTTON_MIDDLE), click(17, 1)},
+         MENU_EDIT,
+         "",
+         4},
+        {"pad up and left", "", {click(16, 6), click(15, 7), QUIT}, MENU_QUIT, "", 3},
+        {"cancel, then push again and confirm the name typed before",
+         "",
+         {DOWN, RIGHT, DOWN, key(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN},
+         MENU_EDIT,
+         "x",
+         7},
+        {"close the window in the text entry",
+         "ab",
+         {DOWN, RIGHT, DOWN, key(SDL_SCANCODE_C), QUIT},
+         MENU_QUIT,
+         "abc",
+         5},
+        {"push the crate into a corner",
+         "",
+         {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, DOWN, LEFT, UP, UP, UP, UP},
+         MENU_QUIT,
+         "",
+         12},
+        {"walk into the wall: no redraw", "", {UP, UP, UP, UP, QUIT}, MENU_QUIT, "", 3},
+        {"push against the wall: no redraw",
+         "",
+         {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, RIGHT, RIGHT, RIGHT, QUIT},
+         MENU_QUIT,
+         "",
+         9},
+        {"keys and presses that do nothing",
+         "",
+         {ESCAPE, RETURN, key(SDL_SCANCODE_SPACE), key(SDL_SCANCODE_KP_8), key(SDL_SCANCODE_Q), key(SDL_SCANCODE_E),
+          key(SDL_SCANCODE_LSHIFT), click(16, 7), click(15, 6), click(17, 6), click(15, 8), click(17, 8), click(14, 7),
+          click(18, 7), click(16, 5), click(3, 4), click(4, 6), click(0, 0)},
+         -1,
+         "",
+         1},
+        {"other events do nothing",
+         "",
+         {Act{KEY_UP, SDL_SCANCODE_UP}, Act{MOTION, 16, 6}, Act{RELEASE, 16, 6}, Act{FOCUS}},
+         -1,
+         "",
+         1},
+        {"exposure redraws", "", {Act{EXPOSED}, Act{EXPOSED}, QUIT}, MENU_QUIT, "", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kitFlushEvents();
+        kitResetPresents();
+        strcpy(fileName, c.before);
+        for (const Act &act : c.script)
+            push(act);
+        if (c.result == -1)
+            kitQuit(); // the menu is still open: close the window
+        EXPECT_EQ(run(), c.result == -1 ? MENU_QUIT : c.result);
+        EXPECT_STREQ(fileName, c.after);
+        EXPECT_EQ(kitPresentCount(), c.presents);
+        EXPECT_EQ(kitPendingEvents(), 0);
+    }
+}
+
+TEST_F(Menu, FramesFollowTheBoard) {
+    std::vector<Frame> frames;
+    kitOnPresent([&] { frames.push_back(kitLastFrame()); });
+    kitKeyDown(SDL_SCANCODE_DOWN);  // figure (3, 5)
+    kitKeyDown(SDL_SCANCODE_RIGHT); // figure (4, 5), on top of the crate's column
+    kitKeyDown(SDL_SCANCODE_DOWN);  // the push opens the file name prompt
+    kitKeyDown(SDL_SCANCODE_ESCAPE);
+    kitExposed();
+    kitClick(16, 8); // opens it again
+    kitQuit();
+    EXPECT_EQ(run(), MENU_QUIT);
+    kitOnPresent(nullptr);
+    ASSERT_EQ(frames.size(), 7u);
+    {
+        SCOPED_TRACE("after the first step");
+        expectBoard(frames[1], {4, 6}, {3, 5});
+    }
+    {
+        SCOPED_TRACE("after the second step");
+        expectBoard(frames[2], {4, 6}, {4, 5});
+    }
+    // frames[3]: the text entry, with its keyboard
+    EXPECT_EQ(spritesIn(frames[3], 4, 6), kitBit(TILE_BG_ALT) | kitBit(TILE_KEY));
+    {
+        SCOPED_TRACE("cancelled: the menu again, nothing moved");
+        EXPECT_EQ(frames[4], frames[2]);
+    }
+    EXPECT_EQ(frames[5], frames[2]); // exposure
+    EXPECT_EQ(frames[6], frames[3]); // the text entry again
+}
+
+TEST_F(Menu, EveryCallStartsFromTheStartPosition) {
+    kitKeyDown(SDL_SCANCODE_UP);
+    kitKeyDown(SDL_SCANCODE_RIGHT);
+    kitQuit();
+    run();
+    kitResetPresents();
+    kitQuit();
+    run();
+    ASSERT_EQ(kitPresentCount(), 1);
+    expectBoard(kitLastFrame(), {4, 6}, {3, 4});
+}
+
+TEST_F(Menu, FailedWaitLeavesTheProgram) {
+    int holds = 0;
+    while (SDL_WasInit(SDL_INIT_EVENTS) != 0 && holds < 8) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        holds++;
+    }
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+    int result = run();
+    for (int hold = 0; hold < holds; hold++) {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    }
+    EXPECT_EQ(result, MENU_QUIT);
+    EXPECT_EQ(kitPresentCount(), 1);
+}
+
+} // namespace
