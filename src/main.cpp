@@ -43,6 +43,7 @@ int main(int argc, char *argv[]) {
     SDL_Texture *atlas = IMG_LoadTexture(renderer, "tiles.png");
     if (atlas == nullptr) {
         fputs("ERROR: Couldn't load tiles texture\n", stdout);
+        SDL_DestroyRenderer(renderer);
         SDL_Quit();
         return 2;
     }
@@ -51,6 +52,7 @@ int main(int argc, char *argv[]) {
     if (font == nullptr) {
         fputs("ERROR: Couldn't open font\n", stdout);
         SDL_DestroyTexture(atlas);
+        SDL_DestroyRenderer(renderer);
         TTF_Quit();
         SDL_Quit();
         return 3;
@@ -72,6 +74,8 @@ int main(int argc, char *argv[]) {
     SDL_DestroyTexture(atlas);
     TTF_CloseFont(font);
     TTF_Quit();
+    // SDL_Quit closes the window but leaves its renderer behind.
+    SDL_DestroyRenderer(renderer);
     SDL_Quit();
     return 0;
 }

@@ -1,0 +1,213 @@
+// Start-up of the built game in a folder of its own: the three start-up failures, a normal end, and arguments.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const GAME = LADORIX_BINARY_DIR "/ladorix";
+const char *const ASSETS = LADORIX_SOURCE_DIR "/assets";
+
+const char *const NO_SDL = "ERROR: Couldn't initialize SDL\n";
+const char *const NO_TILES = "ERROR: Couldn't load tiles texture\n";
+const char *const NO_FONT = "ERROR: Couldn't open font\n";
+
+// A working folder for one run of the game, removed afterwards.
+struct PlayFolder {
+    std::string path;
+    PlayFolder() {
+        char pattern[] = "/tmp/ladorix-startup-XXXXXX";
+        char *dir = mkdtemp(pattern);
+        path = dir != nullptr ? dir : "";
+    }
+    ~PlayFolder() {
+        std::error_code ignored;
+        if (!path.empty()) {
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    void copyAsset(const char *name) const {
+        std::filesystem::copy_file(std::string(ASSETS) + "/" + name, path + "/" + name);
+    }
+    void write(const char *name, const std::string &content) const {
+        std::ofstream out(path + "/" + name, std::ios::binary);
+        out << content;
+    }
+};
+
+struct GameRun {
+    bool ended;      // the process ended by itself (or after the polite termination request)
+    int exitCode;    // its exit code, -1 when killed by a signal
+    std::string out; // everything written to standard output
+    std::string err;
+};
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, (size_t)n);
+    }
+    return text;
+}
+
+double now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// True once the process has its own handler for SIGTERM, which SDL installs when it starts and turns
+// into a window-close event.
+bool catchesTerm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            unsigned long long mask = strtoull(line.c_str() + 7, nullptr, 16);
+            return (mask >> (SIGTERM - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+// Runs the game in `folder` with the given video driver and arguments. With `terminate`, asks it to end
+// (SIGTERM) once SDL is up. A run that has not ended after 60 s is killed and reported as not ended.
+GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::vector<std::string> &args,
+                bool terminate = false) {
+    GameRun run = {false, -1, "", ""};
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        return run;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.path.c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        close(out[0]);
+        close(err[0]);
+        setenv("SDL_VIDEODRIVER", videoDriver, 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char *> argv = {const_cast<char *>(GAME)};
+        for (const std::string &arg : args) {
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(GAME, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    if (pid < 0) {
+        close(out[0]);
+        close(err[0]);
+        return run;
+    }
+    int status = 0;
+    bool asked = false;
+    double deadline = now() + 60.0;
+    while (true) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            run.ended = true;
+            break;
+        }
+        if (now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        if (terminate && !asked && catchesTerm(pid)) {
+            kill(pid, SIGTERM);
+            asked = true;
+        }
+        usleep(10000);
+    }
+    if (run.ended && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    run.out = readAll(out[0]);
+    run.err = readAll(err[0]);
+    close(out[0]);
+    close(err[0]);
+    return run;
+}
+
+// Arguments change nothing: every case runs once without and once with some.
+const std::vector<std::vector<std::string>> ARGUMENT_SETS = {
+    {}, {"palyak.txt"}, {"--help", "-v", "tiles.png", "font.ttf", "árvíztűrő tükörfúrógép"}};
+
+TEST(Startup, FailuresPrintTheirLineAndEndWithTheirCode) {
+    ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
+    enum Files { NONE, FONT_ONLY, TILES_ONLY, BOTH, BROKEN_TILES, BROKEN_FONT };
+    struct Case {
+        const char *what;
+        Files files;
+        const char *driver;
+        const char *out;
+        int code;
+    } cases[] = {
+        {"empty folder", NONE, "dummy", NO_TILES, 2},
+        {"font but no atlas", FONT_ONLY, "dummy", NO_TILES, 2},
+        {"atlas that is not an image", BROKEN_TILES, "dummy", NO_TILES, 2},
+        {"atlas but no font", TILES_ONLY, "dummy", NO_FONT, 3},
+        {"font that is not a font", BROKEN_FONT, "dummy", NO_FONT, 3},
+        {"no window, empty folder", NONE, "no-such-video-driver", NO_SDL, 1},
+        {"no window, everything there", BOTH, "no-such-video-driver", NO_SDL, 1},
+    };
+    for (const Case &c : cases) {
+        for (const std::vector<std::string> &args : ARGUMENT_SETS) {
+            PlayFolder folder;
+            ASSERT_FALSE(folder.path.empty());
+            if (c.files == FONT_ONLY || c.files == BOTH || c.files == BROKEN_TILES) {
+                folder.copyAsset("font.ttf");
+            }
+            if (c.files == TILES_ONLY || c.files == BOTH || c.files == BROKEN_FONT) {
+                folder.copyAsset("tiles.png");
+            }
+            if (c.files == BROKEN_TILES) {
+                folder.write("tiles.png", "not a picture\n");
+            }
+            if (c.files == BROKEN_FONT) {
+                folder.write("font.ttf", std::string(300, 'x'));
+            }
+            GameRun run = runGame(folder, c.driver, args);
+            std::string label = std::string(c.what) + ", " + std::to_string(args.size()) + " arguments";
+            ASSERT_TRUE(run.ended) << label;
+            EXPECT_EQ(run.out, c.out) << label << "\nstderr: " << run.err;
+            EXPECT_EQ(run.exitCode, c.code) << label << "\nstderr: " << run.err;
+        }
+    }
+}
+
+TEST(Startup, TerminationRequestEndsTheMenuQuietlyWithCodeZero) {
+    ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
+    for (const std::vector<std::string> &args : ARGUMENT_SETS) {
+        PlayFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        folder.copyAsset("tiles.png");
+        folder.copyAsset("font.ttf");
+        GameRun run = runGame(folder, "dummy", args, true);
+        ASSERT_TRUE(run.ended) << args.size() << " arguments";
+        EXPECT_EQ(run.out, "") << args.size() << " arguments";
+        EXPECT_EQ(run.exitCode, 0) << args.size() << " arguments\nstderr: " << run.err;
+    }
+}
+
+} // namespace
