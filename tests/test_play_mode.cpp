@@ -1,0 +1,376 @@
+// Play mode as a whole: opening a collection file, every refusal, playing, saving and leaving.
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "input.h"
+#include "kit.h"
+#include "play.h"
+
+namespace {
+
+const char *const TWO_LEVELS = "; Első\n"
+                               "#####\n"
+                               "#@$.#\n"
+                               "#####\n"
+                               "\n"
+                               "; Második\n"
+                               "#######\n"
+                               "#@ $ .#\n"
+                               "#######\n";
+
+class PlayMode : public KitTest {
+  protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        dir = kitTempDir();
+        path = dir + "/a";
+    }
+    void TearDown() override {
+        levelAllocFailAt(0);
+        kitOnPresent(nullptr);
+        KitTest::TearDown();
+    }
+
+    // The frame of a dialog as the dialog itself draws it.
+    Frame dialogFrame(bool question, const char *text) {
+        kitFlushEvents();
+        kitKeyDown(SDL_SCANCODE_RETURN);
+        int answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
+                              : alertBox(kit.renderer, kit.atlas, kit.font, text);
+        EXPECT_EQ(answer, DIALOG_OK);
+        Frame frame = kitLastFrame();
+        kitFlushEvents();
+        kitResetPresents();
+        return frame;
+    }
+
+    // Runs play mode on the file at path with the events already queued; keeps every frame presented.
+    int run() {
+        snprintf(fileName, sizeof fileName, "%s", path.c_str());
+        frames.clear();
+        kitOnPresent([this]() { frames.push_back(kitLastFrame()); });
+        int result = playLevel(kit.renderer, kit.atlas, kit.font, fileName);
+        kitOnPresent(nullptr);
+        return result;
+    }
+
+    std::string dir;
+    std::string path;
+    char fileName[64] = {0};
+    std::vector<Frame> frames;
+};
+
+bool hasSprite(const Frame &frame, int column, int row, Tile tile) {
+    return (kitCell(kitSpriteGrid(frame), column, row) & kitBit(tile)) != 0;
+}
+
+// The play screen shows its exit button; no dialog does.
+bool isBoard(const Frame &frame) {
+    return hasSprite(frame, 0, 0, TILE_EXIT) && hasSprite(frame, 0, 2, TILE_SAVE);
+}
+bool isSolvedBoard(const Frame &frame) {
+    return isBoard(frame) && hasSprite(frame, 0, 4, TILE_BG_ALT);
+}
+bool isTextEntry(const Frame &frame) {
+    return hasSprite(frame, 4, 6, TILE_KEY) && hasSprite(frame, 17, 1, TILE_BUTTON_LEFT);
+}
+
+void typeText(const char *text) {
+    for (const char *ch = text; *ch != '\0'; ch++) {
+        SDL_Scancode scancode = *ch == '.'   ? SDL_SCANCODE_PERIOD
+                                : *ch == 'y' ? SDL_SCANCODE_Z
+                                : *ch == 'z' ? SDL_SCANCODE_Y
+                                             : (SDL_Scancode)(SDL_SCANCODE_A + (*ch - 'a'));
+        kitKey(scancode);
+    }
+}
+
+// ---- Refusals ----------------------------------------------------------------------------------------
+
+TEST_F(PlayMode, EveryRefusalShowsItsMessageAndReturnsTheAnswer) {
+    const std::string tooWide = std::string(25, '#') + "\n";
+    struct Case {
+        const char *what;
+        const char *content; // none: no file
+        bool question;
+        const char *message;
+        std::function<void()> answer;
+        int expected;
+    } cases[] = {
+        {"no file, OK", nullptr, false, "Nem lehet megnyitni a fájlt", [] { kitKeyDown(SDL_SCANCODE_RETURN); }, 1},
+        {"no file, closed", nullptr, false, "Nem lehet megnyitni a fájlt", [] { kitQuit(); }, 0},
+        {"bad character", "; a\n#@$.#\n#  x#\n", false, "A fájl hibás karaktereket tartalmaz", [] { kitClick(9, 5); },
+         1},
+        {"bad character, closed", "#@$.#\n# - #\n", false, "A fájl hibás karaktereket tartalmaz", [] { kitQuit(); }, 0},
+        {"empty file", "", false, "A fájl nem tartalmaz szinteket", [] { kitKeyDown(SDL_SCANCODE_RETURN); }, 1},
+        {"names only", "; a\n\n; b\n", false, "A fájl nem tartalmaz szinteket", [] { kitQuit(); }, 0},
+        {"no figure", "; a\n#$.#\n", false, "Néhány szint hibás", [] { kitKeyDown(SDL_SCANCODE_RETURN); }, 1},
+        {"second level with two figures", "; a\n#@$.#\n\n; b\n#@@$.#\n", false, "Néhány szint hibás", [] { kitQuit(); },
+         0},
+        {"fewer crates than targets", "@$..\n", false, "Néhány szint hibás", [] { kitKeyDown(SDL_SCANCODE_RETURN); },
+         1},
+        {"too large, Mégse", nullptr, true, "Néhány szint túl nagy. Biztosan megnyitod?",
+         [] { kitKeyDown(SDL_SCANCODE_ESCAPE); }, 1},
+        {"too large, Mégse clicked", nullptr, true, "Néhány szint túl nagy. Biztosan megnyitod?",
+         [] { kitClick(13, 5, SDL_BUTTON_RIGHT); }, 1},
+        {"too large, closed", nullptr, true, "Néhány szint túl nagy. Biztosan megnyitod?", [] { kitQuit(); }, 0},
+    };
+    for (const Case &c : cases) {
+        Frame expected = dialogFrame(c.question, c.message);
+        std::string content = c.content != nullptr ? c.content : "";
+        if (c.question) {
+            content = "; a\n#@$.#\n\n; b\n" + tooWide;
+        }
+        remove(path.c_str());
+        if (c.content != nullptr || c.question) {
+            kitWriteFile(path, content);
+        }
+        c.answer();
+        EXPECT_EQ(run(), c.expected) << c.what;
+        ASSERT_EQ(frames.size(), 1u) << c.what;
+        EXPECT_TRUE(frames[0] == expected) << c.what;
+        EXPECT_EQ(kitPendingEvents(), 0) << c.what;
+        EXPECT_EQ(std::string(fileName), path);
+        if (c.content != nullptr || c.question) {
+            EXPECT_EQ(kitReadFile(path), content) << c.what;
+        }
+        kitFlushEvents();
+    }
+}
+
+TEST_F(PlayMode, TooLargeLevelsAcceptedPlayWhatIsLeft) {
+    const Frame question = dialogFrame(true, "Néhány szint túl nagy. Biztosan megnyitod?");
+    const Frame empty = dialogFrame(false, "A fájl nem tartalmaz szinteket");
+    const std::string tooWide = "; nagy\n" + std::string(20, '#') + "\n";
+
+    // Only too large levels: nothing is left to play.
+    kitWriteFile(path, tooWide + "\n" + tooWide);
+    kitKeyDown(SDL_SCANCODE_RETURN);
+    kitKeyDown(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(frames[0] == question);
+    EXPECT_TRUE(frames[1] == empty);
+
+    // The levels that fit are played; the too-large one is gone.
+    kitWriteFile(path, tooWide + "\n; kicsi\n#@$.#\n");
+    kitClick(6, 5);
+    kitKeyDown(SDL_SCANCODE_PAGEUP);
+    kitKeyDown(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(frames[0] == question);
+    EXPECT_TRUE(isBoard(frames[1]));
+    EXPECT_TRUE(hasSprite(frames[1], 9, 5, TILE_PLAYER));
+    EXPECT_FALSE(hasSprite(frames[1], 19, 11, TILE_ARROW_RIGHT));
+    EXPECT_TRUE(frames[2] == frames[1]); // Page Up: no next level, the same board again
+}
+
+TEST_F(PlayMode, OutOfMemory) {
+    const Frame noMemory = dialogFrame(false, "Memóriafoglalási hiba");
+    kitWriteFile(path, TWO_LEVELS);
+    long before = levelAllocCalls();
+    LoadResult loaded = loadLevel(path.c_str());
+    long reading = levelAllocCalls() - before;
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    unloadLevel(loaded.first);
+
+    // While reading, and for the working copy's record or cells.
+    for (long failAt : {1L, reading, reading + 1, reading + 2}) {
+        for (bool closed : {false, true}) {
+            if (closed) {
+                kitQuit();
+            } else {
+                kitKeyDown(SDL_SCANCODE_RETURN);
+            }
+            levelAllocFailAt(failAt);
+            EXPECT_EQ(run(), closed ? 0 : 1) << failAt;
+            levelAllocFailAt(0);
+            ASSERT_EQ(frames.size(), 1u) << failAt;
+            EXPECT_TRUE(frames[0] == noMemory) << failAt;
+            EXPECT_EQ(kitPendingEvents(), 0);
+        }
+    }
+    EXPECT_EQ(kitReadFile(path), TWO_LEVELS);
+}
+
+// ---- Playing -----------------------------------------------------------------------------------------
+
+TEST_F(PlayMode, SolveSaveUnderANewNameAndLeave) {
+    const Frame solvedMessage = dialogFrame(false, "Sikeresen tejesítetted a pályát!");
+    const Frame savedMessage = dialogFrame(false, "Sikeres mentés!");
+    kitWriteFile(path, TWO_LEVELS);
+
+    kitExposed();                    // the board again, unchanged
+    kitKey(SDL_SCANCODE_LEFT);       // a wall: no redraw
+    kitKeyDown(SDL_SCANCODE_Q);      // ignored
+    kitMouseMotion(100, 100);        // ignored
+    kitKeyDown(SDL_SCANCODE_LCTRL);  // no redraw
+    kitKeyUp(SDL_SCANCODE_LCTRL);    // no redraw
+    kitKey(SDL_SCANCODE_RIGHT);      // the winning push: message, then the solved board
+    kitKeyDown(SDL_SCANCODE_RETURN); // dismisses the message
+    kitKeyDown(SDL_SCANCODE_LCTRL);  // save
+    kitKeyDown(SDL_SCANCODE_S);      //
+    kitKey(SDL_SCANCODE_BACKSPACE);  // "…/a" becomes "…/"
+    typeText("b.txt");               //
+    kitKeyDown(SDL_SCANCODE_RETURN); // the name is confirmed
+    kitKeyDown(SDL_SCANCODE_RETURN); // the success message is dismissed
+    kitKey(SDL_SCANCODE_LEFT);       // Ctrl counts as released: a step
+    kitKeyDown(SDL_SCANCODE_PAGEUP); // solved: the next level without a question
+    kitKeyDown(SDL_SCANCODE_ESCAPE); // a move since the save: the question
+    kitKeyDown(SDL_SCANCODE_RETURN); // leave
+    EXPECT_EQ(run(), 1);
+
+    ASSERT_EQ(frames.size(), 16u);
+    size_t f = 0;
+    EXPECT_TRUE(isBoard(frames[f]));
+    EXPECT_FALSE(isSolvedBoard(frames[f]));
+    EXPECT_TRUE(hasSprite(frames[f], 9, 5, TILE_PLAYER));
+    EXPECT_TRUE(hasSprite(frames[f], 10, 5, TILE_CRATE));
+    EXPECT_TRUE(hasSprite(frames[f], 11, 5, TILE_TARGET));
+    EXPECT_TRUE(hasSprite(frames[f], 19, 11, TILE_ARROW_RIGHT));
+    EXPECT_FALSE(hasSprite(frames[f], 0, 11, TILE_ARROW_LEFT));
+    f++;
+    EXPECT_TRUE(frames[f] == frames[0]); // exposure
+    f++;
+    EXPECT_TRUE(frames[f] == solvedMessage);
+    f++;
+    EXPECT_TRUE(isSolvedBoard(frames[f]));
+    EXPECT_TRUE(hasSprite(frames[f], 10, 5, TILE_PLAYER));
+    EXPECT_TRUE(hasSprite(frames[f], 11, 5, TILE_CRATE_ON_TARGET));
+    f++;
+    // The file name prompt, drawn again for each key, then the result.
+    while (f < frames.size() && isTextEntry(frames[f])) {
+        f++;
+    }
+    ASSERT_EQ(f, 4u + 7u); // the prompt, the backspace and five characters
+    EXPECT_TRUE(frames[f] == savedMessage);
+    f++;
+    EXPECT_TRUE(isSolvedBoard(frames[f]));
+    f++;
+    EXPECT_TRUE(hasSprite(frames[f], 9, 5, TILE_PLAYER)); // the step left
+    f++;
+    EXPECT_TRUE(isBoard(frames[f]));
+    EXPECT_FALSE(isSolvedBoard(frames[f]));
+    EXPECT_TRUE(hasSprite(frames[f], 0, 11, TILE_ARROW_LEFT));
+    EXPECT_TRUE(hasSprite(frames[f], 8, 5, TILE_PLAYER)); // the second level, 7 wide
+    f++;
+    EXPECT_TRUE(hasSprite(frames[f], 5, 5, TILE_BUTTON_LEFT) && hasSprite(frames[f], 11, 5, TILE_BUTTON_LEFT));
+    f++;
+    EXPECT_EQ(f, frames.size()); // leaving draws nothing more
+
+    EXPECT_EQ(std::string(fileName), dir + "/b.txt");
+    EXPECT_EQ(kitReadFile(dir + "/b.txt"), "; Első\n"
+                                           "#####\n"
+                                           "# @*#\n"
+                                           "#####\n"
+                                           "\n"
+                                           "; Második\n"
+                                           "#######\n"
+                                           "#@ $ .#\n"
+                                           "#######\n"
+                                           "\n");
+    EXPECT_EQ(kitReadFile(path), TWO_LEVELS);
+    EXPECT_EQ(kitPendingEvents(), 0);
+}
+
+TEST_F(PlayMode, StoredProgressOfSeveralLevelsIsSaved) {
+    kitWriteFile(path, TWO_LEVELS);
+    kitKeyDown(SDL_SCANCODE_PAGEUP);   // first level untouched: no question
+    kitKeyDown(SDL_SCANCODE_RIGHT);    // second level: a step
+    kitKeyDown(SDL_SCANCODE_PAGEDOWN); // the store question
+    kitKeyDown(SDL_SCANCODE_RETURN);   // store
+    kitKeyDown(SDL_SCANCODE_DOWN);     // a wall on the first level
+    kitKeyDown(SDL_SCANCODE_PAGEUP);   // the store question again
+    kitKeyDown(SDL_SCANCODE_ESCAPE);   // not stored
+    kitKeyDown(SDL_SCANCODE_RIGHT);    // the stored step is there: a push
+    kitClick(0, 2);                    // save: stores the push too
+    kitKey(SDL_SCANCODE_RETURN);       // under the same name
+    kitKeyDown(SDL_SCANCODE_RETURN);   // the success message
+    kitKeyDown(SDL_SCANCODE_ESCAPE);   // saved: leaves at once
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(kitReadFile(path), "; Első\n"
+                                 "#####\n"
+                                 "#@$.#\n"
+                                 "#####\n"
+                                 "\n"
+                                 "; Második\n"
+                                 "#######\n"
+                                 "#  @$.#\n"
+                                 "#######\n"
+                                 "\n");
+}
+
+TEST_F(PlayMode, FirstLevelSolvedFromTheStart) {
+    kitWriteFile(path, "; kész\n#@*#\n\n; b\n@$.\n");
+    kitKeyDown(SDL_SCANCODE_LEFT); // blocked, but a move
+    kitKeyDown(SDL_SCANCODE_PAGEUP);
+    kitQuit();
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(frames.size(), 2u); // no store question for a solved level
+    EXPECT_TRUE(isSolvedBoard(frames[0]));
+    EXPECT_TRUE(isBoard(frames[1]));
+    EXPECT_FALSE(isSolvedBoard(frames[1]));
+}
+
+TEST_F(PlayMode, ClosingTheWindowAtAnyDepthEndsTheProgram) {
+    const Frame store = dialogFrame(true, "Szeretnéd eltárolni a módosításaidat?");
+    const Frame leave = dialogFrame(true, "Biztosan szeretnél mentés nélkül kilépni?");
+    const Frame solvedMessage = dialogFrame(false, "Sikeresen tejesítetted a pályát!");
+    const Frame savedMessage = dialogFrame(false, "Sikeres mentés!");
+    struct Case {
+        const char *what;
+        std::function<void()> script;
+        std::function<bool(const Frame &)> last; // the screen the window was closed on
+    } cases[] = {
+        {"play screen", [] {}, isBoard},
+        {"play screen with unsaved moves",
+         [] {
+             kitKey(SDL_SCANCODE_PAGEUP);
+             kitKey(SDL_SCANCODE_RIGHT);
+         },
+         isBoard},
+        {"store question",
+         [] {
+             kitKey(SDL_SCANCODE_PAGEUP);
+             kitKey(SDL_SCANCODE_RIGHT);
+             kitKey(SDL_SCANCODE_PAGEUP);
+         },
+         [&](const Frame &frame) { return frame == store; }},
+        {"unsaved-changes question",
+         [] {
+             kitKey(SDL_SCANCODE_DOWN);
+             kitKey(SDL_SCANCODE_ESCAPE);
+         },
+         [&](const Frame &frame) { return frame == leave; }},
+        {"file name prompt",
+         [] {
+             kitKeyDown(SDL_SCANCODE_RCTRL);
+             kitKeyDown(SDL_SCANCODE_DOWN);
+             kitKey(SDL_SCANCODE_C);
+         },
+         isTextEntry},
+        {"success message", [] { kitKey(SDL_SCANCODE_D); }, [&](const Frame &frame) { return frame == solvedMessage; }},
+        {"save result",
+         [] {
+             kitClick(0, 2);
+             kitKey(SDL_SCANCODE_RETURN);
+         },
+         [&](const Frame &frame) { return frame == savedMessage; }},
+    };
+    for (const Case &c : cases) {
+        kitWriteFile(path, TWO_LEVELS);
+        c.script();
+        kitQuit();
+        EXPECT_EQ(run(), 0) << c.what;
+        ASSERT_FALSE(frames.empty()) << c.what;
+        EXPECT_TRUE(c.last(frames.back())) << c.what;
+        EXPECT_EQ(kitPendingEvents(), 0) << c.what;
+        kitFlushEvents();
+    }
+}
+
+} // namespace

@@ -1,0 +1,938 @@
+// The play screen: drawing the board, every key and click binding, and the commands behind them.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "input.h"
+#include "kit.h"
+#include "play.h"
+
+namespace {
+
+using play::PlayState;
+
+// Test levels are rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
+TileState cellOf(char ch) {
+    switch (ch) {
+    case '#':
+        return STATE_WALL;
+    case '@':
+        return STATE_PLAYER;
+    case '+':
+        return STATE_PLAYER_ON_TARGET;
+    case '$':
+        return STATE_CRATE;
+    case '*':
+        return STATE_CRATE_ON_TARGET;
+    case '.':
+        return STATE_TARGET;
+    case '~':
+        return STATE_NONE;
+    default:
+        return STATE_FLOOR;
+    }
+}
+
+Level *makeLevel(const char *name, const std::vector<std::string> &rows) {
+    Level *level = (Level *)levelAlloc(sizeof(Level));
+    level->height = (int32_t)rows.size();
+    level->width = (int32_t)rows[0].size();
+    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
+    for (int32_t row = 0; row < level->height; row++) {
+        for (int32_t column = 0; column < level->width; column++) {
+            level->cells[column + row * level->width] = cellOf(rows[row][column]);
+        }
+    }
+    level->name = (char *)levelAlloc(strlen(name) + 1);
+    strcpy(level->name, name);
+    level->prev = nullptr;
+    level->next = nullptr;
+    return level;
+}
+
+Level *linkLevels(const std::vector<Level *> &levels) {
+    for (size_t i = 0; i + 1 < levels.size(); i++) {
+        levels[i]->next = levels[i + 1];
+        levels[i + 1]->prev = levels[i];
+    }
+    return levels[0];
+}
+
+std::vector<std::string> levelRows(const Level *level) {
+    const char *chars = "~#@+$*. ";
+    std::vector<std::string> rows;
+    for (int32_t row = 0; row < level->height; row++) {
+        std::string text;
+        for (int32_t column = 0; column < level->width; column++) {
+            TileState cell = level->cells[column + row * level->width];
+            text += cell >= 0 && cell <= 7 ? chars[cell] : '?';
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The working copy with the figure drawn in.
+std::vector<std::string> copyRows(const PlayState *state) {
+    std::vector<std::string> rows = levelRows(state->current);
+    char &under = rows.at(state->playerY).at(state->playerX);
+    under = under == ' ' ? '@' : under == '.' ? '+' : '!';
+    return rows;
+}
+
+typedef std::vector<std::string> Rows;
+
+SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+SDL_Event keyDown(SDL_Scancode scancode, bool repeat = false) {
+    return keyEvent(SDL_KEYDOWN, scancode, repeat);
+}
+SDL_Event keyUp(SDL_Scancode scancode) {
+    return keyEvent(SDL_KEYUP, scancode);
+}
+
+SDL_Event clickEvent(int column, int row, Uint8 button = SDL_BUTTON_LEFT, Uint32 type = SDL_MOUSEBUTTONDOWN) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.button.button = button;
+    event.button.x = column * CELL_SIZE + CELL_SIZE / 2;
+    event.button.y = row * CELL_SIZE + CELL_SIZE / 2;
+    return event;
+}
+
+SDL_Event windowEvent(Uint8 kind) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    return event;
+}
+
+SDL_Event quitEvent() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    return event;
+}
+
+bool hasSprite(const Frame &frame, int column, int row, Tile tile) {
+    return (kitCell(kitSpriteGrid(frame), column, row) & kitBit(tile)) != 0;
+}
+
+bool isTextEntryFrame(const Frame &frame) {
+    return hasSprite(frame, 4, 6, TILE_KEY) && hasSprite(frame, 17, 1, TILE_BUTTON_LEFT);
+}
+
+class PlayScreen : public KitTest {
+  protected:
+    void TearDown() override {
+        levelAllocFailAt(0);
+        if (state.current != nullptr) {
+            play::freeState(&state);
+        }
+        unloadLevel(first);
+        first = nullptr;
+        KitTest::TearDown();
+    }
+
+    // Plays a list from its first level; the file name buffer starts with text.
+    void start(const std::vector<Level *> &levels, const char *name = "") {
+        first = linkLevels(levels);
+        memset(&state, 0, sizeof(state));
+        state.first = first;
+        state.result = MODE_RUNNING;
+        state.renderer = kit.renderer;
+        state.atlas = kit.atlas;
+        state.font = kit.font;
+        snprintf(fileName, sizeof fileName, "%s", name);
+        state.fileName = fileName;
+        ASSERT_TRUE(play::fillState(&state, first));
+    }
+
+    // The frame of a dialog as the dialog itself draws it.
+    Frame dialogFrame(bool question, const char *text) {
+        kitFlushEvents();
+        kitKey(SDL_SCANCODE_RETURN);
+        int answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
+                              : alertBox(kit.renderer, kit.atlas, kit.font, text);
+        EXPECT_EQ(answer, DIALOG_OK);
+        Frame frame = kitLastFrame();
+        kitFlushEvents();
+        kitResetPresents();
+        return frame;
+    }
+
+    // Sends one event; with a hook that keeps every frame presented meanwhile.
+    bool send(SDL_Event event) {
+        frames.clear();
+        kitOnPresent([this]() { frames.push_back(kitLastFrame()); });
+        bool redraw = play::handleEvent(event, &state);
+        kitOnPresent(nullptr);
+        return redraw;
+    }
+
+    Level *first = nullptr;
+    PlayState state{};
+    char fileName[64] = {0};
+    std::vector<Frame> frames;
+};
+
+// ---- Drawing -----------------------------------------------------------------------------------------
+
+uint32_t spritesOf(char ch) {
+    switch (ch) {
+    case '#':
+        return kitBit(TILE_WALL);
+    case '$':
+        return kitBit(TILE_CRATE);
+    case '*':
+        return kitBit(TILE_CRATE_ON_TARGET);
+    case '.':
+        return kitBit(TILE_TARGET);
+    case '@':
+        return kitBit(TILE_PLAYER);
+    case '+':
+        return kitBit(TILE_TARGET) | kitBit(TILE_PLAYER);
+    default:
+        return 0;
+    }
+}
+
+TEST_F(PlayScreen, LevelPlacementForEachSize) {
+    struct Case {
+        int width, height;
+        char figure;
+        int left, top;
+    } cases[] = {
+        {19, 11, '@', 1, 0}, {5, 5, '+', 8, 3},   {1, 1, '@', 10, 5}, {4, 2, '+', 8, 4},
+        {18, 10, '@', 1, 0}, {1, 11, '+', 10, 0}, {2, 3, '@', 9, 4},  {19, 1, '+', 1, 5},
+    };
+    const char pattern[] = "# $.*~";
+    for (const Case &c : cases) {
+        Rows rows(c.height, std::string(c.width, ' '));
+        for (int row = 0; row < c.height; row++) {
+            for (int column = 0; column < c.width; column++) {
+                rows[row][column] = pattern[(column + 2 * row) % 6];
+            }
+        }
+        // The figure stands in the middle of the level.
+        rows[c.height / 2][c.width / 2] = c.figure;
+        Level *level = makeLevel("", rows);
+        memset(&state, 0, sizeof(state));
+        state.renderer = kit.renderer;
+        state.atlas = kit.atlas;
+        state.font = kit.font;
+        ASSERT_TRUE(play::fillState(&state, level));
+        kitResetPresents();
+        play::render(&state);
+        ASSERT_EQ(kitPresentCount(), 1);
+        SpriteGrid grid = kitSpriteGrid(kitLastFrame());
+        uint32_t background = kitBit(state.solved ? TILE_BG_ALT : TILE_BG);
+        for (int row = 0; row < GRID_ROWS; row++) {
+            for (int column = 0; column < GRID_COLUMNS; column++) {
+                uint32_t expected = background;
+                int i = column - c.left;
+                int j = row - c.top;
+                if (i >= 0 && j >= 0 && i < c.width && j < c.height) {
+                    expected |= kitBit(TILE_FLOOR) | spritesOf(rows[j][i]);
+                }
+                ASSERT_EQ(kitCell(grid, column, row) & ~kitBit(TILE_EXIT) & ~kitBit(TILE_RESTART) & ~kitBit(TILE_SAVE) &
+                              ~kitBit(TILE_ARROW_UP) & ~kitBit(TILE_ARROW_LEFT) & ~kitBit(TILE_ARROW_RIGHT) &
+                              ~kitBit(TILE_ARROW_DOWN),
+                          expected)
+                    << c.width << "x" << c.height << " at " << column << "," << row << ": "
+                    << kitMaskText(kitCell(grid, column, row));
+            }
+        }
+        // The buttons of column 0, and no level arrows for a single level.
+        const struct {
+            int row;
+            Tile tile;
+        } buttons[] = {{0, TILE_EXIT},       {1, TILE_RESTART},     {2, TILE_SAVE},      {6, TILE_ARROW_UP},
+                       {7, TILE_ARROW_LEFT}, {8, TILE_ARROW_RIGHT}, {9, TILE_ARROW_DOWN}};
+        for (int row = 0; row < GRID_ROWS; row++) {
+            uint32_t expected = background;
+            for (auto button : buttons) {
+                if (button.row == row) {
+                    expected |= kitBit(button.tile);
+                }
+            }
+            EXPECT_EQ(kitCell(grid, 0, row), expected) << "button row " << row;
+        }
+        EXPECT_EQ(kitCell(grid, 19, 11), background);
+        play::freeState(&state);
+        unloadLevel(level);
+    }
+}
+
+TEST_F(PlayScreen, SolvedLevelHasTheOtherBackground) {
+    struct Case {
+        Rows rows;
+        bool solved;
+    } cases[] = {{{"@$."}, false}, {{"@*"}, true}, {{"@ #"}, true}, {{"+*$"}, false}};
+    for (const Case &c : cases) {
+        Level *level = makeLevel("", c.rows);
+        memset(&state, 0, sizeof(state));
+        state.renderer = kit.renderer;
+        state.atlas = kit.atlas;
+        state.font = kit.font;
+        ASSERT_TRUE(play::fillState(&state, level));
+        play::render(&state);
+        SpriteGrid grid = kitSpriteGrid(kitLastFrame());
+        for (int row = 0; row < GRID_ROWS; row++) {
+            for (int column = 0; column < GRID_COLUMNS; column++) {
+                EXPECT_EQ((kitCell(grid, column, row) & kitBit(TILE_BG_ALT)) != 0, c.solved) << column << "," << row;
+                EXPECT_EQ((kitCell(grid, column, row) & kitBit(TILE_BG)) != 0, !c.solved) << column << "," << row;
+            }
+        }
+        play::freeState(&state);
+        unloadLevel(level);
+    }
+}
+
+TEST_F(PlayScreen, LevelArrowsOnlyWithANeighbour) {
+    start({makeLevel("", {"@$."}), makeLevel("", {"@$."}), makeLevel("", {"@$."})});
+    struct {
+        bool left, right;
+    } expected[] = {{false, true}, {true, true}, {true, false}};
+    Level *level = first;
+    for (auto e : expected) {
+        ASSERT_TRUE(play::fillState(&state, level));
+        play::render(&state);
+        SpriteGrid grid = kitSpriteGrid(kitLastFrame());
+        EXPECT_EQ(kitCell(grid, 0, 11), kitBit(TILE_BG) | (e.left ? kitBit(TILE_ARROW_LEFT) : 0));
+        EXPECT_EQ(kitCell(grid, 19, 11), kitBit(TILE_BG) | (e.right ? kitBit(TILE_ARROW_RIGHT) : 0));
+        level = level->next;
+    }
+}
+
+TEST_F(PlayScreen, NameCentredOnTheBottomRow) {
+    start({makeLevel("Első szint", {"@$."})});
+    play::render(&state);
+    const Frame &frame = kitLastFrame();
+    SDL_Rect box = kitColourBox(frame, COLOR_WHITE, 0, 11, 19, 11);
+    ASSERT_GT(box.w, 0);
+    // The ink lies inside the text's box centred on cell (10, 11).
+    int w = 0, h = 0;
+    ASSERT_EQ(TTF_SizeUTF8(kit.font, "Első szint", &w, &h), 0);
+    EXPECT_GE(box.x, 672 - w / 2 - 1);
+    EXPECT_LE(box.x + box.w, 672 + w / 2 + 1);
+    EXPECT_GE(box.y, 736 - h / 2 - 1);
+    EXPECT_LE(box.y + box.h, 736 + h / 2 + 1);
+    EXPECT_NEAR(box.x + box.w / 2.0, 672, 6.0);
+    EXPECT_EQ(kitCountColour(frame, COLOR_WHITE, 0, 0, 19, 10), 0);
+
+    // A longer name is wider and still centred.
+    Level *longer = makeLevel("Egy sokkal hosszabb név", {"@$."});
+    ASSERT_TRUE(play::fillState(&state, longer));
+    play::render(&state);
+    SDL_Rect wide = kitColourBox(kitLastFrame(), COLOR_WHITE, 0, 11, 19, 11);
+    EXPECT_GT(wide.w, box.w);
+    EXPECT_NEAR(wide.x + wide.w / 2.0, 672, 6.0);
+    play::freeState(&state);
+    unloadLevel(longer);
+}
+
+// ---- Keys and clicks ---------------------------------------------------------------------------------
+
+const Rows OPEN_LEVEL = {".    ", "     ", "  @  ", "     ", "    $"};
+
+TEST_F(PlayScreen, MovementKeys) {
+    struct Case {
+        SDL_Scancode scancode;
+        int dx, dy;
+    } cases[] = {
+        {SDL_SCANCODE_A, -1, 0}, {SDL_SCANCODE_LEFT, -1, 0}, {SDL_SCANCODE_D, 1, 0}, {SDL_SCANCODE_RIGHT, 1, 0},
+        {SDL_SCANCODE_W, 0, -1}, {SDL_SCANCODE_UP, 0, -1},   {SDL_SCANCODE_S, 0, 1}, {SDL_SCANCODE_DOWN, 0, 1},
+    };
+    start({makeLevel("", OPEN_LEVEL)});
+    for (const Case &c : cases) {
+        for (bool repeat : {false, true}) {
+            ASSERT_TRUE(play::fillState(&state, first));
+            state.unsaved = false;
+            EXPECT_TRUE(send(keyDown(c.scancode, repeat))) << c.scancode;
+            EXPECT_EQ(state.playerX, 2 + c.dx) << c.scancode;
+            EXPECT_EQ(state.playerY, 2 + c.dy) << c.scancode;
+            EXPECT_TRUE(state.modified);
+            EXPECT_TRUE(state.unsaved);
+
+            // With Ctrl held the same key does nothing.
+            ASSERT_TRUE(play::fillState(&state, first));
+            state.unsaved = false;
+            EXPECT_FALSE(send(keyDown(SDL_SCANCODE_LCTRL)));
+            if (c.scancode == SDL_SCANCODE_S || c.scancode == SDL_SCANCODE_DOWN) {
+                EXPECT_FALSE(send(keyUp(SDL_SCANCODE_LCTRL))); // Ctrl+S and Ctrl+Down save: tested below
+                continue;
+            }
+            EXPECT_FALSE(send(keyDown(c.scancode, repeat))) << c.scancode;
+            EXPECT_EQ(state.playerX, 2);
+            EXPECT_EQ(state.playerY, 2);
+            EXPECT_FALSE(state.modified);
+            EXPECT_FALSE(state.unsaved);
+            EXPECT_FALSE(send(keyUp(SDL_SCANCODE_LCTRL)));
+        }
+    }
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+TEST_F(PlayScreen, BlockedMovesAndIgnoredEventsAskForNoRedraw) {
+    start({makeLevel("", {"#####", "#@$$#", "#  .#", "#####"})});
+    EXPECT_FALSE(send(keyDown(SDL_SCANCODE_LEFT)));  // a wall
+    EXPECT_FALSE(send(keyDown(SDL_SCANCODE_RIGHT))); // two crates
+    EXPECT_FALSE(send(keyDown(SDL_SCANCODE_W)));
+    EXPECT_FALSE(send(clickEvent(0, 6)));
+    EXPECT_TRUE(state.modified);
+    EXPECT_TRUE(state.unsaved);
+    state.modified = false;
+    state.unsaved = false;
+    const SDL_Event ignored[] = {
+        keyDown(SDL_SCANCODE_R),
+        keyDown(SDL_SCANCODE_Q),
+        keyDown(SDL_SCANCODE_KP_ENTER),
+        keyDown(SDL_SCANCODE_SPACE),
+        keyDown(SDL_SCANCODE_RETURN),
+        keyDown(SDL_SCANCODE_KP_4),
+        keyDown(SDL_SCANCODE_LSHIFT),
+        keyDown(SDL_SCANCODE_TAB),
+        keyUp(SDL_SCANCODE_ESCAPE),
+        keyUp(SDL_SCANCODE_DOWN),
+        keyUp(SDL_SCANCODE_PAGEUP),
+        clickEvent(5, 5),
+        clickEvent(0, 3),
+        clickEvent(0, 10),
+        clickEvent(19, 0),
+        clickEvent(1, 11),
+        clickEvent(18, 11),
+        clickEvent(0, 0, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP),
+        clickEvent(0, 6, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP),
+        windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+        windowEvent(SDL_WINDOWEVENT_MOVED),
+        windowEvent(SDL_WINDOWEVENT_SHOWN),
+    };
+    for (const SDL_Event &event : ignored) {
+        EXPECT_FALSE(send(event)) << event.type;
+        EXPECT_EQ(copyRows(&state), (Rows{"#####", "#@$$#", "#  .#", "#####"}));
+        EXPECT_FALSE(state.modified);
+        EXPECT_FALSE(state.unsaved);
+        EXPECT_FALSE(state.ctrlHeld);
+        EXPECT_EQ(state.result, MODE_RUNNING);
+    }
+    SDL_Event motion;
+    SDL_zero(motion);
+    motion.type = SDL_MOUSEMOTION;
+    EXPECT_FALSE(send(motion));
+    // Exposure only asks for the screen to be drawn again.
+    EXPECT_TRUE(send(windowEvent(SDL_WINDOWEVENT_EXPOSED)));
+    EXPECT_FALSE(state.modified);
+    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+TEST_F(PlayScreen, CtrlIsTrackedByEitherKey) {
+    start({makeLevel("", OPEN_LEVEL), makeLevel("", OPEN_LEVEL)});
+    struct {
+        SDL_Scancode down, up;
+    } pairs[] = {{SDL_SCANCODE_LCTRL, SDL_SCANCODE_LCTRL},
+                 {SDL_SCANCODE_RCTRL, SDL_SCANCODE_RCTRL},
+                 {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
+                 {SDL_SCANCODE_RCTRL, SDL_SCANCODE_LCTRL}};
+    for (auto p : pairs) {
+        EXPECT_FALSE(send(keyDown(p.down)));
+        EXPECT_TRUE(state.ctrlHeld);
+        EXPECT_FALSE(send(keyDown(p.down, true)));
+        EXPECT_TRUE(state.ctrlHeld);
+        EXPECT_FALSE(send(keyUp(SDL_SCANCODE_A)));
+        EXPECT_TRUE(state.ctrlHeld);
+        EXPECT_FALSE(send(keyUp(p.up)));
+        EXPECT_FALSE(state.ctrlHeld);
+    }
+    // While Ctrl is held, leaving and the level keys do nothing, even with moves to ask about.
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_LEFT)));
+    send(keyDown(SDL_SCANCODE_RCTRL));
+    for (SDL_Scancode scancode : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_Q}) {
+        EXPECT_FALSE(send(keyDown(scancode))) << scancode;
+        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.source, first);
+        EXPECT_TRUE(state.modified);
+    }
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+TEST_F(PlayScreen, ArrowButtonsWithAnyMouseButtonAndCtrl) {
+    struct Case {
+        int row;
+        int dx, dy;
+    } cases[] = {{6, 0, -1}, {9, 0, 1}, {7, -1, 0}, {8, 1, 0}};
+    start({makeLevel("", OPEN_LEVEL)});
+    for (const Case &c : cases) {
+        for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT}) {
+            for (bool ctrl : {false, true}) {
+                ASSERT_TRUE(play::fillState(&state, first));
+                state.ctrlHeld = ctrl;
+                state.unsaved = false;
+                EXPECT_TRUE(send(clickEvent(0, c.row, button))) << c.row;
+                EXPECT_EQ(state.playerX, 2 + c.dx) << c.row;
+                EXPECT_EQ(state.playerY, 2 + c.dy) << c.row;
+                EXPECT_TRUE(state.unsaved);
+                EXPECT_EQ(state.ctrlHeld, ctrl);
+            }
+        }
+    }
+    // Every pixel of the button counts.
+    ASSERT_TRUE(play::fillState(&state, first));
+    SDL_Event corner = clickEvent(0, 7);
+    corner.button.x = 63;
+    corner.button.y = 7 * 64 + 63;
+    EXPECT_TRUE(send(corner));
+    EXPECT_EQ(state.playerX, 1);
+    corner.button.x = 64;
+    EXPECT_FALSE(send(corner));
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+TEST_F(PlayScreen, ClosingTheWindowAsksNothing) {
+    start({makeLevel("", OPEN_LEVEL)});
+    send(keyDown(SDL_SCANCODE_LEFT));
+    EXPECT_FALSE(send(quitEvent()));
+    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+// ---- Leaving -----------------------------------------------------------------------------------------
+
+TEST_F(PlayScreen, LeavingWithNothingUnsaved) {
+    start({makeLevel("", OPEN_LEVEL)});
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
+    EXPECT_EQ(state.result, MODE_MENU);
+    state.result = MODE_RUNNING;
+    EXPECT_TRUE(send(clickEvent(0, 0, SDL_BUTTON_RIGHT)));
+    EXPECT_EQ(state.result, MODE_MENU);
+    state.result = MODE_RUNNING;
+    state.ctrlHeld = true; // clicks ignore Ctrl
+    EXPECT_TRUE(send(clickEvent(0, 0)));
+    EXPECT_EQ(state.result, MODE_MENU);
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+TEST_F(PlayScreen, LeavingWithUnsavedMovesAsks) {
+    const Frame question = dialogFrame(true, "Biztosan szeretnél mentés nélkül kilépni?");
+    struct Case {
+        const char *what;
+        SDL_Event trigger;
+        std::function<void()> answer;
+        int32_t result;
+    } cases[] = {
+        {"Escape, OK", keyDown(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_RETURN); }, MODE_MENU},
+        {"Escape, Mégse", keyDown(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_ESCAPE); }, MODE_RUNNING},
+        {"Escape, closed", keyDown(SDL_SCANCODE_ESCAPE), [] { kitQuit(); }, MODE_QUIT},
+        {"button, OK clicked", clickEvent(0, 0), [] { kitClick(7, 5); }, MODE_MENU},
+        {"button, Mégse clicked", clickEvent(0, 0, SDL_BUTTON_MIDDLE), [] { kitClick(12, 5); }, MODE_RUNNING},
+        {"button, closed", clickEvent(0, 0), [] { kitQuit(); }, MODE_QUIT},
+    };
+    start({makeLevel("", OPEN_LEVEL)});
+    for (const Case &c : cases) {
+        state.result = MODE_RUNNING;
+        state.unsaved = true;
+        kitFlushEvents();
+        c.answer();
+        EXPECT_TRUE(send(c.trigger)) << c.what;
+        ASSERT_EQ(frames.size(), 1u) << c.what;
+        EXPECT_TRUE(frames[0] == question) << c.what;
+        EXPECT_EQ(state.result, c.result) << c.what;
+        EXPECT_TRUE(state.unsaved);
+    }
+}
+
+// ---- Changing level ----------------------------------------------------------------------------------
+
+class PlayLevels : public PlayScreen {
+  protected:
+    void SetUp() override {
+        PlayScreen::SetUp();
+        store = dialogFrame(true, "Szeretnéd eltárolni a módosításaidat?");
+        start({makeLevel("a", {"@ $ ."}), makeLevel("b", {"@$.", "   "}), makeLevel("c", {". $ @"})});
+    }
+    Frame store;
+};
+
+TEST_F(PlayLevels, UnmovedLevelsChangeWithoutAQuestion) {
+    Level *second = first->next;
+    Level *third = second->next;
+    struct Step {
+        SDL_Event event;
+        Level *source;
+    } steps[] = {
+        {keyDown(SDL_SCANCODE_PAGEUP), second},
+        {keyDown(SDL_SCANCODE_PAGEUP, true), third},
+        {keyDown(SDL_SCANCODE_PAGEUP), third},
+        {clickEvent(19, 11), third},
+        {keyDown(SDL_SCANCODE_PAGEDOWN), second},
+        {clickEvent(0, 11, SDL_BUTTON_RIGHT), first},
+        {clickEvent(0, 11), first},
+        {clickEvent(19, 11, SDL_BUTTON_MIDDLE), second},
+        {keyDown(SDL_SCANCODE_PAGEDOWN), first},
+    };
+    for (const Step &step : steps) {
+        EXPECT_TRUE(send(step.event));
+        EXPECT_EQ(state.source, step.source);
+        EXPECT_EQ(state.current->name, step.source->name);
+        EXPECT_FALSE(state.modified);
+        EXPECT_FALSE(state.unsaved);
+    }
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
+    Level *second = first->next;
+    struct Case {
+        const char *what;
+        SDL_Event event;
+        std::function<void()> answer;
+        Level *source;  // where play is afterwards
+        Rows firstRows; // the first level in the list afterwards
+        int32_t result;
+    } cases[] = {
+        {"Page Up, OK",
+         keyDown(SDL_SCANCODE_PAGEUP),
+         [] { kitKey(SDL_SCANCODE_RETURN); },
+         second,
+         {" @$ ."},
+         MODE_RUNNING},
+        {"Page Up, Mégse",
+         keyDown(SDL_SCANCODE_PAGEUP),
+         [] { kitKey(SDL_SCANCODE_ESCAPE); },
+         second,
+         {"@ $ ."},
+         MODE_RUNNING},
+        {"Page Up, closed", keyDown(SDL_SCANCODE_PAGEUP), [] { kitQuit(); }, first, {"@ $ ."}, MODE_QUIT},
+        {"arrow clicked, OK clicked", clickEvent(19, 11), [] { kitClick(5, 5); }, second, {" @$ ."}, MODE_RUNNING},
+        {"arrow clicked, Mégse clicked", clickEvent(19, 11), [] { kitClick(14, 5); }, second, {"@ $ ."}, MODE_RUNNING},
+        // No previous level: the question still comes, and play stays.
+        {"Page Down, OK",
+         keyDown(SDL_SCANCODE_PAGEDOWN),
+         [] { kitKey(SDL_SCANCODE_RETURN); },
+         first,
+         {" @$ ."},
+         MODE_RUNNING},
+        {"Page Down, Mégse",
+         keyDown(SDL_SCANCODE_PAGEDOWN),
+         [] { kitKey(SDL_SCANCODE_ESCAPE); },
+         first,
+         {"@ $ ."},
+         MODE_RUNNING},
+        {"left arrow clicked, OK",
+         clickEvent(0, 11),
+         [] { kitKey(SDL_SCANCODE_RETURN); },
+         first,
+         {" @$ ."},
+         MODE_RUNNING},
+    };
+    for (const Case &c : cases) {
+        // Back to the loaded collection, one move made on the first level.
+        for (int32_t i = 0; i < 5; i++) {
+            first->cells[i] = cellOf("@ $ ."[i]);
+        }
+        ASSERT_TRUE(play::fillState(&state, first));
+        state.result = MODE_RUNNING;
+        state.unsaved = false;
+        ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+        kitFlushEvents();
+        c.answer();
+        EXPECT_TRUE(send(c.event)) << c.what;
+        ASSERT_EQ(frames.size(), 1u) << c.what;
+        EXPECT_TRUE(frames[0] == store) << c.what;
+        EXPECT_EQ(state.source, c.source) << c.what;
+        EXPECT_EQ(levelRows(first), c.firstRows) << c.what;
+        EXPECT_EQ(state.result, c.result) << c.what;
+        EXPECT_TRUE(state.unsaved) << c.what;
+        if (c.source == first && c.result == MODE_RUNNING) {
+            // Stayed: the moves are still on the copy; stored ones are no longer "modified".
+            EXPECT_EQ(copyRows(&state), (Rows{" @$ ."})) << c.what;
+            EXPECT_EQ(state.modified, c.firstRows[0] == "@ $ .") << c.what;
+        } else if (c.source == second) {
+            EXPECT_FALSE(state.modified);
+            EXPECT_EQ(copyRows(&state), (Rows{"@$.", "   "}));
+        }
+    }
+}
+
+TEST_F(PlayLevels, StoredMovesComeBackAndOnlyBlockedMovesStillAsk) {
+    // A blocked move is a move as far as the question goes.
+    ASSERT_FALSE(send(keyDown(SDL_SCANCODE_LEFT)));
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_PAGEUP)));
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_EQ(state.source, first->next);
+
+    // Moves stored on the second level are there after going away and back.
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_DOWN)));
+    kitKey(SDL_SCANCODE_RETURN);
+    send(keyDown(SDL_SCANCODE_PAGEDOWN));
+    EXPECT_EQ(state.source, first);
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_EQ(copyRows(&state), (Rows{"@ $ ."}));
+    send(keyDown(SDL_SCANCODE_PAGEUP));
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(copyRows(&state), (Rows{" $.", "@  "}));
+}
+
+TEST_F(PlayLevels, SolvedLevelChangesWithoutAQuestion) {
+    send(keyDown(SDL_SCANCODE_PAGEUP));
+    kitKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT))); // the winning push
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(state.solved);
+    // Moves after the solving are dropped by a level change; the list keeps the solved position.
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_DOWN)));
+    EXPECT_TRUE(state.modified);
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_PAGEUP)));
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(state.source, first->next->next);
+    EXPECT_EQ(levelRows(first->next), (Rows{" @*", "   "}));
+    send(keyDown(SDL_SCANCODE_PAGEDOWN));
+    EXPECT_EQ(copyRows(&state), (Rows{" @*", "   "}));
+    EXPECT_TRUE(state.solved);
+}
+
+// ---- Restart -----------------------------------------------------------------------------------------
+
+TEST_F(PlayLevels, RestartGoesBackToTheLastStoredPosition) {
+    const Frame solvedMessage = dialogFrame(false, "Sikeresen tejesítetted a pályát!");
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    // R alone does nothing.
+    EXPECT_FALSE(send(keyDown(SDL_SCANCODE_R)));
+    EXPECT_EQ(copyRows(&state), (Rows{" @$ ."}));
+    // Ctrl+R restarts from the loaded level.
+    send(keyDown(SDL_SCANCODE_LCTRL));
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_R)));
+    EXPECT_TRUE(state.ctrlHeld);
+    send(keyUp(SDL_SCANCODE_LCTRL));
+    EXPECT_EQ(copyRows(&state), (Rows{"@ $ ."}));
+    EXPECT_FALSE(state.modified);
+    EXPECT_TRUE(state.unsaved); // restarting does not forget that there was a move
+    EXPECT_TRUE(frames.empty());
+
+    // After storing, the button restarts from the stored position.
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    kitKey(SDL_SCANCODE_RETURN);
+    send(keyDown(SDL_SCANCODE_PAGEDOWN)); // no previous level: only stores
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    EXPECT_TRUE(send(clickEvent(0, 1, SDL_BUTTON_RIGHT)));
+    EXPECT_EQ(copyRows(&state), (Rows{" @$ ."}));
+
+    // After solving, restart shows the solved position with the solved background.
+    kitKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0] == solvedMessage);
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_LEFT)));
+    send(keyDown(SDL_SCANCODE_RCTRL));
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_R)));
+    EXPECT_EQ(copyRows(&state), (Rows{"   @*"}));
+    EXPECT_TRUE(state.solved);
+    EXPECT_FALSE(state.modified);
+    play::render(&state);
+    EXPECT_TRUE(hasSprite(kitLastFrame(), 5, 5, TILE_BG_ALT));
+}
+
+TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
+    const Frame noMemory = dialogFrame(false, "Memóriafoglalási hiba");
+    struct Case {
+        const char *what;
+        std::vector<SDL_Event> events;
+    } cases[] = {
+        {"Ctrl+R", {keyDown(SDL_SCANCODE_LCTRL), keyDown(SDL_SCANCODE_R)}},
+        {"restart button", {clickEvent(0, 1)}},
+        {"Page Up", {keyDown(SDL_SCANCODE_PAGEUP)}},
+        {"next arrow", {clickEvent(19, 11)}},
+    };
+    for (const Case &c : cases) {
+        for (long failAt : {1L, 2L}) {
+            ASSERT_TRUE(play::fillState(&state, first));
+            ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+            state.modified = false; // no store question in the way
+            Level *old = state.current;
+            kitFlushEvents();
+            kitKeyDown(SDL_SCANCODE_RETURN);
+            levelAllocFailAt(failAt);
+            std::vector<Frame> all;
+            for (const SDL_Event &event : c.events) {
+                send(event);
+                all.insert(all.end(), frames.begin(), frames.end());
+            }
+            levelAllocFailAt(0);
+            send(keyUp(SDL_SCANCODE_LCTRL));
+            ASSERT_EQ(all.size(), 1u) << c.what;
+            EXPECT_TRUE(all[0] == noMemory) << c.what;
+            EXPECT_EQ(state.current, old) << c.what;
+            EXPECT_EQ(state.source, first) << c.what;
+            EXPECT_EQ(copyRows(&state), (Rows{" @$ ."})) << c.what;
+            EXPECT_EQ(state.result, MODE_RUNNING) << c.what;
+            EXPECT_EQ(kitPendingEvents(), 0) << c.what; // the alert took the Return
+        }
+    }
+    // Closing the window at the message ends play.
+    ASSERT_TRUE(play::fillState(&state, first));
+    kitQuit();
+    levelAllocFailAt(1);
+    send(clickEvent(0, 1));
+    levelAllocFailAt(0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0] == noMemory);
+    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.source, first);
+}
+
+// ---- Saving ------------------------------------------------------------------------------------------
+
+// Types a file name of lower-case letters and '.', then confirms it.
+void typeName(const char *name) {
+    for (const char *ch = name; *ch != '\0'; ch++) {
+        SDL_Scancode scancode = *ch == '.'   ? SDL_SCANCODE_PERIOD
+                                : *ch == 'y' ? SDL_SCANCODE_Z
+                                : *ch == 'z' ? SDL_SCANCODE_Y
+                                             : (SDL_Scancode)(SDL_SCANCODE_A + (*ch - 'a'));
+        kitKey(scancode);
+    }
+    kitKey(SDL_SCANCODE_RETURN);
+}
+
+class PlaySave : public PlayScreen {
+  protected:
+    void SetUp() override {
+        PlayScreen::SetUp();
+        saved = dialogFrame(false, "Sikeres mentés!");
+        failed = dialogFrame(false, "Sikertelen mentés");
+        dir = kitTempDir();
+        start({makeLevel("Első", {"#####", "#@$.#", "#####"}), makeLevel("Második", {"@ $.", "  $."})},
+              (dir + "/").c_str());
+    }
+    Frame saved, failed;
+    std::string dir;
+};
+
+TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
+    struct Case {
+        const char *what;
+        std::vector<SDL_Event> events;
+    } cases[] = {
+        {"Ctrl+S", {keyDown(SDL_SCANCODE_LCTRL), keyDown(SDL_SCANCODE_S)}},
+        {"Ctrl+Down", {keyDown(SDL_SCANCODE_RCTRL), keyDown(SDL_SCANCODE_DOWN)}},
+        {"save button", {clickEvent(0, 2, SDL_BUTTON_RIGHT)}},
+    };
+    const std::string expected = "; Első\n#####\n#@$.#\n#####\n\n; Második\n @$.\n  $.\n\n";
+    for (const Case &c : cases) {
+        // A move on the second level, not stored until the save.
+        ASSERT_TRUE(play::fillState(&state, first->next));
+        ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+        snprintf(fileName, sizeof fileName, "%s/", dir.c_str());
+        kitFlushEvents();
+        typeName("ment.txt");
+        kitKeyDown(SDL_SCANCODE_RETURN);
+        std::vector<Frame> all;
+        for (const SDL_Event &event : c.events) {
+            bool ctrl = event.type == SDL_KEYDOWN && (event.key.keysym.scancode == SDL_SCANCODE_LCTRL ||
+                                                      event.key.keysym.scancode == SDL_SCANCODE_RCTRL);
+            EXPECT_EQ(send(event), !ctrl) << c.what;
+            all.insert(all.end(), frames.begin(), frames.end());
+        }
+        ASSERT_GE(all.size(), 2u) << c.what;
+        EXPECT_TRUE(isTextEntryFrame(all.front())) << c.what;
+        EXPECT_TRUE(all.back() == saved) << c.what;
+        EXPECT_EQ(std::string(fileName), dir + "/ment.txt");
+        EXPECT_EQ(kitReadFile(dir + "/ment.txt"), expected) << c.what;
+        EXPECT_FALSE(state.unsaved);
+        EXPECT_FALSE(state.modified);
+        EXPECT_FALSE(state.ctrlHeld) << c.what; // Ctrl counts as released after saving
+        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(kitPendingEvents(), 0);
+        // Leaving now asks nothing.
+        EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
+        EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(state.result, MODE_MENU);
+        state.result = MODE_RUNNING;
+        // Restore the list for the next binding.
+        for (int32_t i = 0; i < 8; i++) {
+            first->next->cells[i] = cellOf("@ $.  $."[i]);
+        }
+        remove((dir + "/ment.txt").c_str());
+    }
+}
+
+TEST_F(PlaySave, CancelledPromptStoresButWritesNothing) {
+    kitKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT))); // solves the first level
+    send(keyDown(SDL_SCANCODE_PAGEUP));
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    kitFlushEvents();
+    kitKey(SDL_SCANCODE_X);
+    kitKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(send(clickEvent(0, 2)));
+    ASSERT_EQ(frames.size(), 2u); // the prompt, and again after the letter
+    EXPECT_TRUE(isTextEntryFrame(frames[1]));
+    EXPECT_EQ(std::string(fileName), dir + "/x");
+    EXPECT_TRUE(kitReadFile(dir + "/x").empty());
+    EXPECT_EQ(levelRows(first->next), (Rows{" @$.", "  $."}));
+    EXPECT_TRUE(state.unsaved);
+    EXPECT_FALSE(state.modified);
+    // Restart shows the stored moves.
+    send(clickEvent(0, 1));
+    EXPECT_EQ(copyRows(&state), (Rows{" @$.", "  $."}));
+    // Leaving still asks.
+    kitKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_EQ(state.result, MODE_RUNNING);
+}
+
+TEST_F(PlaySave, FailedWriteKeepsTheUnsavedMark) {
+    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_DOWN)) == false); // a wall
+    snprintf(fileName, sizeof fileName, "%s/nincs/", dir.c_str());
+    kitFlushEvents();
+    typeName("f");
+    kitKey(SDL_SCANCODE_RETURN);
+    send(keyDown(SDL_SCANCODE_LCTRL));
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_S)));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames.back() == failed);
+    EXPECT_TRUE(state.unsaved);
+    EXPECT_FALSE(state.ctrlHeld);
+    EXPECT_EQ(state.result, MODE_RUNNING);
+    kitKey(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
+    EXPECT_EQ(frames.size(), 1u); // the unsaved-changes question
+    EXPECT_EQ(state.result, MODE_MENU);
+}
+
+TEST_F(PlaySave, ClosingTheWindowWhileSaving) {
+    state.unsaved = true;
+    // At the prompt: nothing written.
+    kitQuit();
+    EXPECT_TRUE(send(clickEvent(0, 2)));
+    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(state.unsaved);
+    // At the result message: the file is there.
+    state.result = MODE_RUNNING;
+    kitFlushEvents();
+    typeName("q");
+    kitQuit();
+    EXPECT_TRUE(send(clickEvent(0, 2)));
+    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_TRUE(frames.back() == saved);
+    EXPECT_EQ(kitReadFile(dir + "/q"), "; Első\n#####\n#@$.#\n#####\n\n; Második\n@ $.\n  $.\n\n");
+    EXPECT_FALSE(state.unsaved);
+}
+
+} // namespace
