@@ -1,5 +1,7 @@
-// The editor's level operations: the list, the cursor, painting, the size entry, rename, save and leaving.
+// The level editor: its operations on the collection, its screen and controls, and what it saves.
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -216,9 +218,15 @@ void pressEscape() {
 // ---- Which screens were shown, read back from every presented frame.
 
 const char *const KNOWN_PROMPTS[] = {"Méret (szélesség x magasság)", "Szint neve", "File neve"};
-const char *const KNOWN_MESSAGES[] = {
-    "Hibás méret!",      "Memóriafoglalási hiba",      "Sikeres mentés!",
-    "Sikertelen mentés", "Biztosan törlöd a szintet?", "Biztosan szeretnél mentés nélkül kilépni?"};
+const char *const KNOWN_MESSAGES[] = {"Hibás méret!",
+                                      "Memóriafoglalási hiba",
+                                      "Sikeres mentés!",
+                                      "Sikertelen mentés",
+                                      "Biztosan törlöd a szintet?",
+                                      "Biztosan szeretnél mentés nélkül kilépni?",
+                                      "Nem lehet megnyitni a fájlt",
+                                      "A fájl hibás karaktereket tartalmaz",
+                                      "Néhány szint túl nagy. Biztosan megnyitod?"};
 
 // A fingerprint of the white pixels of one row of cells.
 uint64_t whiteRowHash(const Frame &frame, int row) {
@@ -319,6 +327,9 @@ const std::string SAVED = "A:Sikeres mentés!";
 const std::string NOT_SAVED = "A:Sikertelen mentés";
 const std::string DELETE_QUESTION = "D:Biztosan törlöd a szintet?";
 const std::string LEAVE_QUESTION = "D:Biztosan szeretnél mentés nélkül kilépni?";
+const std::string CANNOT_OPEN = "A:Nem lehet megnyitni a fájlt";
+const std::string BAD_CHARACTERS = "A:A fájl hibás karaktereket tartalmaz";
+const std::string TOO_LARGE = "D:Néhány szint túl nagy. Biztosan megnyitod?";
 
 // ---- Operations without any dialog.
 
@@ -979,6 +990,754 @@ TEST_F(EditOps, LeavingAsksOnlyWithUnsavedChanges) {
         unloadLevel(state.first);
         state.first = nullptr;
     }
+}
+
+// ---- The editing screen.
+
+// The sprites a cell value shows on the level block, floor excluded.
+uint32_t valueSprites(TileState value) {
+    switch (value) {
+    case STATE_WALL:
+        return kitBit(TILE_WALL);
+    case STATE_PLAYER:
+        return kitBit(TILE_PLAYER);
+    case STATE_PLAYER_ON_TARGET:
+        return kitBit(TILE_PLAYER) | kitBit(TILE_TARGET);
+    case STATE_CRATE:
+        return kitBit(TILE_CRATE);
+    case STATE_CRATE_ON_TARGET:
+        return kitBit(TILE_CRATE_ON_TARGET);
+    case STATE_TARGET:
+        return kitBit(TILE_TARGET);
+    default:
+        return 0;
+    }
+}
+
+// Every cell of the editor screen as the layout says, the current level's block starting at origin.
+SpriteGrid expectedScreen(const EditState &state, GridPoint origin) {
+    SpriteGrid grid;
+    grid.fill(kitBit(TILE_BG));
+    auto add = [&grid](int column, int row, uint32_t mask) { grid[column + GRID_COLUMNS * row] |= mask; };
+    add(0, 0, kitBit(TILE_EXIT));
+    add(0, 1, kitBit(TILE_SAVE));
+    add(1, 11, kitBit(TILE_ADD));
+    add(18, 11, kitBit(TILE_ADD));
+    const Level *level = state.current;
+    if (level == nullptr) {
+        return grid;
+    }
+    const uint32_t palette[PALETTE_SIZE] = {
+        kitBit(TILE_WALL),  kitBit(TILE_PLAYER),          kitBit(TILE_PLAYER) | kitBit(TILE_TARGET),
+        kitBit(TILE_CRATE), kitBit(TILE_CRATE_ON_TARGET), kitBit(TILE_TARGET),
+        kitBit(TILE_FLOOR)};
+    for (int i = 0; i < PALETTE_SIZE; i++) {
+        add(0, 2 + i, palette[i] | (i == state.tool ? kitBit(TILE_CURSOR) : 0));
+    }
+    for (int row = 0; row < level->height; row++) {
+        for (int column = 0; column < level->width; column++) {
+            add(origin.column + column, origin.row + row,
+                kitBit(TILE_FLOOR) | valueSprites(level->cells[column + row * level->width]));
+        }
+    }
+    add(origin.column + state.cursorX, origin.row + state.cursorY, kitBit(TILE_CURSOR));
+    if (level->prev != nullptr) {
+        add(0, 11, kitBit(TILE_ARROW_LEFT));
+    }
+    if (level->next != nullptr) {
+        add(19, 11, kitBit(TILE_ARROW_RIGHT));
+    }
+    add(0, 10, kitBit(TILE_DELETE));
+    return grid;
+}
+
+// Compares a frame with the layout; the name may hide the background's mark in row 11, columns 2 to 17.
+void expectScreen(const Frame &frame, const EditState &state, GridPoint origin) {
+    SpriteGrid seen = kitSpriteGrid(frame);
+    SpriteGrid wanted = expectedScreen(state, origin);
+    for (int row = 0; row < GRID_ROWS; row++) {
+        for (int column = 0; column < GRID_COLUMNS; column++) {
+            uint32_t got = kitCell(seen, column, row);
+            uint32_t want = kitCell(wanted, column, row);
+            if (row == 11 && column >= 2 && column <= 17) {
+                got &= ~kitBit(TILE_BG);
+                want &= ~kitBit(TILE_BG);
+            }
+            EXPECT_EQ(kitMaskText(got), kitMaskText(want)) << "cell (" << column << "," << row << ")";
+        }
+    }
+}
+
+TEST_F(EditOps, ScreenOfAnEmptyCollection) {
+    use("", -1);
+    state.tool = 3;
+    render(&state);
+    EXPECT_EQ(kitPresentCount(), 1);
+    expectScreen(kitLastFrame(), state, GridPoint{0, 0});
+    EXPECT_EQ(kitCountColour(kitLastFrame(), COLOR_WHITE, 0, 0, 19, 11), 0);
+}
+
+TEST_F(EditOps, ScreenPlacesEveryLevelSizeAndShowsItsCells) {
+    struct Case {
+        int32_t width, height;
+        GridPoint origin;
+        int32_t cursorX, cursorY, tool;
+    } cases[] = {
+        {1, 1, {10, 5}, 0, 0, 0}, {2, 2, {9, 4}, 1, 1, 6},    {19, 11, {1, 0}, 18, 10, 2}, {5, 3, {8, 4}, 4, 0, 5},
+        {4, 7, {8, 2}, 0, 6, 1},  {18, 10, {1, 0}, 17, 9, 4}, {19, 1, {1, 5}, 9, 0, 3},    {1, 11, {10, 0}, 0, 5, 0},
+    };
+    // Every value a cell may hold, the ones without a sprite of their own included.
+    const TileState values[] = {STATE_WALL,
+                                STATE_PLAYER,
+                                STATE_PLAYER_ON_TARGET,
+                                STATE_CRATE,
+                                STATE_CRATE_ON_TARGET,
+                                STATE_TARGET,
+                                STATE_FLOOR,
+                                STATE_NONE,
+                                8,
+                                -1};
+    for (const Case &c : cases) {
+        for (int neighbours = 0; neighbours < 4; neighbours++) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " neighbours " +
+                         std::to_string(neighbours));
+            Level *level = newLevel(c.width, c.height, "Első");
+            for (int i = 0; i < c.width * c.height; i++) {
+                level->cells[i] = values[(i * 7 + c.width) % 10];
+            }
+            // 1: a level before it, 2: one after it, 3: both.
+            Level *before = (neighbours & 1) ? newLevel(2, 2, "elotte") : nullptr;
+            Level *after = (neighbours & 2) ? newLevel(3, 3, "utana") : nullptr;
+            if (before != nullptr) {
+                before->next = level;
+                level->prev = before;
+            }
+            if (after != nullptr) {
+                after->prev = level;
+                level->next = after;
+            }
+            state = makeState(before != nullptr ? before : level, before != nullptr ? 1 : 0, &kit, fileName);
+            state.cursorX = c.cursorX;
+            state.cursorY = c.cursorY;
+            state.tool = c.tool;
+            kitResetPresents();
+            render(&state);
+            EXPECT_EQ(kitPresentCount(), 1);
+            expectScreen(kitLastFrame(), state, c.origin);
+            // The name, white, centred on cell (10, 11).
+            SDL_Rect box = kitColourBox(kitLastFrame(), COLOR_WHITE, 0, 11, 19, 11);
+            EXPECT_GT(box.w, 0);
+            EXPECT_NEAR(box.x + box.w / 2.0, 10 * 64 + 32, 6);
+            EXPECT_EQ(kitCountColour(kitLastFrame(), COLOR_WHITE, 0, 0, 19, 10), 0);
+            unloadLevel(state.first);
+            state.first = nullptr;
+        }
+    }
+}
+
+TEST_F(EditOps, ScreenWithAnEmptyNameDrawsNoText) {
+    use("a", 0);
+    state.current->name[0] = '\0';
+    render(&state);
+    expectScreen(kitLastFrame(), state, GridPoint{9, 4});
+    EXPECT_EQ(kitCountColour(kitLastFrame(), COLOR_WHITE, 0, 0, 19, 11), 0);
+}
+
+SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+SDL_Event clickEvent(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 type = SDL_MOUSEBUTTONDOWN) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.button.x = x;
+    event.button.y = y;
+    event.button.button = button;
+    return event;
+}
+
+SDL_Event cellClick(int column, int row, Uint8 button = SDL_BUTTON_LEFT) {
+    return clickEvent(column * 64 + 32, row * 64 + 32, button);
+}
+
+// The state a handler test starts from: three 3 x 2 levels, the middle one current, at its block (9, 4).
+struct HandlerStart {
+    int current = 1;
+    int32_t cursorX = 1, cursorY = 0, tool = 2;
+};
+
+// What a handler test expects afterwards.
+struct HandlerEnd {
+    bool redraw;
+    int current;
+    int32_t cursorX, cursorY, tool;
+    bool ctrlHeld, unsaved;
+    int paintedIndex; // a cell of the current level that now holds tool + 1, or -1
+};
+
+TEST_F(EditOps, KeysWithoutDialogs) {
+    struct Case {
+        Uint32 type;
+        SDL_Scancode key;
+        bool ctrl;
+        HandlerEnd end;
+    } cases[] = {
+        {SDL_KEYDOWN, SDL_SCANCODE_A, false, {true, 1, 0, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, false, {true, 1, 0, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_W, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_UP, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_D, false, {true, 1, 2, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, false, {true, 1, 2, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_S, false, {true, 1, 1, 1, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_DOWN, false, {true, 1, 1, 1, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_1, false, {true, 1, 1, 0, 0, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_4, false, {true, 1, 1, 0, 3, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_7, false, {true, 1, 1, 0, 6, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_8, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_0, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_KP_1, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, {true, 1, 1, 0, 2, false, true, 1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, false, {true, 1, 1, 0, 2, false, true, 1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, false, {true, 2, 0, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, false, {true, 0, 0, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_Q, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_F1, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, false, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, false, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYUP, SDL_SCANCODE_LCTRL, true, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYUP, SDL_SCANCODE_RCTRL, true, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYUP, SDL_SCANCODE_S, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYUP, SDL_SCANCODE_D, false, {false, 1, 1, 0, 2, false, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_A, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_D, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_1, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_7, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, true, {false, 1, 1, 0, 2, true, false, -1}},
+        // Keys that would ask something do nothing at all while Ctrl is held.
+        {SDL_KEYDOWN, SDL_SCANCODE_R, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_HOME, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_END, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_DELETE, true, {false, 1, 1, 0, 2, true, false, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type == SDL_KEYDOWN ? "down " : "up ") + SDL_GetScancodeName(c.key) +
+                     (c.ctrl ? " with Ctrl" : ""));
+        use("abc", 1);
+        state.cursorX = 1;
+        state.tool = 2;
+        state.ctrlHeld = c.ctrl;
+        SDL_Event event = keyEvent(c.type, c.key);
+        int presents = kitPresentCount();
+        EXPECT_EQ(handleEvent(&event, &state), c.end.redraw);
+        EXPECT_EQ(kitPresentCount(), presents) << "no dialog, no drawing";
+        EXPECT_EQ(indexOf(state.first, state.current), c.end.current);
+        EXPECT_EQ(state.cursorX, c.end.cursorX);
+        EXPECT_EQ(state.cursorY, c.end.cursorY);
+        EXPECT_EQ(state.tool, c.end.tool);
+        EXPECT_EQ(state.ctrlHeld, c.end.ctrlHeld);
+        EXPECT_EQ(state.unsaved, c.end.unsaved);
+        EXPECT_EQ(state.result, MODE_RUNNING);
+        for (int i = 0; i < 6; i++) {
+            EXPECT_EQ(state.current->cells[i], i == c.end.paintedIndex ? STATE_PLAYER_ON_TARGET : STATE_FLOOR);
+        }
+        EXPECT_TRUE(stateValid(state));
+        unloadLevel(state.first);
+        state.first = nullptr;
+    }
+}
+
+TEST_F(EditOps, KeysAndClicksThatAsk) {
+    struct Case {
+        const char *name;
+        SDL_Event event;
+        bool ctrl;
+        Screens screens;
+    } cases[] = {
+        {"R", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), false, {NAME_PROMPT}},
+        {"Escape", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), false, {LEAVE_QUESTION}},
+        {"Home", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), false, {SIZE_PROMPT}},
+        {"End", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), false, {SIZE_PROMPT}},
+        {"Delete", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), false, {DELETE_QUESTION}},
+        {"Ctrl+S", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), true, {FILE_PROMPT}},
+        {"Ctrl+Down", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), true, {FILE_PROMPT}},
+        {"exit button", cellClick(0, 0), false, {LEAVE_QUESTION}},
+        {"save button", cellClick(0, 1, SDL_BUTTON_RIGHT), false, {FILE_PROMPT}},
+        {"add in front", cellClick(1, 11, SDL_BUTTON_MIDDLE), false, {SIZE_PROMPT}},
+        {"add behind", cellClick(18, 11), false, {SIZE_PROMPT}},
+        {"delete button", cellClick(0, 10), false, {DELETE_QUESTION}},
+        {"name, left end", cellClick(2, 11), false, {NAME_PROMPT}},
+        {"name, right end", cellClick(17, 11), false, {NAME_PROMPT}},
+        {"name, middle, with Ctrl held", cellClick(10, 11), true, {NAME_PROMPT}},
+        {"exit button with Ctrl held", cellClick(0, 0), true, {LEAVE_QUESTION}},
+        {"add behind with Ctrl held", cellClick(18, 11), true, {SIZE_PROMPT}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use("abc", 1);
+        state.cursorX = 2;
+        state.ctrlHeld = c.ctrl;
+        state.unsaved = true;
+        bool byKey = c.event.type == SDL_KEYDOWN;
+        pressEscape(); // every one of them is declined
+        EXPECT_TRUE(handleEvent(&c.event, &state));
+        EXPECT_EQ(kitPendingEvents(), 0);
+        EXPECT_EQ(shown(), c.screens);
+        EXPECT_EQ(order(state.first), "a,b,c");
+        EXPECT_EQ(state.current, nth(state.first, 1));
+        EXPECT_EQ(state.cursorX, 2);
+        EXPECT_TRUE(state.unsaved);
+        EXPECT_EQ(state.result, MODE_RUNNING);
+        // A save started from the keyboard lets go of Ctrl; clicks leave it alone.
+        EXPECT_EQ(state.ctrlHeld, c.ctrl && !byKey);
+        unloadLevel(state.first);
+        state.first = nullptr;
+    }
+}
+
+TEST_F(EditOps, AfterCtrlSaveCtrlStaysReleased) {
+    use("a", 0);
+    SDL_Event ctrl = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
+    SDL_Event s = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_S);
+    EXPECT_FALSE(handleEvent(&ctrl, &state));
+    pressEscape();
+    EXPECT_TRUE(handleEvent(&s, &state));
+    EXPECT_FALSE(state.ctrlHeld);
+    // Ctrl is still down on the keyboard, but S moves the cursor again until Ctrl is pressed anew.
+    EXPECT_TRUE(handleEvent(&s, &state));
+    EXPECT_EQ(state.cursorY, 1);
+    SDL_Event w = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_W);
+    EXPECT_FALSE(handleEvent(&ctrl, &state));
+    EXPECT_FALSE(handleEvent(&w, &state));
+    EXPECT_EQ(state.cursorY, 1);
+    // And Ctrl+S saves again.
+    pressEscape();
+    EXPECT_TRUE(handleEvent(&s, &state));
+    EXPECT_EQ(shown(), Screens({FILE_PROMPT}));
+    EXPECT_EQ(kitPresentCount(), 2) << "the prompt, once for each save";
+}
+
+TEST_F(EditOps, Clicks) {
+    struct Case {
+        const char *name;
+        SDL_Event event;
+        bool ctrl;
+        HandlerEnd end;
+    } cases[] = {
+        {"palette wall", cellClick(0, 2), false, {true, 1, 1, 0, 0, false, false, -1}},
+        {"palette floor", cellClick(0, 8, SDL_BUTTON_RIGHT), false, {true, 1, 1, 0, 6, false, false, -1}},
+        {"palette crate, Ctrl held", cellClick(0, 5), true, {true, 1, 1, 0, 3, true, false, -1}},
+        {"level cell (1,1)", cellClick(10, 5), false, {true, 1, 1, 1, 2, false, true, 4}},
+        {"level cell (2,0), right button",
+         cellClick(11, 4, SDL_BUTTON_RIGHT),
+         false,
+         {true, 1, 2, 0, 2, false, true, 2}},
+        {"level cell (0,0), Ctrl held", cellClick(9, 4), true, {true, 1, 0, 0, 2, true, true, 0}},
+        {"level corner pixel", clickEvent(9 * 64, 4 * 64), false, {true, 1, 0, 0, 2, false, true, 0}},
+        {"last pixel of the level", clickEvent(12 * 64 - 1, 6 * 64 - 1), false, {true, 1, 2, 1, 2, false, true, 5}},
+        {"beside the level", clickEvent(9 * 64 - 1, 4 * 64), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"below the level", clickEvent(10 * 64, 6 * 64), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"next arrow", cellClick(19, 11), false, {true, 2, 0, 0, 2, false, false, -1}},
+        {"previous arrow", cellClick(0, 11, SDL_BUTTON_MIDDLE), false, {true, 0, 0, 0, 2, false, false, -1}},
+        {"top right corner", cellClick(19, 0), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"under the palette", cellClick(0, 9), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"row 10 beside delete", cellClick(1, 10), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"outside the window", clickEvent(-5, 2000), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"button release on a cell",
+         clickEvent(10 * 64, 4 * 64, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP),
+         false,
+         {false, 1, 1, 0, 2, false, false, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use("abc", 1);
+        state.cursorX = 1;
+        state.tool = 2;
+        state.ctrlHeld = c.ctrl;
+        int presents = kitPresentCount();
+        EXPECT_EQ(handleEvent(&c.event, &state), c.end.redraw);
+        EXPECT_EQ(kitPresentCount(), presents);
+        EXPECT_EQ(indexOf(state.first, state.current), c.end.current);
+        EXPECT_EQ(state.cursorX, c.end.cursorX);
+        EXPECT_EQ(state.cursorY, c.end.cursorY);
+        EXPECT_EQ(state.tool, c.end.tool);
+        EXPECT_EQ(state.ctrlHeld, c.end.ctrlHeld);
+        EXPECT_EQ(state.unsaved, c.end.unsaved);
+        for (int i = 0; i < 6; i++) {
+            EXPECT_EQ(state.current->cells[i], i == c.end.paintedIndex ? STATE_PLAYER_ON_TARGET : STATE_FLOOR);
+        }
+        EXPECT_TRUE(stateValid(state));
+        unloadLevel(state.first);
+        state.first = nullptr;
+    }
+}
+
+TEST_F(EditOps, ControlsOfAnEmptyCollection) {
+    struct Case {
+        const char *name;
+        SDL_Event event;
+        bool redraw;
+    } cases[] = {
+        {"left", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), false},
+        {"S", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), false},
+        {"Return", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), true},
+        {"Space", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), true},
+        {"Page Up", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEUP), true},
+        {"Page Down", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN), true},
+        {"Delete", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), true},
+        {"R", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), true},
+        {"previous arrow", cellClick(0, 11), true},
+        {"next arrow", cellClick(19, 11), true},
+        {"delete button", cellClick(0, 10), true},
+        {"palette", cellClick(0, 2), false},
+        {"where a level would be", cellClick(10, 5), false},
+        {"name row", cellClick(10, 11), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use("", -1);
+        int presents = kitPresentCount();
+        EXPECT_EQ(handleEvent(&c.event, &state), c.redraw);
+        EXPECT_EQ(kitPresentCount(), presents) << "nothing is asked";
+        EXPECT_EQ(state.first, nullptr);
+        EXPECT_EQ(state.tool, 0);
+        EXPECT_FALSE(state.unsaved);
+        EXPECT_EQ(state.result, MODE_RUNNING);
+    }
+    // The digit keys still choose the entry, unseen until a level exists.
+    SDL_Event five = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_5);
+    EXPECT_TRUE(handleEvent(&five, &state));
+    EXPECT_EQ(state.tool, 4);
+}
+
+TEST_F(EditOps, OtherEvents) {
+    use("ab", 0);
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    EXPECT_TRUE(handleEvent(&event, &state));
+    for (Uint8 other : {SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        event.window.event = other;
+        EXPECT_FALSE(handleEvent(&event, &state));
+    }
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    EXPECT_FALSE(handleEvent(&event, &state));
+    event.type = SDL_TEXTINPUT;
+    EXPECT_FALSE(handleEvent(&event, &state));
+    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_FALSE(state.unsaved);
+    // Closing the window ends the editor at once, unsaved changes or not.
+    state.unsaved = true;
+    event.type = SDL_QUIT;
+    EXPECT_FALSE(handleEvent(&event, &state));
+    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(kitPresentCount(), 0);
+}
+
+// ---- The whole editor, from opening the file to leaving.
+
+class EditScreen : public EditOps {
+  protected:
+    int run() { return editLevel(kit.renderer, kit.atlas, kit.font, fileName); }
+    std::string at(const char *name) {
+        if (dir.empty()) {
+            dir = kitTempDir();
+        }
+        std::string path = dir + "/" + name;
+        snprintf(fileName, sizeof fileName, "%s", path.c_str());
+        return path;
+    }
+    std::string dir;
+};
+
+void pressCtrlS() {
+    kitKeyDown(SDL_SCANCODE_LCTRL);
+    kitKeyDown(SDL_SCANCODE_S);
+    pressReturn(); // the file name as offered
+    pressReturn(); // closes "Sikeres mentés!"
+    kitKeyUp(SDL_SCANCODE_S);
+    kitKeyUp(SDL_SCANCODE_LCTRL);
+}
+
+TEST_F(EditScreen, OpeningTable) {
+    struct Case {
+        const char *name;
+        const char *content; // none: the file does not exist; "/": a folder
+        void (*script)();
+        int result;
+        Screens screens;
+    } cases[] = {
+        {"missing file", nullptr, [] { pressEscape(); }, 1, {"E"}},
+        {"missing file, closed", nullptr, [] { kitQuit(); }, 0, {"E"}},
+        {"empty file", "", [] { pressEscape(); }, 1, {"E"}},
+        {"unreadable", "/", [] { pressReturn(); }, 1, {CANNOT_OPEN}},
+        {"unreadable, closed", "/", [] { kitQuit(); }, 0, {CANNOT_OPEN}},
+        {"bad character", "; a\n#x#\n", [] { pressReturn(); }, 1, {BAD_CHARACTERS}},
+        {"bad character, closed", "; a\n#x#\n", [] { kitQuit(); }, 0, {BAD_CHARACTERS}},
+        {"too large, declined", "; a\n#####################\n", [] { pressEscape(); }, 1, {TOO_LARGE}},
+        {"too large, closed", "; a\n#####################\n", [] { kitQuit(); }, 0, {TOO_LARGE}},
+        {"too large, opened",
+         "; a\n#####################\n",
+         [] {
+             pressReturn();
+             pressEscape();
+         },
+         1,
+         {TOO_LARGE, "E"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = at(c.name);
+        if (c.content != nullptr && strcmp(c.content, "/") == 0) {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        } else if (c.content != nullptr) {
+            kitWriteFile(path, c.content);
+        }
+        c.script();
+        EXPECT_EQ(run(), c.result);
+        EXPECT_EQ(kitPendingEvents(), 0);
+        EXPECT_EQ(shown(), c.screens);
+        if (c.content == nullptr) {
+            EXPECT_FALSE(std::ifstream(path).good()) << "opening creates no file";
+        } else if (strcmp(c.content, "/") != 0) {
+            EXPECT_EQ(kitReadFile(path), c.content) << "opening changes no file";
+        }
+    }
+}
+
+TEST_F(EditScreen, TooLargeCollectionOpensWithTheLevelsKept) {
+    std::string path = at("nagy.txt");
+    kitWriteFile(path, "; szeles\n#####################\n\n; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n");
+    pressReturn(); // opens it all the same
+    pressCtrlS();
+    pressEscape();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(shown(), Screens({TOO_LARGE, "E", FILE_PROMPT, SAVED, "E"}));
+    EXPECT_EQ(kitReadFile(path), "; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n\n");
+}
+
+TEST_F(EditScreen, NoMemoryWhileOpening) {
+    std::string path = at("ket.txt");
+    kitWriteFile(path, "; a\n###\n\n; b\n#@#\n");
+    for (long failAt = 1; failAt <= 6; failAt++) {
+        SCOPED_TRACE("allocation " + std::to_string(failAt));
+        pressReturn();
+        levelAllocFailAt(failAt);
+        EXPECT_EQ(run(), 1);
+        levelAllocFailAt(0);
+        EXPECT_EQ(shown(), Screens({NO_MEMORY}));
+    }
+}
+
+TEST_F(EditScreen, SessionPaintsRenamesAndSavesByteForByte) {
+    std::string path = at("uj.txt");
+    // A new file: the first level, 3 x 2, made with End.
+    kitKey(SDL_SCANCODE_END);
+    typeText("3x2");
+    pressReturn();
+    kitKey(SDL_SCANCODE_2); // figure
+    kitKey(SDL_SCANCODE_RETURN);
+    kitKey(SDL_SCANCODE_D);
+    kitKey(SDL_SCANCODE_1); // wall
+    kitKey(SDL_SCANCODE_SPACE);
+    kitClick(0, 7);                   // target, from the palette
+    kitClick(11, 5);                  // level cell (2, 1)
+    kitClick(0, 4, SDL_BUTTON_RIGHT); // figure on target
+    kitClick(9, 5);                   // level cell (0, 1)
+    // A 1 x 1 level in front of it, renamed.
+    kitKey(SDL_SCANCODE_HOME);
+    typeText("1x1");
+    pressReturn();
+    kitKeyUp(SDL_SCANCODE_RETURN);
+    kitKey(SDL_SCANCODE_R);
+    typeText(" A");
+    pressReturn();
+    kitKeyUp(SDL_SCANCODE_RETURN);
+    kitKey(SDL_SCANCODE_5); // crate on target
+    kitKey(SDL_SCANCODE_SPACE);
+    pressCtrlS();
+    kitKey(SDL_SCANCODE_PAGEUP);
+    kitKeyDown(SDL_SCANCODE_ESCAPE); // saved: leaves without a question
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(kitPendingEvents(), 0);
+    EXPECT_EQ(kitReadFile(path), "; Névtelen szint A\n*\n\n; Névtelen szint\n@# \n+ .\n\n");
+    EXPECT_EQ(shown(), Screens({"E", SIZE_PROMPT, "E", SIZE_PROMPT, "E", NAME_PROMPT, "E", FILE_PROMPT, SAVED, "E"}));
+}
+
+TEST_F(EditScreen, LastFrameShowsTheEditedLevel) {
+    std::string path = at("kep.txt");
+    kitWriteFile(path, "; egy\n#####\n#@$.#\n#####\n\n; ketto\n#+*#\n");
+    kitKey(SDL_SCANCODE_D);
+    kitKey(SDL_SCANCODE_S);
+    kitKey(SDL_SCANCODE_6);
+    std::vector<Frame> frames;
+    kitOnPresent([&frames] { frames.push_back(kitLastFrame()); });
+    kitQuit();
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(frames.size(), 4u);
+    LoadResult loaded = loadLevel(fileName);
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    EditState seen = makeState(loaded.first, 0, &kit, fileName);
+    seen.cursorX = 1;
+    seen.cursorY = 1;
+    seen.tool = 5;
+    expectScreen(frames.back(), seen, GridPoint{8, 4});
+    unloadLevel(loaded.first);
+}
+
+TEST_F(EditScreen, NoRedrawWithoutAChangeAndExposureRedrawsTheSame) {
+    std::string path = at("ket.txt");
+    kitWriteFile(path, "; a\n#@\n");
+    std::vector<Frame> frames;
+    kitKey(SDL_SCANCODE_LEFT); // at the border
+    kitKey(SDL_SCANCODE_W);
+    kitKey(SDL_SCANCODE_S);
+    kitKey(SDL_SCANCODE_Q);
+    kitKeyDown(SDL_SCANCODE_LCTRL);
+    kitKey(SDL_SCANCODE_D); // Ctrl held
+    kitKeyUp(SDL_SCANCODE_LCTRL);
+    kitClick(19, 0);
+    kitMouseUp(10 * 64, 5 * 64);
+    kitMouseMotion(300, 300);
+    kitExposed();
+    kitKey(SDL_SCANCODE_D); // one redraw
+    kitKey(SDL_SCANCODE_D); // at the border again
+    kitKey(SDL_SCANCODE_ESCAPE);
+    kitOnPresent([&frames] { frames.push_back(kitLastFrame()); });
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(frames[0] == frames[1]) << "the exposed window shows the same picture";
+    EXPECT_FALSE(frames[1] == frames[2]);
+}
+
+TEST_F(EditScreen, ClosingTheWindowAtAnyDepthEndsWithZero) {
+    struct Case {
+        const char *name;
+        const char *content; // none: a new file
+        long failAt;
+        void (*script)();
+    } cases[] = {
+        {"editor", "; a\n#@#\n", 0, [] {}},
+        {"editor with unsaved changes", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_SPACE); }},
+        {"size entry", nullptr, 0, [] { kitKey(SDL_SCANCODE_END), typeText("2"); }},
+        {"size message", nullptr, 0, [] { kitKey(SDL_SCANCODE_HOME), typeText("0x0"), pressReturn(); }},
+        {"memory message", nullptr, 2, [] { kitKey(SDL_SCANCODE_HOME), typeText("2x2"), pressReturn(); }},
+        {"delete question", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_DELETE); }},
+        {"name entry", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_R); }},
+        // Opening takes three blocks; the fourth is the copy of the new name.
+        {"rename memory message", "; a\n#@#\n", 4, [] { kitKey(SDL_SCANCODE_R), pressReturn(); }},
+        {"file name entry", "; a\n#@#\n", 0, [] { kitClick(0, 1); }},
+        {"save message", "; a\n#@#\n", 0, [] { kitClick(0, 1), pressReturn(); }},
+        {"leave question", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_SPACE), kitKey(SDL_SCANCODE_ESCAPE); }},
+        {"opening message", "; a\n#x#\n", 0, [] {}},
+        {"opening question", "; a\n#####################\n", 0, [] {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = at(c.name);
+        if (c.content != nullptr) {
+            kitWriteFile(path, c.content);
+        }
+        c.script();
+        kitQuit();
+        kitKey(SDL_SCANCODE_ESCAPE); // must stay unread: the editor ended at the close
+        if (c.failAt > 0) {
+            levelAllocFailAt(c.failAt);
+        }
+        EXPECT_EQ(run(), 0);
+        levelAllocFailAt(0);
+        EXPECT_EQ(kitPendingEvents(), 2);
+        kitFlushEvents();
+        if (c.content != nullptr && strcmp(c.name, "save message") != 0) {
+            EXPECT_EQ(kitReadFile(path), c.content) << "nothing saved by itself";
+        }
+    }
+}
+
+// Names of many lengths, up to the 63 bytes a name may hold, with two-byte characters.
+std::string roundTripName(int index) {
+    static const char *const parts[] = {"Szint", " ", "é", "ő", "Ű", "x", "#", ";", "  "};
+    size_t length = (size_t)(index % 64);
+    std::string name;
+    for (int i = 0; name.size() < length; i++) {
+        name += parts[(index + i * 5) % 9];
+    }
+    while (name.size() > length) {
+        // Drop the last character, all of its bytes.
+        size_t end = name.size() - 1;
+        while (end > 0 && ((unsigned char)name[end] & 0xC0) == 0x80) {
+            end--;
+        }
+        name.resize(end);
+    }
+    return name;
+}
+
+TEST_F(EditScreen, EverySizeComesBackFromSaveExactly) {
+    std::string path = at("minden.txt");
+    // One level of every size from 1 x 1 to 19 x 11, painted with every palette entry.
+    Level *first = nullptr;
+    Level *last = nullptr;
+    int index = 0;
+    for (int32_t height = 1; height <= 11; height++) {
+        for (int32_t width = 1; width <= 19; width++, index++) {
+            std::string name = roundTripName(index);
+            Level *level = newLevel(width, height, name.c_str());
+            for (int i = 0; i < width * height; i++) {
+                level->cells[i] = PALETTE[(i * 3 + index) % PALETTE_SIZE];
+            }
+            level->prev = last;
+            (last != nullptr ? last->next : first) = level;
+            last = level;
+        }
+    }
+    state = makeState(first, 0, &kit, fileName);
+    pressReturn();
+    pressReturn();
+    saveState(&state);
+    ASSERT_EQ(shown(), Screens({FILE_PROMPT, SAVED}));
+
+    LoadResult loaded = loadLevel(path.c_str());
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    const Level *back = loaded.first;
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        ASSERT_NE(back, nullptr);
+        SCOPED_TRACE(std::to_string(level->width) + "x" + std::to_string(level->height));
+        EXPECT_EQ(back->width, level->width);
+        ASSERT_EQ(back->height, level->height);
+        EXPECT_STREQ(back->name, level->name);
+        EXPECT_EQ(memcmp(back->cells, level->cells, sizeof(TileState) * (size_t)(level->width * level->height)), 0);
+        back = back->next;
+    }
+    EXPECT_EQ(back, nullptr);
+    unloadLevel(loaded.first);
+
+    // The editor opens it and saves it again to the same bytes.
+    std::string saved = kitReadFile(path);
+    kitKeyDown(SDL_SCANCODE_LCTRL);
+    kitKeyDown(SDL_SCANCODE_DOWN);
+    typeText("2");
+    pressReturn();
+    pressReturn();
+    kitKeyUp(SDL_SCANCODE_LCTRL);
+    kitKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(kitReadFile(path + "2"), saved);
+    EXPECT_EQ(kitReadFile(path), saved);
 }
 
 } // namespace
