@@ -1,0 +1,89 @@
+// Start-up to the first frame of the main menu, beside the floor: a window and renderer that present
+// one empty frame.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include "menu.h"
+#include "tiles.h"
+
+namespace {
+
+struct Shell {
+    SDL_Window *window;
+    SDL_Renderer *renderer;
+};
+
+bool openShell(Shell *shell) {
+    *shell = Shell{};
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        return false;
+    }
+    shell->window =
+        SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH, WINDOW_HEIGHT, 0);
+    shell->renderer = shell->window != nullptr ? SDL_CreateRenderer(shell->window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    return shell->renderer != nullptr;
+}
+
+void closeShell(Shell *shell) {
+    if (shell->renderer != nullptr) {
+        SDL_DestroyRenderer(shell->renderer);
+    }
+    if (shell->window != nullptr) {
+        SDL_DestroyWindow(shell->window);
+    }
+    SDL_Quit();
+}
+
+void BM_FloorStartup(benchmark::State &state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (auto _ : state) {
+        Shell shell;
+        if (!openShell(&shell)) {
+            state.SkipWithError("no dummy-driver window");
+            closeShell(&shell);
+            return;
+        }
+        SDL_RenderClear(shell.renderer);
+        SDL_RenderPresent(shell.renderer);
+        closeShell(&shell);
+    }
+}
+BENCHMARK(BM_FloorStartup)->Unit(benchmark::kMillisecond);
+
+// What the program does from its start to the first frame of the menu: SDL, the window and its
+// renderer, the atlas, the font, and the menu's first full drawing.
+void BM_StartupToMenu(benchmark::State &state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    char fileName[64] = "";
+    for (auto _ : state) {
+        Shell shell;
+        if (!openShell(&shell)) {
+            state.SkipWithError("no dummy-driver window");
+            closeShell(&shell);
+            return;
+        }
+        SDL_Texture *atlas = IMG_LoadTexture(shell.renderer, LADORIX_SOURCE_DIR "/assets/tiles.png");
+        TTF_Init();
+        TTF_Font *font = TTF_OpenFont(LADORIX_SOURCE_DIR "/assets/font.ttf", 50);
+        if (atlas == nullptr || font == nullptr) {
+            state.SkipWithError("assets missing");
+        } else {
+            menu::MenuState menuState = menu::startState(shell.renderer, atlas, font, fileName);
+            menu::renderMenu(&menuState);
+        }
+        if (font != nullptr) {
+            TTF_CloseFont(font);
+        }
+        TTF_Quit();
+        if (atlas != nullptr) {
+            SDL_DestroyTexture(atlas);
+        }
+        closeShell(&shell);
+    }
+}
+BENCHMARK(BM_StartupToMenu)->Unit(benchmark::kMillisecond);
+
+} // namespace
