@@ -300,9 +300,17 @@ void resetBuffer(ParseBuffer *buffer) {
     buffer->widestRow = 0;
 }
 
+// A line's carriage returns never end a name, so a name that was cut does not end in one either.
+int32_t withoutReturns(const char *text, int32_t length) {
+    while (length > 0 && text[length - 1] == '\r') {
+        --length;
+    }
+    return length;
+}
+
 int32_t keptNameBytes(const char *text, int32_t length) {
     if (length <= NAME_MAX_BYTES) {
-        return length;
+        return withoutReturns(text, length);
     }
     // Step back over the continuation bytes at the cut to the lead byte of the last character.
     int32_t start = NAME_MAX_BYTES - 1;
@@ -320,10 +328,7 @@ int32_t keptNameBytes(const char *text, int32_t length) {
     } else if (lead >= 0xC0) {
         size = 2;
     }
-    if (lead >= 0xC0 && start + size > NAME_MAX_BYTES) {
-        return start;
-    }
-    return NAME_MAX_BYTES;
+    return withoutReturns(text, lead >= 0xC0 && start + size > NAME_MAX_BYTES ? start : NAME_MAX_BYTES);
 }
 
 int addLevel(ParseBuffer *buffer, Level **first, Level **last) {
@@ -390,7 +395,13 @@ LoadStatus parseLine(ParseBuffer *buffer, Level **first, Level **last, LoadStatu
     if (line[0] == ';') {
         if (length > 2) {
             int32_t start = line[1] == ' ' ? 2 : 1;
-            int32_t size = keptNameBytes(line + start, length - start);
+            // A name is a zero-terminated text: a zero byte ends it.
+            int32_t available = length - start;
+            const char *zero = (const char *)memchr(line + start, '\0', (size_t)(LINE_KEEP_BYTES - start));
+            if (zero != nullptr && zero - (line + start) < available) {
+                available = (int32_t)(zero - (line + start));
+            }
+            int32_t size = keptNameBytes(line + start, available);
             memcpy(buffer->pendingName, line + start, (size_t)size);
             buffer->pendingName[size] = '\0';
             return LOAD_OK;

@@ -76,7 +76,8 @@ void emptyLevel(TileState *cells);
 // Resets the whole buffer: cells, pending name, row count and widest row.
 void resetBuffer(ParseBuffer *buffer);
 // Bytes of a name text of the given length that a name line keeps: all of it up to NAME_MAX_BYTES,
-// otherwise NAME_MAX_BYTES cut back to a whole UTF-8 character.
+// otherwise NAME_MAX_BYTES cut back to a whole UTF-8 character; in both cases without carriage returns at
+// its end.
 int32_t keptNameBytes(const char *text, int32_t length);
 // Handles the line in buffer->line / buffer->lineLength; returns LOAD_OK, LOAD_TOO_LARGE (noted in
 // *status and reading goes on), LOAD_NO_MEMORY or LOAD_BAD_CHARACTER (the list is freed, reading stops).

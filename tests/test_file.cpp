@@ -91,6 +91,11 @@ Loaded loadText(const std::string &file, const std::string &content) {
     return loaded;
 }
 
+// A text literal with its zero bytes, without the terminating one.
+template <size_t N> std::string withZeros(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
 std::string repeat(char ch, size_t count) {
     return std::string(count, ch);
 }
@@ -222,7 +227,7 @@ std::vector<ReadCase> readCases() {
         {"a blank after a row is a bad character", "; A\n###\n\n Szia\n", LOAD_BAD_CHARACTER, ""},
         {"tab inside a row", "; A\n#\t#\n", LOAD_BAD_CHARACTER, ""},
         {"minus inside a row", "#-#\n", LOAD_BAD_CHARACTER, ""},
-        {"zero byte inside a row", std::string("#\0#\n", 4), LOAD_BAD_CHARACTER, ""},
+        {"zero byte inside a row", withZeros("#\0#\n"), LOAD_BAD_CHARACTER, ""},
         {"UTF-8 inside a row", "; A\n###\n\n#é#\n", LOAD_BAD_CHARACTER, ""},
         {"a bad character after a wide level", "; A\n###\n\n" + repeat('#', 20) + "\n\n#x#\n", LOAD_BAD_CHARACTER, ""},
         {"a too wide row drops its level only", "; A\n###\n\n; B\n" + repeat('#', 25) + "\n#@#\n\n; C\n#.#\n",
@@ -238,6 +243,10 @@ std::vector<ReadCase> readCases() {
         {"a name of 63 bytes comes back whole", "; " + name63 + "\n###\n", LOAD_OK, name63 + "|3x1|###\n"},
         {"a longer name keeps 63 bytes", "; " + name63 + "tail\n###\n", LOAD_OK, name63 + "|3x1|###\n"},
         {"a cut keeps whole characters", "; " + repeat('a', 62) + "éb\n###\n", LOAD_OK, repeat('a', 62) + "|3x1|###\n"},
+        {"a cut name loses carriage returns at its end", "; " + repeat('r', 61) + "\r\r\r.\n###\n", LOAD_OK,
+         repeat('r', 61) + "|3x1|###\n"},
+        {"a zero byte ends a name", withZeros("; Név\0vége\n###\n"), LOAD_OK, "Név|3x1|###\n"},
+        {"a zero byte after a carriage return", withZeros(";x[\r\0\0[[\n###\n"), LOAD_OK, "x[|3x1|###\n"},
         {"a long comment is one name line", "; " + repeat('x', 61) + "#####  .  @@@\n###\n", LOAD_OK,
          repeat('x', 61) + "##|3x1|###\n"},
         {"a long ignored line stays ignored", "Szerző: " + repeat('y', 54) + "# $ .\n###\n", LOAD_OK, "|3x1|###\n"},
@@ -313,6 +322,9 @@ TEST(NameCut, WholeUtf8Characters) {
         {repeat('a', 59) + "😀b", 63},           // four bytes that fit
         {repeat('a', 61) + "\x80\x80\x80", 63}, // stray continuation bytes are cut nowhere
         {repeat('\x80', 70), 63},
+        {repeat('a', 60) + "\r\r\rb", 60}, // carriage returns do not end a cut name
+        {repeat('a', 61) + "\r\r", 61},    // nor does a name that fits
+        {"\r", 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(file::keptNameBytes(c.text.data(), (int32_t)c.text.size()), c.kept) << c.text;

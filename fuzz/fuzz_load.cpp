@@ -1,0 +1,155 @@
+// Fuzzes the level reader: any bytes as a level file; a list read back must hold the list invariants and
+// come back from a save and a load exactly, and a failed allocation while reading must leave nothing behind.
+#include "file.h"
+
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+std::string g_input;
+std::string g_saved;
+
+void fail(const char *why) {
+    fprintf(stderr, "fuzz_load: %s\n", why);
+    abort();
+}
+
+// Scratch files in a folder in memory where there is one, so that the save's sync costs nothing.
+void makeScratch() {
+    const char *bases[] = {"/dev/shm", getenv("TMPDIR"), "/tmp"};
+    for (const char *base : bases) {
+        if (base == nullptr) {
+            continue;
+        }
+        std::string pattern = std::string(base) + "/ladorix-fuzz-XXXXXX";
+        if (mkdtemp(&pattern[0]) != nullptr) {
+            g_input = pattern + "/input.txt";
+            g_saved = pattern + "/saved.txt";
+            return;
+        }
+    }
+    fail("no scratch folder");
+}
+
+bool writeFile(const std::string &path, const uint8_t *data, size_t size) {
+    FILE *file = fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = fwrite(data, 1, size, file) == size;
+    return fclose(file) == 0 && ok;
+}
+
+std::string readFile(const std::string &path) {
+    std::string content;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        fail("saved file missing");
+    }
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) {
+        content.append(chunk, got);
+    }
+    fclose(file);
+    return content;
+}
+
+long checkList(const Level *first) {
+    long count = 0;
+    const Level *previous = nullptr;
+    for (const Level *level = first; level != nullptr; level = level->next, ++count) {
+        if (level->prev != previous) {
+            fail("broken link");
+        }
+        if (level->width < 1 || level->width > LEVEL_MAX_WIDTH || level->height < 1 ||
+            level->height > LEVEL_MAX_HEIGHT) {
+            fail("size out of limits");
+        }
+        if (level->name == nullptr || strlen(level->name) > (size_t)NAME_MAX_BYTES) {
+            fail("bad name");
+        }
+        for (int32_t i = 0; i < level->width * level->height; ++i) {
+            if (level->cells[i] < STATE_WALL || level->cells[i] > STATE_FLOOR) {
+                fail("bad cell");
+            }
+        }
+        previous = level;
+    }
+    return count;
+}
+
+bool sameLists(const Level *a, const Level *b) {
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+        if (a->width != b->width || a->height != b->height || strcmp(a->name, b->name) != 0 ||
+            memcmp(a->cells, b->cells, sizeof(TileState) * (size_t)(a->width * a->height)) != 0) {
+            return false;
+        }
+    }
+    return a == nullptr && b == nullptr;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (g_input.empty()) {
+        makeScratch();
+    }
+    if (!writeFile(g_input, data, size)) {
+        fail("cannot write the input");
+    }
+    long before = levelAllocCalls();
+    LoadResult loaded = loadLevel(g_input.c_str());
+    long calls = levelAllocCalls() - before;
+    if (loaded.status < LOAD_OK || loaded.status > LOAD_TOO_LARGE || loaded.status == LOAD_CANNOT_OPEN ||
+        loaded.status == LOAD_NO_MEMORY) {
+        fail("unexpected status");
+    }
+    if (loaded.status == LOAD_BAD_CHARACTER) {
+        if (loaded.first != nullptr) {
+            fail("a refused file came with levels");
+        }
+        return 0;
+    }
+    long count = checkList(loaded.first);
+    if (calls != 3 * count) {
+        fail("allocations are not three per level");
+    }
+    // One allocation, chosen by the input, fails: nothing may be kept (the leak check sees the rest).
+    if (calls > 0) {
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < size; ++i) {
+            hash = (hash ^ data[i]) * 16777619u;
+        }
+        levelAllocFailAt(1 + (long)(hash % (uint32_t)calls));
+        LoadResult failed = loadLevel(g_input.c_str());
+        levelAllocFailAt(0);
+        if (failed.status != LOAD_NO_MEMORY || failed.first != nullptr) {
+            fail("a failed allocation was not reported");
+        }
+    }
+    if (!saveLevel(loaded.first, g_saved.c_str())) {
+        fail("save failed");
+    }
+    std::string written = readFile(g_saved);
+    LoadResult again = loadLevel(g_saved.c_str());
+    if (again.status != LOAD_OK) {
+        fail("a saved file does not read back cleanly");
+    }
+    if (!sameLists(loaded.first, again.first)) {
+        fail("the round trip changed the levels");
+    }
+    if (!saveLevel(again.first, g_saved.c_str()) || readFile(g_saved) != written) {
+        fail("saving what was read back wrote other bytes");
+    }
+    unloadLevel(again.first);
+    unloadLevel(loaded.first);
+    return 0;
+}
