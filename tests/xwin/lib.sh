@@ -1,0 +1,205 @@
+# Helpers for the real-window tests: a private Xvfb display, a play folder, the game in the background,
+# keys and clicks through xdotool, screenshots and clean-up on every way out.
+# Sourced by tests/xwin/test_*.sh, which are run as:  bash test_NAME.sh LADORIX XCLOSE SOURCE-DIR
+# Set LADORIX_XWIN_SHOTS to a folder to keep every screenshot there.
+set -euo pipefail
+
+XW_GAME="$(realpath "$1")"
+XW_XCLOSE="$(realpath "$2")"
+XW_SOURCE="$(realpath "$3")"
+XW_TMP="$(mktemp -d /tmp/ladorix-xwin-XXXXXX)"
+XW_PLAY="$XW_TMP/play"
+XW_SHOTS="$XW_TMP/shots"
+XW_XVFB_PID=""
+XW_GAME_PID=""
+XW_WINDOW=""
+XW_STEP_WAIT=0.3 # the game draws only on events: time for one redraw after a key or a click
+mkdir -p "$XW_PLAY" "$XW_SHOTS"
+
+xw_log() { echo "== $*"; }
+
+xw_fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$XW_TMP/game.err" ]; then
+        echo "-- the game's standard error:" >&2
+        tail -n 40 "$XW_TMP/game.err" >&2
+    fi
+    exit 1
+}
+
+xw_cleanup() {
+    local status=$?
+    if [ -n "$XW_GAME_PID" ] && kill -0 "$XW_GAME_PID" 2>/dev/null; then
+        kill -KILL "$XW_GAME_PID" 2>/dev/null || true
+        wait "$XW_GAME_PID" 2>/dev/null || true
+    fi
+    if [ -n "$XW_XVFB_PID" ] && kill -0 "$XW_XVFB_PID" 2>/dev/null; then
+        kill -TERM "$XW_XVFB_PID" 2>/dev/null || true
+        wait "$XW_XVFB_PID" 2>/dev/null || true
+    fi
+    if [ -n "${LADORIX_XWIN_SHOTS:-}" ]; then
+        mkdir -p "$LADORIX_XWIN_SHOTS"
+        cp "$XW_SHOTS"/*.png "$LADORIX_XWIN_SHOTS"/ 2>/dev/null || true
+    fi
+    rm -rf "$XW_TMP"
+    exit "$status"
+}
+trap xw_cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# A game built with AddressSanitizer looks for leaks when it ends. Two libraries that SDL brings in on X11
+# keep memory to the end by design: D-Bus, suppressed here by name, and the OpenGL driver that SDL uses by
+# default to show the window's picture, which is unloaded before the check and so cannot be named; the
+# sanitizer build therefore shows its picture through plain X11 (the game draws the same either way).
+if grep -qa __asan_init "$XW_GAME"; then
+    printf 'leak:libdbus-1.so\n' >"$XW_TMP/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$XW_TMP/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export SDL_FRAMEBUFFER_ACCELERATION=0
+fi
+
+for tool in Xvfb xdotool xdpyinfo import compare identify; do
+    command -v "$tool" >/dev/null || xw_fail "$tool is not installed"
+done
+
+# Starts Xvfb on the first free display from :90 upward and points DISPLAY at it.
+xw_start_display() {
+    local number deadline
+    for number in $(seq 90 140); do
+        if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
+            continue
+        fi
+        Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -noreset >"$XW_TMP/xvfb.log" 2>&1 &
+        XW_XVFB_PID=$!
+        deadline=$((SECONDS + 10))
+        while kill -0 "$XW_XVFB_PID" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                export DISPLAY=":$number"
+                xw_log "Xvfb on $DISPLAY"
+                return 0
+            fi
+            sleep 0.1
+        done
+        # Taken by another server in the meantime, or too slow: try the next number.
+        kill -TERM "$XW_XVFB_PID" 2>/dev/null || true
+        wait "$XW_XVFB_PID" 2>/dev/null || true
+        XW_XVFB_PID=""
+    done
+    xw_fail "could not start Xvfb"
+}
+
+# The play folder: the atlas, the font and every sample collection.
+xw_prepare_folder() {
+    cp "$XW_SOURCE/assets/tiles.png" "$XW_SOURCE/assets/font.ttf" "$XW_PLAY/"
+    local level
+    for level in "$XW_SOURCE"/levels/*; do
+        if [ -f "$level" ]; then
+            cp "$level" "$XW_PLAY/"
+        fi
+    done
+}
+
+# Starts the game in the play folder and waits for its window, then gives it the keyboard focus.
+xw_start_game() {
+    (
+        cd "$XW_PLAY"
+        exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$XW_GAME" >"$XW_TMP/game.out" 2>"$XW_TMP/game.err"
+    ) &
+    XW_GAME_PID=$!
+    local deadline=$((SECONDS + 20))
+    until XW_WINDOW="$(xdotool search --onlyvisible --name '^Ladorix$' 2>/dev/null | head -n 1)" && [ -n "$XW_WINDOW" ]; do
+        xw_game_running || xw_fail "the game ended before its window appeared"
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "no window named Ladorix appeared"
+        sleep 0.2
+    done
+    # Until its first picture is shown, a window may still be mapping.
+    deadline=$((SECONDS + 10))
+    until xdotool getwindowgeometry "$XW_WINDOW" >/dev/null 2>&1 && xw_window_ready; do
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "the window never showed a picture"
+        sleep 0.2
+    done
+    xdotool windowfocus --sync "$XW_WINDOW" 2>/dev/null || xdotool windowfocus "$XW_WINDOW"
+    sleep "$XW_STEP_WAIT"
+    xw_log "game $XW_GAME_PID in window $XW_WINDOW"
+}
+
+# True when the window shows more than a blank picture.
+xw_window_ready() {
+    import -window "$XW_WINDOW" "$XW_TMP/probe.png" 2>/dev/null || return 1
+    [ "$(identify -format %k "$XW_TMP/probe.png" 2>/dev/null || echo 0)" -gt 16 ]
+}
+
+# Presses keys (xdotool key names), one after another, then waits for the redraw.
+xw_keys() {
+    xw_game_running || xw_fail "the game ended before the keys: $*"
+    xdotool key --delay 80 "$@"
+    sleep "$XW_STEP_WAIT"
+}
+
+# Clicks at the centre of the grid cell (column, row) of the window.
+xw_click_cell() {
+    xw_game_running || xw_fail "the game ended before the click on $1,$2"
+    xdotool mousemove --window "$XW_WINDOW" $(($1 * 64 + 32)) $(($2 * 64 + 32)) click 1
+    sleep "$XW_STEP_WAIT"
+}
+
+xw_game_running() { [ -n "$XW_GAME_PID" ] && kill -0 "$XW_GAME_PID" 2>/dev/null; }
+
+# Screenshot of the game window to $XW_SHOTS/NAME.png, taken once the picture has settled (two equal
+# shots in a row).
+xw_shot() {
+    local file="$XW_SHOTS/$1.png" previous="$XW_TMP/previous.png" tries
+    xw_game_running || xw_fail "the game ended before the screenshot $1"
+    import -window "$XW_WINDOW" "$previous" || xw_fail "screenshot $1 failed"
+    for tries in 1 2 3 4 5 6 7 8 9 10; do
+        sleep 0.15
+        import -window "$XW_WINDOW" "$file" || xw_fail "screenshot $1 failed"
+        if xw_same "$previous" "$file"; then
+            break
+        fi
+        cp "$file" "$previous"
+    done
+    [ "$(identify -format %wx%h "$file")" = 1280x768 ] || xw_fail "screenshot $1 is not 1280x768"
+}
+
+xw_shot_path() { echo "$XW_SHOTS/$1.png"; }
+
+# True when two pictures are equal pixel for pixel.
+xw_same() {
+    local differing
+    differing="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
+    [ "$differing" = 0 ]
+}
+
+xw_expect_same() {
+    xw_same "$1" "$2" || xw_fail "$3: $(basename "$1") and $(basename "$2") differ"
+}
+
+xw_expect_differ() {
+    if xw_same "$1" "$2"; then
+        xw_fail "$3: $(basename "$1") and $(basename "$2") are the same"
+    fi
+}
+
+# Asks the window to close, as a window manager's close button does.
+xw_close_window() {
+    "$XW_XCLOSE" Ladorix || xw_fail "xclose found no window to close"
+}
+
+# Waits up to SECONDS (default 15) for the game to end and checks its exit code and that it printed
+# nothing on standard output.
+xw_expect_exit() {
+    local expected="$1" wait_seconds="${2:-15}" code=0
+    local deadline=$((SECONDS + wait_seconds))
+    while xw_game_running; do
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "the game did not end within $wait_seconds s"
+        sleep 0.1
+    done
+    wait "$XW_GAME_PID" || code=$?
+    XW_GAME_PID=""
+    [ "$code" = "$expected" ] || xw_fail "exit code $code, expected $expected"
+    [ ! -s "$XW_TMP/game.out" ] || xw_fail "the game wrote to standard output: $(head -c 300 "$XW_TMP/game.out")"
+    xw_log "the game ended with code $code"
+}
+
+xw_start_display
+xw_prepare_folder
