@@ -2,6 +2,7 @@
 # keys and clicks through xdotool, screenshots and clean-up on every way out.
 # Sourced by tests/xwin/test_*.sh, which are run as:  bash test_NAME.sh LADORIX XCLOSE SOURCE-DIR
 # Set LADORIX_XWIN_SHOTS to a folder to keep every screenshot there.
+# shellcheck shell=bash
 set -euo pipefail
 
 XW_GAME="$(realpath "$1")"
@@ -147,10 +148,10 @@ xw_game_running() { [ -n "$XW_GAME_PID" ] && kill -0 "$XW_GAME_PID" 2>/dev/null;
 # Screenshot of the game window to $XW_SHOTS/NAME.png, taken once the picture has settled (two equal
 # shots in a row).
 xw_shot() {
-    local file="$XW_SHOTS/$1.png" previous="$XW_TMP/previous.png" tries
+    local file="$XW_SHOTS/$1.png" previous="$XW_TMP/previous.png" _
     xw_game_running || xw_fail "the game ended before the screenshot $1"
     import -window "$XW_WINDOW" "$previous" || xw_fail "screenshot $1 failed"
-    for tries in 1 2 3 4 5 6 7 8 9 10; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
         sleep 0.15
         import -window "$XW_WINDOW" "$file" || xw_fail "screenshot $1 failed"
         if xw_same "$previous" "$file"; then

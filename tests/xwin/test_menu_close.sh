@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Closing the window on the main menu, as a window manager's close button does, ends the game with code 0.
 # The menu's picture is kept as the README's screenshot when LADORIX_XWIN_SHOTS is set.
+# shellcheck source=tests/xwin/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 xw_start_game

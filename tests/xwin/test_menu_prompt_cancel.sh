@@ -2,6 +2,7 @@
 # The menu's way into play: push the crate up onto the target of "Játék kezdése", the "File neve" prompt
 # takes over the window, a name is typed, Escape brings back the menu as it was, and closing the window
 # politely ends the game with code 0.
+# shellcheck source=tests/xwin/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 xw_start_game

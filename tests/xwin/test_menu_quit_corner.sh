@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The menu as a player uses it: walk with the arrow keys and W, A, S, D, push the crate along the right
 # wall into the bottom right corner, and the game ends by itself with code 0.
+# shellcheck source=tests/xwin/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 xw_start_game
