@@ -101,6 +101,20 @@ void BM_Floor(benchmark::State &state) {
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
 
+// The background every screen starts with: the renderer cleared (or not), then the whole grid of one sprite.
+void BM_BackgroundGrid(benchmark::State &state) {
+    OPEN_SCREEN(state);
+    bool clear = state.range(0) != 0;
+    for (auto _ : state) {
+        if (clear) {
+            SDL_RenderClear(s->renderer);
+        }
+        renderTiles(s->renderer, s->atlas, TILE_BG_ALT, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+        SDL_RenderPresent(s->renderer);
+    }
+}
+BENCHMARK(BM_BackgroundGrid)->Arg(0)->Arg(1)->ArgName("clear")->Unit(benchmark::kMicrosecond);
+
 void BM_Menu(benchmark::State &state) {
     OPEN_SCREEN(state);
     char fileName[64] = "szintek.txt";
