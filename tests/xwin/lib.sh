@@ -164,6 +164,27 @@ xw_shot() {
 
 xw_shot_path() { echo "$XW_SHOTS/$1.png"; }
 
+# Screenshot NAME that must differ from the earlier screenshot REFERENCE: waits (up to 10 s, for a slow
+# or busy machine) until the window shows a picture other than REFERENCE and it has settled.
+xw_shot_changed() {
+    local file="$XW_SHOTS/$1.png" reference="$XW_SHOTS/$2.png" previous="$XW_TMP/previous.png"
+    local deadline=$((SECONDS + 10))
+    rm -f "$previous"
+    while true; do
+        xw_game_running || xw_fail "the game ended before the screenshot $1"
+        import -window "$XW_WINDOW" "$file" || xw_fail "screenshot $1 failed"
+        if ! xw_same "$file" "$reference"; then
+            if [ -f "$previous" ] && xw_same "$file" "$previous"; then
+                break
+            fi
+            cp "$file" "$previous"
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "$1: the window still shows $2"
+        sleep 0.15
+    done
+    [ "$(identify -format %wx%h "$file")" = 1280x768 ] || xw_fail "screenshot $1 is not 1280x768"
+}
+
 # True when two pictures are equal pixel for pixel.
 xw_same() {
     local differing
@@ -175,11 +196,6 @@ xw_expect_same() {
     xw_same "$1" "$2" || xw_fail "$3: $(basename "$1") and $(basename "$2") differ"
 }
 
-xw_expect_differ() {
-    if xw_same "$1" "$2"; then
-        xw_fail "$3: $(basename "$1") and $(basename "$2") are the same"
-    fi
-}
 
 # Asks the window to close, as a window manager's close button does.
 xw_close_window() {

@@ -9,32 +9,28 @@ xw_start_game
 xw_shot start
 
 # Figure (3, 4), crate (4, 6): walk below the crate over the editor's target, then push once.
-xw_keys Down Down Down Right
-xw_keys Up
-xw_shot before_prompt
-xw_expect_differ "$(xw_shot_path start)" "$(xw_shot_path before_prompt)" "walking and pushing redraw the board"
+xw_keys Down Down Down Right Up
+xw_shot_changed before_prompt start
 
 # The second push goes towards the play target: the text entry opens.
 xw_keys w
-xw_shot prompt
-xw_expect_differ "$(xw_shot_path before_prompt)" "$(xw_shot_path prompt)" "the prompt replaces the menu"
+xw_shot_changed prompt before_prompt
 
 # Type a name; on the Hungarian layout the Z key gives "y".
 xw_keys p a l z a k period t x t
-xw_shot typed
-xw_expect_differ "$(xw_shot_path prompt)" "$(xw_shot_path typed)" "typing shows the text"
+xw_shot_changed typed prompt
 
 # Escape cancels: the menu comes back exactly as it was before the push.
 xw_keys Escape
-xw_shot cancelled
+xw_shot_changed cancelled typed
 xw_expect_same "$(xw_shot_path before_prompt)" "$(xw_shot_path cancelled)" "Escape returns to the menu"
 
 # The same push again opens the prompt with the name typed before.
 xw_keys Up
-xw_shot prompt_again
+xw_shot_changed prompt_again cancelled
 xw_expect_same "$(xw_shot_path typed)" "$(xw_shot_path prompt_again)" "the prompt keeps the typed name"
 xw_keys Escape
-xw_shot cancelled_again
+xw_shot_changed cancelled_again prompt_again
 xw_expect_same "$(xw_shot_path before_prompt)" "$(xw_shot_path cancelled_again)" "Escape returns to the menu"
 
 xw_close_window

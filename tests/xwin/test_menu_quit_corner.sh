@@ -9,15 +9,13 @@ xw_shot start
 
 # Figure (3, 4), crate (4, 6): go down beside the crate and push it right against the wall.
 xw_keys Down s Right
-xw_shot pushed_right
-xw_expect_differ "$(xw_shot_path start)" "$(xw_shot_path pushed_right)" "a push redraws the board"
+xw_shot_changed pushed_right start
 
 # Round to above the crate and push it down the wall, two cells.
 xw_keys w d Down s
-xw_shot pushed_down
-xw_expect_differ "$(xw_shot_path pushed_right)" "$(xw_shot_path pushed_down)" "pushing down redraws the board"
+xw_shot_changed pushed_down pushed_right
 
-# A key the menu does not use changes nothing.
+# Keys the menu does not use change nothing.
 xw_keys Escape Return q
 xw_shot ignored_keys
 xw_expect_same "$(xw_shot_path pushed_down)" "$(xw_shot_path ignored_keys)" "Escape, Return and Q"
