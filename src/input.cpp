@@ -185,8 +185,7 @@ bool keyLabel(bool shifted, int32_t index, char *out) {
 }
 
 void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel) {
-    SDL_RenderClear(renderer);
-    renderTiles(renderer, atlas, TILE_BG_ALT, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+    renderBackground(renderer, atlas, TILE_BG_ALT);
     renderTiles(renderer, atlas, TILE_BG, 1, 1, 18, 3);
     renderTiles(renderer, atlas, TILE_WALL, 1, 1, 18, 1);
     renderTiles(renderer, atlas, TILE_WALL, 1, 3, 18, 3);
@@ -207,8 +206,7 @@ void renderInput(const InputState *state) {
     SDL_Renderer *renderer = state->renderer;
     SDL_Texture *atlas = state->atlas;
     TTF_Font *font = state->font;
-    SDL_RenderClear(renderer);
-    renderTiles(renderer, atlas, TILE_BG_ALT, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+    renderBackground(renderer, atlas, TILE_BG_ALT);
 
     // The character keys with the labels of the layer in force.
     const char *text = state->shift ? LAYER_SHIFTED : LAYER_PLAIN;

@@ -53,8 +53,7 @@ void renderMenu(const MenuState *state) {
     SDL_Renderer *renderer = state->renderer;
     SDL_Texture *atlas = state->atlas;
     TTF_Font *font = state->font;
-    SDL_RenderClear(renderer);
-    renderTiles(renderer, atlas, TILE_BG, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+    renderBackground(renderer, atlas, TILE_BG);
 
     // The room.
     renderTiles(renderer, atlas, TILE_FLOOR, 1, 1, 6, 10);

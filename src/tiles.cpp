@@ -130,8 +130,8 @@ void renderTileC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoin
     renderTile(renderer, atlas, tile, at.column, at.row);
 }
 
-void renderTiles(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column0, int32_t row0,
-                 int32_t column1, int32_t row1) {
+void renderTiles(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column0, int32_t row0, int32_t column1,
+                 int32_t row1) {
     // 64-bit counters, so that a block ending at INT32_MAX still ends.
     for (int64_t column = column0; column <= column1; column++) {
         for (int64_t row = row0; row <= row1; row++) {
@@ -144,8 +144,8 @@ void renderTilesC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoi
     renderTiles(renderer, atlas, tile, from.column, from.row, to.column, to.row);
 }
 
-void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, int32_t column,
-                int32_t row, bool centreX, bool centreY) {
+void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, int32_t column, int32_t row,
+                bool centreX, bool centreY) {
     if (text == nullptr || text[0] == '\0') {
         return;
     }
@@ -167,9 +167,29 @@ void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const 
     SDL_FreeSurface(surface);
 }
 
-void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at,
-                 bool centreX, bool centreY) {
+void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at, bool centreX,
+                 bool centreY) {
     renderFont(renderer, font, colour, text, at.column, at.row, centreX, centreY);
+}
+
+bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
+    return atlas != nullptr && tile >= 0 && tile < TILE_COUNT && (opaqueSprites(renderer, atlas) & (1u << tile)) != 0;
+}
+
+void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
+    // The clear writes the whole frame past the cache, which makes the copies after it several times
+    // dearer; an opaque background overwrites every pixel of it anyway.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint8 alpha = 0;
+    bool covers = tileIsOpaque(renderer, atlas, tile) && SDL_GetTextureBlendMode(atlas, &mode) == 0 &&
+                  (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) &&
+                  SDL_GetTextureAlphaMod(atlas, &alpha) == 0 && alpha == 0xFF;
+    int width = 0, height = 0;
+    if (!covers || SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width > WINDOW_WIDTH ||
+        height > WINDOW_HEIGHT) {
+        SDL_RenderClear(renderer);
+    }
+    renderTiles(renderer, atlas, tile, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
 }
 
 bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y) {

@@ -59,12 +59,17 @@ const SDL_Color COLOR_LABEL = {205, 140, 74, 0};
 SDL_Rect toSourceRect(Tile tile);
 void renderTile(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column, int32_t row);
 void renderTileC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint at);
-void renderTiles(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column0, int32_t row0,
-                 int32_t column1, int32_t row1);
+void renderTiles(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column0, int32_t row0, int32_t column1,
+                 int32_t row1);
 void renderTilesC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint from, GridPoint to);
-void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, int32_t column,
-                int32_t row, bool centreX, bool centreY);
-void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at,
-                 bool centreX, bool centreY);
+void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, int32_t column, int32_t row,
+                bool centreX, bool centreY);
+void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at, bool centreX,
+                 bool centreY);
+// Starts a frame: clears the renderer, then covers the whole grid with the background sprite. When that
+// sprite has no transparent pixel it hides the clear completely, so the clear is left out.
+void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
+// True when the atlas's sprite has no transparent pixel (worked out once per atlas).
+bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
 bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y);
 bool clickTiles(int32_t column0, int32_t row0, int32_t column1, int32_t row1, int32_t x, int32_t y);

@@ -8,16 +8,31 @@ TEST(SourceRect, TableAndUnknownIds) {
         Tile tile;
         SDL_Rect rect;
     } cases[] = {
-        {TILE_BG_ALT, {640, 384, 64, 64}},  {TILE_BG, {704, 384, 64, 64}},   {TILE_FLOOR, {768, 384, 64, 64}},
-        {TILE_WALL, {448, 384, 64, 64}},    {TILE_PLAYER, {0, 256, 64, 64}}, {TILE_CRATE, {192, 0, 64, 64}},
-        {TILE_CRATE_ON_TARGET, {192, 64, 64, 64}}, {TILE_TARGET, {768, 192, 64, 64}},
-        {TILE_ARROW_UP, {128, 0, 64, 64}},  {TILE_ARROW_DOWN, {128, 64, 64, 64}},
-        {TILE_ARROW_LEFT, {64, 0, 64, 64}}, {TILE_ARROW_RIGHT, {64, 64, 64, 64}},
-        {TILE_EXIT, {128, 128, 64, 64}},    {TILE_SAVE, {256, 0, 64, 64}},   {TILE_ADD, {64, 128, 64, 64}},
-        {TILE_KEY, {320, 128, 64, 64}},     {TILE_BUTTON_RIGHT, {320, 64, 64, 64}},
-        {TILE_BUTTON_LEFT, {256, 64, 64, 64}}, {TILE_BUTTON_MIDDLE, {256, 128, 64, 64}},
-        {TILE_RESTART, {320, 0, 64, 64}},   {TILE_CURSOR, {0, 192, 64, 64}}, {TILE_DELETE, {384, 128, 64, 64}},
-        {22, {0, 0, 64, 64}},               {-1, {0, 0, 64, 64}},            {INT32_MIN, {0, 0, 64, 64}},
+        {TILE_BG_ALT, {640, 384, 64, 64}},
+        {TILE_BG, {704, 384, 64, 64}},
+        {TILE_FLOOR, {768, 384, 64, 64}},
+        {TILE_WALL, {448, 384, 64, 64}},
+        {TILE_PLAYER, {0, 256, 64, 64}},
+        {TILE_CRATE, {192, 0, 64, 64}},
+        {TILE_CRATE_ON_TARGET, {192, 64, 64, 64}},
+        {TILE_TARGET, {768, 192, 64, 64}},
+        {TILE_ARROW_UP, {128, 0, 64, 64}},
+        {TILE_ARROW_DOWN, {128, 64, 64, 64}},
+        {TILE_ARROW_LEFT, {64, 0, 64, 64}},
+        {TILE_ARROW_RIGHT, {64, 64, 64, 64}},
+        {TILE_EXIT, {128, 128, 64, 64}},
+        {TILE_SAVE, {256, 0, 64, 64}},
+        {TILE_ADD, {64, 128, 64, 64}},
+        {TILE_KEY, {320, 128, 64, 64}},
+        {TILE_BUTTON_RIGHT, {320, 64, 64, 64}},
+        {TILE_BUTTON_LEFT, {256, 64, 64, 64}},
+        {TILE_BUTTON_MIDDLE, {256, 128, 64, 64}},
+        {TILE_RESTART, {320, 0, 64, 64}},
+        {TILE_CURSOR, {0, 192, 64, 64}},
+        {TILE_DELETE, {384, 128, 64, 64}},
+        {22, {0, 0, 64, 64}},
+        {-1, {0, 0, 64, 64}},
+        {INT32_MIN, {0, 0, 64, 64}},
         {INT32_MAX, {0, 0, 64, 64}},
     };
     for (const Case &c : cases) {
@@ -77,8 +92,8 @@ TEST_F(TilesScreen, TileAndBlocksLandOnTheirCells) {
     renderTile(kit.renderer, kit.atlas, TILE_WALL, 3, 4);
     renderTileC(kit.renderer, kit.atlas, TILE_PLAYER, GridPoint{19, 11});
     renderTilesC(kit.renderer, kit.atlas, TILE_FLOOR, GridPoint{5, 6}, GridPoint{6, 7});
-    renderTiles(kit.renderer, kit.atlas, TILE_CRATE, 9, 9, 8, 9);   // column0 > column1: nothing
-    renderTiles(kit.renderer, kit.atlas, TILE_CRATE, 9, 9, 9, 8);   // row0 > row1: nothing
+    renderTiles(kit.renderer, kit.atlas, TILE_CRATE, 9, 9, 8, 9);    // column0 > column1: nothing
+    renderTiles(kit.renderer, kit.atlas, TILE_CRATE, 9, 9, 9, 8);    // row0 > row1: nothing
     renderTiles(kit.renderer, kit.atlas, TILE_TARGET, 10, 2, 10, 2); // one cell
     renderTile(kit.renderer, kit.atlas, 99, 12, 2);                  // unknown id
     renderTile(kit.renderer, kit.atlas, TILE_WALL, -1, 30);          // off the window: nothing breaks
@@ -86,11 +101,16 @@ TEST_F(TilesScreen, TileAndBlocksLandOnTheirCells) {
     for (int row = 0; row < GRID_ROWS; row++) {
         for (int column = 0; column < GRID_COLUMNS; column++) {
             uint32_t want = kitBit(TILE_BG);
-            if (column == 3 && row == 4) want |= kitBit(TILE_WALL);
-            if (column == 19 && row == 11) want |= kitBit(TILE_PLAYER);
-            if ((column == 5 || column == 6) && (row == 6 || row == 7)) want |= kitBit(TILE_FLOOR);
-            if (column == 10 && row == 2) want |= kitBit(TILE_TARGET);
-            if (column == 12 && row == 2) want |= kitBit(KIT_UNKNOWN_SPRITE);
+            if (column == 3 && row == 4)
+                want |= kitBit(TILE_WALL);
+            if (column == 19 && row == 11)
+                want |= kitBit(TILE_PLAYER);
+            if ((column == 5 || column == 6) && (row == 6 || row == 7))
+                want |= kitBit(TILE_FLOOR);
+            if (column == 10 && row == 2)
+                want |= kitBit(TILE_TARGET);
+            if (column == 12 && row == 2)
+                want |= kitBit(KIT_UNKNOWN_SPRITE);
             EXPECT_EQ(kitCell(grid, column, row), want)
                 << "cell " << column << "," << row << ": " << kitMaskText(kitCell(grid, column, row));
         }
@@ -205,6 +225,44 @@ TEST_F(TilesScreen, OpaqueSpritesLookExactlyAsBlended) {
     SDL_DestroyTexture(back);
     SDL_FreeSurface(atlasSurface);
     SDL_FreeSurface(backSurface);
+}
+
+TEST_F(TilesScreen, BackgroundLooksExactlyAsClearAndFill) {
+    SDL_Surface *atlasSurface = makeNoiseAtlas(11);
+    SDL_Surface *dirtSurface = makeNoiseAtlas(5);
+    SDL_Texture *atlas = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
+    SDL_Texture *reference = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
+    SDL_Texture *dirt = SDL_CreateTextureFromSurface(kit.renderer, dirtSurface);
+    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(dirt, SDL_BLENDMODE_NONE);
+    // An opaque background (even id) and one with transparent pixels (odd id), over a frame left dirty.
+    for (Tile tile : {TILE_BG_ALT, TILE_BG, TILE_FLOOR, TILE_WALL}) {
+        Frame frames[2];
+        for (int pass = 0; pass < 2; pass++) {
+            SDL_RenderCopy(kit.renderer, dirt, nullptr, nullptr);
+            if (pass == 0) {
+                renderBackground(kit.renderer, atlas, tile);
+            } else {
+                SDL_RenderClear(kit.renderer);
+                for (int row = 0; row < GRID_ROWS; row++) {
+                    for (int column = 0; column < GRID_COLUMNS; column++) {
+                        SDL_Rect source = toSourceRect(tile);
+                        SDL_Rect destination = {column * 64, row * 64, 64, 64};
+                        SDL_RenderCopy(kit.renderer, reference, &source, &destination);
+                    }
+                }
+            }
+            frames[pass] = kitReadFrame(kit.renderer);
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "background " << tile;
+        EXPECT_EQ(tileIsOpaque(kit.renderer, atlas, tile), tile % 2 == 0) << "background " << tile;
+    }
+    SDL_DestroyTexture(atlas);
+    SDL_DestroyTexture(reference);
+    SDL_DestroyTexture(dirt);
+    SDL_FreeSurface(atlasSurface);
+    SDL_FreeSurface(dirtSurface);
 }
 
 } // namespace
