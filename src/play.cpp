@@ -404,6 +404,8 @@ bool handleClick(int32_t x, int32_t y, PlayState *state) {
     }
     if (clickTile(0, 2, x, y)) {
         saveState(state);
+        // As with Ctrl+S: a Ctrl release during the prompt never reached this screen.
+        state->ctrlHeld = false;
         return true;
     }
     if (clickTile(0, 11, x, y)) {

@@ -830,6 +830,7 @@ TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
         {"Ctrl+S", {keyDown(SDL_SCANCODE_LCTRL), keyDown(SDL_SCANCODE_S)}},
         {"Ctrl+Down", {keyDown(SDL_SCANCODE_RCTRL), keyDown(SDL_SCANCODE_DOWN)}},
         {"save button", {clickEvent(0, 2, SDL_BUTTON_RIGHT)}},
+        {"save button with Ctrl held", {keyDown(SDL_SCANCODE_LCTRL), clickEvent(0, 2)}},
     };
     const std::string expected = "; Első\n#####\n#@$.#\n#####\n\n; Második\n @$.\n  $.\n\n";
     for (const Case &c : cases) {
