@@ -294,7 +294,9 @@ void emptyLevel(TileState *cells) {
 }
 
 void resetBuffer(ParseBuffer *buffer) {
-    emptyLevel(buffer->cells);
+    // Every stored row is written to its full stride (floor after its end), so only the mark of the
+    // first cell needs resetting: rows beyond rowCount are never read.
+    buffer->cells[0] = STATE_NONE;
     buffer->pendingName[0] = '\0';
     buffer->rowCount = 0;
     buffer->widestRow = 0;
@@ -386,9 +388,8 @@ LoadStatus endLevel(ParseBuffer *buffer, Level **first, Level **last) {
     return LOAD_OK;
 }
 
-LoadStatus parseLine(ParseBuffer *buffer, Level **first, Level **last, LoadStatus *status) {
-    const char *line = buffer->line;
-    int32_t length = buffer->lineLength;
+LoadStatus parseLine(ParseBuffer *buffer, const char *line, int32_t length, Level **first, Level **last,
+                     LoadStatus *status) {
     if (length == 0) {
         return endLevel(buffer, first, last);
     }
@@ -397,7 +398,8 @@ LoadStatus parseLine(ParseBuffer *buffer, Level **first, Level **last, LoadStatu
             int32_t start = line[1] == ' ' ? 2 : 1;
             // A name is a zero-terminated text: a zero byte ends it.
             int32_t available = length - start;
-            const char *zero = (const char *)memchr(line + start, '\0', (size_t)(LINE_KEEP_BYTES - start));
+            int32_t held = (length < LINE_KEEP_BYTES ? length : LINE_KEEP_BYTES) - start;
+            const char *zero = (const char *)memchr(line + start, '\0', (size_t)held);
             if (zero != nullptr && zero - (line + start) < available) {
                 available = (int32_t)(zero - (line + start));
             }
@@ -419,14 +421,19 @@ LoadStatus parseLine(ParseBuffer *buffer, Level **first, Level **last, LoadStatu
         return LOAD_OK;
     }
     TileState *row = buffer->cells + buffer->rowCount * LEVEL_MAX_WIDTH;
+    bool foreign = false;
     for (int32_t i = 0; i < length; ++i) {
         TileState state = CHAR_TABLE.state[(unsigned char)line[i]];
-        if (state == STATE_NONE) {
-            unloadLevel(*first);
-            *first = *last = nullptr;
-            return LOAD_BAD_CHARACTER;
-        }
         row[i] = state;
+        foreign |= state == STATE_NONE;
+    }
+    if (foreign) {
+        unloadLevel(*first);
+        *first = *last = nullptr;
+        return LOAD_BAD_CHARACTER;
+    }
+    for (int32_t i = length; i < LEVEL_MAX_WIDTH; ++i) {
+        row[i] = STATE_FLOOR;
     }
     ++buffer->rowCount;
     return LOAD_OK;
@@ -446,6 +453,8 @@ LoadResult loadLevel(const char *path) {
     } workArea;
     Work *work = &workArea;
     file::ParseBuffer *buffer = &work->buffer;
+    file::emptyLevel(buffer->cells);
+    buffer->rowCount = 0;
     file::resetBuffer(buffer);
     Level *first = nullptr;
     Level *last = nullptr;
@@ -469,6 +478,19 @@ LoadResult loadLevel(const char *path) {
         const char *end = work->chunk + got;
         while (at < end) {
             const char *feed = (const char *)memchr(at, '\n', (size_t)(end - at));
+            if (feed != nullptr && !inLine) {
+                // The whole line is in the chunk: read it where it lies.
+                const char *lineEnd = feed;
+                while (lineEnd > at && lineEnd[-1] == '\r') {
+                    --lineEnd;
+                }
+                stop = file::parseLine(buffer, at, (int32_t)(lineEnd - at), &first, &last, &status);
+                if (stop != LOAD_OK) {
+                    break;
+                }
+                at = feed + 1;
+                continue;
+            }
             const char *pieceEnd = feed != nullptr ? feed : end;
             appendPiece(buffer, &line, at, (size_t)(pieceEnd - at));
             inLine = true;
@@ -477,7 +499,7 @@ LoadResult loadLevel(const char *path) {
             }
             buffer->line[line.kept] = '\0';
             buffer->lineLength = line.content;
-            stop = file::parseLine(buffer, &first, &last, &status);
+            stop = file::parseLine(buffer, buffer->line, buffer->lineLength, &first, &last, &status);
             if (stop != LOAD_OK) {
                 break;
             }
@@ -492,7 +514,7 @@ LoadResult loadLevel(const char *path) {
     if (stop == LOAD_OK && inLine) {
         buffer->line[line.kept] = '\0';
         buffer->lineLength = line.content;
-        stop = file::parseLine(buffer, &first, &last, &status);
+        stop = file::parseLine(buffer, buffer->line, buffer->lineLength, &first, &last, &status);
     }
     if (stop == LOAD_OK) {
         stop = file::endLevel(buffer, &first, &last);

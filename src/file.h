@@ -63,7 +63,7 @@ enum : int32_t { LINE_KEEP_BYTES = 2 + NAME_MAX_BYTES };
 
 // The reader's working record for the level being collected.
 struct ParseBuffer {
-    char line[LINE_KEEP_BYTES + 1]; // the first bytes of the line just read, zero-terminated
+    char line[LINE_KEEP_BYTES + 1]; // the first bytes of a line that came in several reads, zero-terminated
     int32_t lineLength;             // its full length without trailing CR/LF, saturated at INT32_MAX
     char pendingName[NAME_MAX_BYTES + 1];
     TileState cells[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT]; // row stride LEVEL_MAX_WIDTH
@@ -73,15 +73,20 @@ struct ParseBuffer {
 
 // Puts a buffer's cells into their reset state: element 0 STATE_NONE (no row yet), the rest floor.
 void emptyLevel(TileState *cells);
-// Resets the whole buffer: cells, pending name, row count and widest row.
+// Resets the buffer after a level: the first cell back to STATE_NONE (no row yet), the pending name, the
+// row count and the widest row. Each stored row is written to its full stride, floor after its end, so
+// the cells beyond the stored rows are never read; a fresh buffer gets emptyLevel first.
 void resetBuffer(ParseBuffer *buffer);
 // Bytes of a name text of the given length that a name line keeps: all of it up to NAME_MAX_BYTES,
 // otherwise NAME_MAX_BYTES cut back to a whole UTF-8 character; in both cases without carriage returns at
 // its end.
 int32_t keptNameBytes(const char *text, int32_t length);
-// Handles the line in buffer->line / buffer->lineLength; returns LOAD_OK, LOAD_TOO_LARGE (noted in
-// *status and reading goes on), LOAD_NO_MEMORY or LOAD_BAD_CHARACTER (the list is freed, reading stops).
-LoadStatus parseLine(ParseBuffer *buffer, Level **first, Level **last, LoadStatus *status);
+// Handles one line of the given length (without its line end; saturated for a very long line), of which
+// line holds the first min(length, LINE_KEEP_BYTES) bytes. Returns LOAD_OK (a row too large is noted
+// as LOAD_TOO_LARGE in *status and reading goes on), or LOAD_NO_MEMORY or LOAD_BAD_CHARACTER, after
+// which the list is freed and reading stops.
+LoadStatus parseLine(ParseBuffer *buffer, const char *line, int32_t length, Level **first, Level **last,
+                     LoadStatus *status);
 // Appends the collected level to the list (or drops a too wide one) and resets the buffer; 0 on
 // success, 2 when an allocation failed, after which the whole list is freed and both ends are none.
 int addLevel(ParseBuffer *buffer, Level **first, Level **last);

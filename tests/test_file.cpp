@@ -223,6 +223,8 @@ std::vector<ReadCase> readCases() {
         {"a short foreign line separates", "###\nxx\n#@#\n\t\n#.#\n", LOAD_OK, "|3x1|###\n|3x1|#@#\n|3x1|#.#\n"},
         {"a three-byte foreign line does not separate", "###\nxxx\n#@#\n", LOAD_OK, "|3x2|###|#@#\n"},
         {"rows are padded with floor", "#\n###\n##\n", LOAD_OK, "|3x3|#  |###|## \n"},
+        {"padding owes nothing to an earlier level", "; A\n#####\n#####\n\n; B\n###\n#\n", LOAD_OK,
+         "A|5x2|#####|#####\nB|3x2|###|#  \n"},
         {"two levels without a separator are one", "; A\n###\n; B\n#@#\n", LOAD_OK, "B|3x2|###|#@#\n"},
         {"a blank after a row is a bad character", "; A\n###\n\n Szia\n", LOAD_BAD_CHARACTER, ""},
         {"tab inside a row", "; A\n#\t#\n", LOAD_BAD_CHARACTER, ""},
