@@ -1,4 +1,5 @@
 // Play mode as a whole: opening a collection file, every refusal, playing, saving and leaving.
+#include <stdio.h>
 #include <string.h>
 
 #include <functional>

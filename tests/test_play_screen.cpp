@@ -1,6 +1,8 @@
 // The play screen: drawing the board, every key and click binding, and the commands behind them.
+#include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
