@@ -298,8 +298,7 @@ void render(const PlayState *state) {
     SDL_Texture *atlas = state->atlas;
     const Level *copy = state->current;
 
-    SDL_RenderClear(renderer);
-    renderTiles(renderer, atlas, state->solved ? TILE_BG_ALT : TILE_BG, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+    renderBackground(renderer, atlas, state->solved ? TILE_BG_ALT : TILE_BG);
 
     // The level is centred in columns 1-19 and rows 0-10.
     int32_t ox = (LEVEL_MAX_WIDTH - copy->width) / 2 + 1;
