@@ -32,7 +32,7 @@ grep -qx "Type=Application" "$desktop" || fail "desktop entry is not an applicat
 run_launcher() {
     local code=0
     HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout -s TERM 3 "$prefix/bin/ladorix" >"$work/out.log" 2>&1 || code=$?
+        timeout --preserve-status -s TERM 3 "$prefix/bin/ladorix" >"$work/out.log" 2>&1 || code=$?
     [ "$code" -eq 0 ] || fail "the game ended with code $code: $(cat "$work/out.log")"
 }
 
@@ -60,7 +60,7 @@ cmp -s "$folder/tiles.png" "$source/assets/tiles.png" || fail "stale atlas not r
 
 # XDG_DATA_HOME is honoured.
 XDG_DATA_HOME="$work/xdg" HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout -s TERM 3 "$prefix/bin/ladorix" >/dev/null 2>&1 || fail "launcher failed with XDG_DATA_HOME"
+    timeout --preserve-status -s TERM 3 "$prefix/bin/ladorix" >/dev/null 2>&1 || fail "launcher failed with XDG_DATA_HOME"
 [ -f "$work/xdg/ladorix/font.ttf" ] || fail "XDG_DATA_HOME not used"
 
 echo "install: 1 passed, 0 failed"
