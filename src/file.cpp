@@ -554,9 +554,8 @@ bool saveLevel(const Level *first, const char *path) {
     if (exists) {
         if (old.st_uid != geteuid() || old.st_gid != getegid()) {
             // Keeps the owner where allowed; a file that cannot keep it still keeps its permissions.
-            if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-                (void)0;
-            }
+            int kept = fchown(fd, old.st_uid, old.st_gid);
+            (void)kept;
         }
         ok = fchmod(fd, old.st_mode & 07777) == 0;
     }
@@ -581,9 +580,8 @@ bool saveLevel(const Level *first, const char *path) {
     }
     int folder = open(target, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
-        if (fsync(folder) != 0) {
-            (void)0;
-        }
+        int synced = fsync(folder);
+        (void)synced;
         close(folder);
     }
     return true;
