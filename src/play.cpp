@@ -298,12 +298,11 @@ void render(const PlayState *state) {
     SDL_Texture *atlas = state->atlas;
     const Level *copy = state->current;
 
-    renderBackground(renderer, atlas, state->solved ? TILE_BG_ALT : TILE_BG);
-
-    // The level is centred in columns 1-19 and rows 0-10.
+    // The level is centred in columns 1-19 and rows 0-10, on floor, over the background.
     int32_t ox = (LEVEL_MAX_WIDTH - copy->width) / 2 + 1;
     int32_t oy = (LEVEL_MAX_HEIGHT - copy->height) / 2;
-    renderTiles(renderer, atlas, TILE_FLOOR, ox, oy, ox + copy->width - 1, oy + copy->height - 1);
+    renderBackgroundAndFloor(renderer, atlas, state->solved ? TILE_BG_ALT : TILE_BG, TILE_FLOOR, ox, oy,
+                             ox + copy->width - 1, oy + copy->height - 1);
     for (int32_t column = 0; column < copy->width; column++) {
         for (int32_t row = 0; row < copy->height; row++) {
             Tile tile = tileStateToTile(getTileState(copy, column, row));

@@ -176,20 +176,56 @@ bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
     return atlas != nullptr && tile >= 0 && tile < TILE_COUNT && (opaqueSprites(renderer, atlas) & (1u << tile)) != 0;
 }
 
+namespace {
+
+// True when copying the sprite overwrites every pixel of its cell, whatever was drawn there before.
+bool hidesBelow(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint8 alpha = 0;
+    return tileIsOpaque(renderer, atlas, tile) && SDL_GetTextureBlendMode(atlas, &mode) == 0 &&
+           (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) && SDL_GetTextureAlphaMod(atlas, &alpha) == 0 &&
+           alpha == 0xFF;
+}
+
+// True when the renderer's output is no larger than the grid, so that covering the grid covers it all.
+bool gridCoversOutput(SDL_Renderer *renderer) {
+    int width = 0, height = 0;
+    return SDL_GetRendererOutputSize(renderer, &width, &height) == 0 && width <= WINDOW_WIDTH &&
+           height <= WINDOW_HEIGHT;
+}
+
+} // namespace
+
 void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
     // The clear writes the whole frame past the cache, which makes the copies after it several times
     // dearer; an opaque background overwrites every pixel of it anyway.
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    Uint8 alpha = 0;
-    bool covers = tileIsOpaque(renderer, atlas, tile) && SDL_GetTextureBlendMode(atlas, &mode) == 0 &&
-                  (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) &&
-                  SDL_GetTextureAlphaMod(atlas, &alpha) == 0 && alpha == 0xFF;
-    int width = 0, height = 0;
-    if (!covers || SDL_GetRendererOutputSize(renderer, &width, &height) != 0 || width > WINDOW_WIDTH ||
-        height > WINDOW_HEIGHT) {
+    if (!hidesBelow(renderer, atlas, tile) || !gridCoversOutput(renderer)) {
         SDL_RenderClear(renderer);
     }
     renderTiles(renderer, atlas, tile, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+}
+
+void renderBackgroundAndFloor(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Tile floor, int32_t column0,
+                              int32_t row0, int32_t column1, int32_t row1) {
+    if (!hidesBelow(renderer, atlas, floor) || !hidesBelow(renderer, atlas, background)) {
+        renderBackground(renderer, atlas, background);
+        renderTiles(renderer, atlas, floor, column0, row0, column1, row1);
+        return;
+    }
+    // Both sprites hide whatever lies below them: every cell gets exactly one of the two, and the
+    // frame needs no clear.
+    if (!gridCoversOutput(renderer)) {
+        SDL_RenderClear(renderer);
+    }
+    for (int32_t column = 0; column < GRID_COLUMNS; column++) {
+        for (int32_t row = 0; row < GRID_ROWS; row++) {
+            bool inBlock = column >= column0 && column <= column1 && row >= row0 && row <= row1;
+            if (!inBlock) {
+                renderTile(renderer, atlas, background, column, row);
+            }
+        }
+    }
+    renderTiles(renderer, atlas, floor, column0, row0, column1, row1);
 }
 
 bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y) {

@@ -265,4 +265,56 @@ TEST_F(TilesScreen, BackgroundLooksExactlyAsClearAndFill) {
     SDL_FreeSurface(dirtSurface);
 }
 
+TEST_F(TilesScreen, BackgroundAndFloorLookExactlyAsDrawnInTurn) {
+    SDL_Surface *atlasSurface = makeNoiseAtlas(13);
+    SDL_Surface *dirtSurface = makeNoiseAtlas(3);
+    SDL_Texture *atlas = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
+    SDL_Texture *reference = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
+    SDL_Texture *dirt = SDL_CreateTextureFromSurface(kit.renderer, dirtSurface);
+    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(dirt, SDL_BLENDMODE_NONE);
+    struct Case {
+        Tile background, floor;
+        SDL_Rect block; // x, y = first column and row; w, h = last column and row
+    } cases[] = {
+        {TILE_BG_ALT, TILE_FLOOR, {1, 0, 19, 10}}, // both opaque, the largest level
+        {TILE_BG_ALT, TILE_FLOOR, {10, 5, 10, 5}}, // both opaque, one cell
+        {TILE_BG_ALT, TILE_WALL, {8, 3, 12, 7}},   // both opaque
+        {TILE_BG, TILE_FLOOR, {8, 3, 12, 7}},      // a background with transparent pixels
+        {TILE_BG_ALT, TILE_PLAYER, {8, 3, 12, 7}}, // a floor with transparent pixels
+        {TILE_BG_ALT, TILE_FLOOR, {5, 5, 4, 5}},   // an empty block
+    };
+    for (const Case &c : cases) {
+        Frame frames[2];
+        for (int pass = 0; pass < 2; pass++) {
+            SDL_RenderCopy(kit.renderer, dirt, nullptr, nullptr);
+            if (pass == 0) {
+                renderBackgroundAndFloor(kit.renderer, atlas, c.background, c.floor, c.block.x, c.block.y, c.block.w,
+                                         c.block.h);
+            } else {
+                SDL_RenderClear(kit.renderer);
+                for (int i = 0; i < 2; i++) {
+                    Tile tile = i == 0 ? c.background : c.floor;
+                    SDL_Rect area = i == 0 ? SDL_Rect{0, 0, 19, 11} : c.block;
+                    for (int column = area.x; column <= area.w; column++) {
+                        for (int row = area.y; row <= area.h; row++) {
+                            SDL_Rect source = toSourceRect(tile);
+                            SDL_Rect destination = {column * 64, row * 64, 64, 64};
+                            SDL_RenderCopy(kit.renderer, reference, &source, &destination);
+                        }
+                    }
+                }
+            }
+            frames[pass] = kitReadFrame(kit.renderer);
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "background " << c.background << ", floor " << c.floor;
+    }
+    SDL_DestroyTexture(atlas);
+    SDL_DestroyTexture(reference);
+    SDL_DestroyTexture(dirt);
+    SDL_FreeSurface(atlasSurface);
+    SDL_FreeSurface(dirtSurface);
+}
+
 } // namespace
