@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Prints the benchmark results as one Markdown table: every figure beside its floor and the ratio.
 
-Within one benchmark program, a benchmark whose name begins with BM_Floor is a floor. Every other
-benchmark is compared with the floor named in its label ("floor=BM_FloorSomething"), or else with the
-program's first floor. Medians of the repetitions are used when present."""
+Within one benchmark program, a benchmark whose name holds "Floor" is a floor. Every other benchmark is
+compared with the floor named in its label ("floor=BM_SomeFloor"), or else with the last floor that the
+program registered before it. Medians of the repetitions are used when present."""
 import json
 import os
 import platform
@@ -42,10 +42,11 @@ def main(paths):
         ctx, rows = load(path)
         context = context or ctx
         program = os.path.basename(path).rsplit(".", 1)[0]
-        floors = {n: b for n, b in rows if n.split("/")[0].startswith("BM_Floor")}
-        first_floor = next(iter(floors), None)
+        floors = {n: b for n, b in rows if "Floor" in n.split("/")[0]}
+        last_floor = None
         for name, b in rows:
             if name in floors:
+                last_floor = name
                 continue
             label = b.get("label", "")
             wanted = None
@@ -55,7 +56,7 @@ def main(paths):
             floor = None
             if wanted:
                 floor = next((f for f in floors if f == wanted or f.split("/")[0] == wanted), None)
-            floor = floor or first_floor
+            floor = floor or last_floor
             t = to_us(b)
             if floor:
                 ft = to_us(floors[floor])
