@@ -511,30 +511,57 @@ Tile tileStateToTile(TileState value) {
 void render(const EditState *state) {
     SDL_Renderer *renderer = state->renderer;
     SDL_Texture *atlas = state->atlas;
-    SDL_RenderClear(renderer);
-    renderTiles(renderer, atlas, TILE_BG, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
+    const Level *level = state->current;
+    GridPoint origin = {0, 0};
+    if (level != nullptr) {
+        origin = levelOrigin(level);
+    }
+    // Where a sprite has no transparent pixel, whatever lies under it never shows, so it is not drawn: the
+    // picture is the same as drawing every layer.
+    if (level != nullptr && tileIsOpaque(renderer, atlas, TILE_FLOOR)) {
+        int32_t top = origin.row;
+        int32_t bottom = origin.row + level->height - 1;
+        if (!tileIsOpaque(renderer, atlas, TILE_BG)) {
+            SDL_RenderClear(renderer);
+        }
+        renderTiles(renderer, atlas, TILE_BG, 0, 0, GRID_COLUMNS - 1, top - 1);
+        renderTiles(renderer, atlas, TILE_BG, 0, bottom + 1, GRID_COLUMNS - 1, GRID_ROWS - 1);
+        renderTiles(renderer, atlas, TILE_BG, 0, top, origin.column - 1, bottom);
+        renderTiles(renderer, atlas, TILE_BG, origin.column + level->width, top, GRID_COLUMNS - 1, bottom);
+    } else {
+        renderBackground(renderer, atlas, TILE_BG);
+    }
     renderTile(renderer, atlas, TILE_EXIT, 0, 0);
     renderTile(renderer, atlas, TILE_SAVE, 0, 1);
     renderTile(renderer, atlas, TILE_ADD, 1, 11);
     renderTile(renderer, atlas, TILE_ADD, 18, 11);
-    const Level *level = state->current;
     if (level != nullptr) {
         for (int32_t i = 0; i < PALETTE_SIZE; i++) {
-            renderTile(renderer, atlas, tileStateToTile(i + 1), 0, PALETTE_ROW + i);
-            if (i + 1 == STATE_PLAYER_ON_TARGET) {
+            renderTile(renderer, atlas, tileStateToTile(PALETTE[i]), 0, PALETTE_ROW + i);
+            if (PALETTE[i] == STATE_PLAYER_ON_TARGET) {
                 renderTile(renderer, atlas, TILE_TARGET, 0, PALETTE_ROW + i);
             }
             if (i == state->tool) {
                 renderTile(renderer, atlas, TILE_CURSOR, 0, PALETTE_ROW + i);
             }
         }
-        GridPoint origin = levelOrigin(level);
-        renderTiles(renderer, atlas, TILE_FLOOR, origin.column, origin.row, origin.column + level->width - 1,
-                    origin.row + level->height - 1);
+        // Bit t: sprite t hides the floor under it.
+        const Tile cellSprites[] = {TILE_WALL, TILE_PLAYER, TILE_CRATE, TILE_CRATE_ON_TARGET, TILE_TARGET};
+        uint32_t hidesFloor = 0;
+        for (Tile tile : cellSprites) {
+            if (tileIsOpaque(renderer, atlas, tile)) {
+                hidesFloor |= 1u << tile;
+            }
+        }
+        // Floor, then the cell's sprite; cells do not overlap, so this is the floor under the whole block
+        // followed by every sprite.
         for (int32_t row = 0; row < level->height; row++) {
             for (int32_t column = 0; column < level->width; column++) {
                 TileState value = level->cells[column + row * level->width];
                 Tile tile = tileStateToTile(value);
+                if ((hidesFloor & (1u << tile)) == 0) {
+                    renderTile(renderer, atlas, TILE_FLOOR, origin.column + column, origin.row + row);
+                }
                 if (tile != TILE_FLOOR) {
                     renderTile(renderer, atlas, tile, origin.column + column, origin.row + row);
                 }
