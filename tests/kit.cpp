@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string.h>
 
 extern "C" void __real_SDL_RenderPresent(SDL_Renderer *renderer);
 
@@ -22,9 +23,10 @@ SDL_TimerID g_watchdog = 0;
 std::atomic<int> g_watchdogFired{0};
 
 const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
-    "BG_ALT", "BG", "FLOOR", "WALL", "PLAYER", "CRATE", "CRATE_ON_TARGET", "TARGET",
-    "ARROW_UP", "ARROW_DOWN", "ARROW_LEFT", "ARROW_RIGHT", "EXIT", "SAVE", "ADD", "KEY",
-    "BUTTON_RIGHT", "BUTTON_LEFT", "BUTTON_MIDDLE", "RESTART", "CURSOR", "DELETE", "UNKNOWN"};
+    "BG_ALT", "BG",       "FLOOR",        "WALL",        "PLAYER",        "CRATE",   "CRATE_ON_TARGET",
+    "TARGET", "ARROW_UP", "ARROW_DOWN",   "ARROW_LEFT",  "ARROW_RIGHT",   "EXIT",    "SAVE",
+    "ADD",    "KEY",      "BUTTON_RIGHT", "BUTTON_LEFT", "BUTTON_MIDDLE", "RESTART", "CURSOR",
+    "DELETE", "UNKNOWN"};
 
 // Squares of 8 pixels on a 12-pixel pitch, 5 to a row: room for 25 sprites in one cell.
 const int SPOT_PITCH = 12;
@@ -66,7 +68,8 @@ SDL_Point kitSpriteSpot(int sprite) {
 }
 
 SDL_Texture *kitMakeTestAtlas(SDL_Renderer *renderer) {
-    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, 13 * CELL_SIZE, 7 * CELL_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface *surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 13 * CELL_SIZE, 7 * CELL_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         return nullptr;
     }
@@ -92,8 +95,8 @@ bool kitOpen(Kit *kit) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
         return false;
     }
-    kit->window = SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
-                                   WINDOW_HEIGHT, 0);
+    kit->window =
+        SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH, WINDOW_HEIGHT, 0);
     if (kit->window == nullptr) {
         return false;
     }
@@ -156,14 +159,22 @@ void KitTest::TearDown() {
     g_tempDirs.clear();
 }
 
-int kitPresentCount() { return g_presents; }
+int kitPresentCount() {
+    return g_presents;
+}
 void kitResetPresents() {
     g_presents = 0;
     g_lastFrame.clear();
 }
-void kitSetCapture(bool on) { g_capture = on; }
-void kitOnPresent(std::function<void()> hook) { g_hook = std::move(hook); }
-const Frame &kitLastFrame() { return g_lastFrame; }
+void kitSetCapture(bool on) {
+    g_capture = on;
+}
+void kitOnPresent(std::function<void()> hook) {
+    g_hook = std::move(hook);
+}
+const Frame &kitLastFrame() {
+    return g_lastFrame;
+}
 
 Frame kitReadFrame(SDL_Renderer *renderer) {
     Frame frame((size_t)WINDOW_WIDTH * WINDOW_HEIGHT, 0);
@@ -210,6 +221,23 @@ std::string kitMaskText(uint32_t mask) {
     return text.empty() ? "(nothing)" : text;
 }
 
+uint32_t kitSpritesIn(const Frame &frame, int column, int row) {
+    uint32_t mask = 0;
+    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
+        SDL_Point spot = kitSpriteSpot(sprite);
+        for (int dy = -SPOT_SIZE / 2; dy < SPOT_SIZE / 2 && !(mask & kitBit(sprite)); dy++) {
+            for (int dx = -SPOT_SIZE / 2; dx < SPOT_SIZE / 2; dx++) {
+                uint32_t pixel = kitPixel(frame, column * CELL_SIZE + spot.x + dx, row * CELL_SIZE + spot.y + dy);
+                if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
+                    mask |= kitBit(sprite);
+                    break;
+                }
+            }
+        }
+    }
+    return mask;
+}
+
 int kitCountColour(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1) {
     uint32_t wanted = ((uint32_t)colour.r << 16) | ((uint32_t)colour.g << 8) | colour.b;
     int count = 0;
@@ -253,9 +281,7 @@ bool kitSaveFrame(const Frame &frame, const char *path) {
     return ok;
 }
 
-namespace {
-
-void pushKey(Uint32 type, SDL_Scancode scancode, bool repeat) {
+SDL_Event kitKeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat) {
     SDL_Event event;
     SDL_zero(event);
     event.type = type;
@@ -263,10 +289,10 @@ void pushKey(Uint32 type, SDL_Scancode scancode, bool repeat) {
     event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    SDL_PushEvent(&event);
+    return event;
 }
 
-void pushButton(Uint32 type, int x, int y, Uint8 button) {
+SDL_Event kitButtonEvent(Uint32 type, int x, int y, Uint8 button) {
     SDL_Event event;
     SDL_zero(event);
     event.type = type;
@@ -275,37 +301,64 @@ void pushButton(Uint32 type, int x, int y, Uint8 button) {
     event.button.clicks = 1;
     event.button.x = x;
     event.button.y = y;
+    return event;
+}
+
+SDL_Event kitCellClickEvent(int column, int row, Uint8 button) {
+    return kitButtonEvent(SDL_MOUSEBUTTONDOWN, column * CELL_SIZE + CELL_SIZE / 2, row * CELL_SIZE + CELL_SIZE / 2,
+                          button);
+}
+
+SDL_Event kitWindowEvent(Uint8 kind) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    event.window.windowID = 1;
+    return event;
+}
+
+SDL_Event kitQuitEvent() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    return event;
+}
+
+namespace {
+
+void push(SDL_Event event) {
     SDL_PushEvent(&event);
 }
 
 } // namespace
 
-void kitKeyDown(SDL_Scancode scancode, bool repeat) { pushKey(SDL_KEYDOWN, scancode, repeat); }
-void kitKeyUp(SDL_Scancode scancode) { pushKey(SDL_KEYUP, scancode, false); }
+void kitKeyDown(SDL_Scancode scancode, bool repeat) {
+    push(kitKeyEvent(SDL_KEYDOWN, scancode, repeat));
+}
+void kitKeyUp(SDL_Scancode scancode) {
+    push(kitKeyEvent(SDL_KEYUP, scancode));
+}
 void kitKey(SDL_Scancode scancode) {
     kitKeyDown(scancode);
     kitKeyUp(scancode);
 }
-void kitClickAt(int x, int y, Uint8 button) { pushButton(SDL_MOUSEBUTTONDOWN, x, y, button); }
+void kitClickAt(int x, int y, Uint8 button) {
+    push(kitButtonEvent(SDL_MOUSEBUTTONDOWN, x, y, button));
+}
 void kitClick(int column, int row, Uint8 button) {
     kitClickAt(column * CELL_SIZE + CELL_SIZE / 2, row * CELL_SIZE + CELL_SIZE / 2, button);
 }
-void kitMouseUp(int x, int y, Uint8 button) { pushButton(SDL_MOUSEBUTTONUP, x, y, button); }
+void kitMouseUp(int x, int y, Uint8 button) {
+    push(kitButtonEvent(SDL_MOUSEBUTTONUP, x, y, button));
+}
 
 void kitQuit() {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
+    push(kitQuitEvent());
 }
 
 void kitExposed() {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_EXPOSED;
-    event.window.windowID = 1;
-    SDL_PushEvent(&event);
+    push(kitWindowEvent(SDL_WINDOWEVENT_EXPOSED));
 }
 
 void kitMouseMotion(int x, int y) {
@@ -347,4 +400,67 @@ std::string kitReadFile(const std::string &path) {
 void kitWriteFile(const std::string &path, const std::string &content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+TileState kitCellOf(char ch) {
+    switch (ch) {
+    case '#':
+        return STATE_WALL;
+    case '@':
+        return STATE_PLAYER;
+    case '+':
+        return STATE_PLAYER_ON_TARGET;
+    case '$':
+        return STATE_CRATE;
+    case '*':
+        return STATE_CRATE_ON_TARGET;
+    case '.':
+        return STATE_TARGET;
+    case '~':
+        return STATE_NONE;
+    default:
+        return STATE_FLOOR;
+    }
+}
+
+char kitCharOf(TileState cell) {
+    const char *chars = "~#@+$*. ";
+    return cell >= 0 && cell <= 7 ? chars[cell] : '?';
+}
+
+Level *kitMakeLevel(const char *name, const std::vector<std::string> &rows) {
+    Level *level = (Level *)levelAlloc(sizeof(Level));
+    level->height = (int32_t)rows.size();
+    level->width = (int32_t)rows[0].size();
+    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
+    for (int32_t row = 0; row < level->height; row++) {
+        for (int32_t column = 0; column < level->width; column++) {
+            level->cells[column + row * level->width] = kitCellOf(rows[row][column]);
+        }
+    }
+    level->name = (char *)levelAlloc(strlen(name) + 1);
+    strcpy(level->name, name);
+    level->prev = nullptr;
+    level->next = nullptr;
+    return level;
+}
+
+Level *kitLinkLevels(const std::vector<Level *> &levels) {
+    for (size_t i = 0; i + 1 < levels.size(); i++) {
+        levels[i]->next = levels[i + 1];
+        levels[i + 1]->prev = levels[i];
+    }
+    return levels.empty() ? nullptr : levels[0];
+}
+
+std::vector<std::string> kitLevelRows(const Level *level) {
+    std::vector<std::string> rows;
+    for (int32_t row = 0; row < level->height; row++) {
+        std::string text;
+        for (int32_t column = 0; column < level->width; column++) {
+            text += kitCharOf(level->cells[column + row * level->width]);
+        }
+        rows.push_back(text);
+    }
+    return rows;
 }

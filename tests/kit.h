@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file.h"
 #include "tiles.h"
 
 // Bit of the picture that the atlas shows for ids outside the sprite table.
@@ -62,16 +63,30 @@ uint32_t kitPixel(const Frame &frame, int x, int y);
 // KIT_UNKNOWN_SPRITE for the atlas's unknown-id picture. Index column + 20 * row.
 typedef std::array<uint32_t, GRID_COLUMNS * GRID_ROWS> SpriteGrid;
 SpriteGrid kitSpriteGrid(const Frame &frame);
-inline uint32_t kitCell(const SpriteGrid &grid, int column, int row) { return grid[column + GRID_COLUMNS * row]; }
-inline uint32_t kitBit(int sprite) { return 1u << sprite; }
+inline uint32_t kitCell(const SpriteGrid &grid, int column, int row) {
+    return grid[column + GRID_COLUMNS * row];
+}
+inline uint32_t kitBit(int sprite) {
+    return 1u << sprite;
+}
 // Names of the sprites of a mask, for readable failure messages.
 std::string kitMaskText(uint32_t mask);
+// The sprites seen in a cell, looking at every pixel of each sprite's square, so that text drawn over a
+// square's middle does not hide the sprite.
+uint32_t kitSpritesIn(const Frame &frame, int column, int row);
 // Number of pixels of the given colour (RGB compared, alpha ignored) inside a block of cells.
 int kitCountColour(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1);
 // Bounding box of the pixels of a colour inside a block of cells; w == 0 when there are none.
 SDL_Rect kitColourBox(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1);
 // Writes a frame as a PNG, for looking at a failure.
 bool kitSaveFrame(const Frame &frame, const char *path);
+
+// Events as values, for handlers called directly.
+SDL_Event kitKeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false);
+SDL_Event kitButtonEvent(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+SDL_Event kitCellClickEvent(int column, int row, Uint8 button = SDL_BUTTON_LEFT); // press at the cell's centre
+SDL_Event kitWindowEvent(Uint8 kind);
+SDL_Event kitQuitEvent();
 
 // Events, appended to the queue in order.
 void kitKeyDown(SDL_Scancode scancode, bool repeat = false);
@@ -91,3 +106,12 @@ void kitFlushEvents();
 std::string kitTempDir();
 std::string kitReadFile(const std::string &path);
 void kitWriteFile(const std::string &path, const std::string &content);
+
+// Test levels, written as rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
+TileState kitCellOf(char ch);
+char kitCharOf(TileState cell); // '?' for a value outside the cell values
+// A level of its own heap blocks (from levelAlloc), not linked to any other.
+Level *kitMakeLevel(const char *name, const std::vector<std::string> &rows);
+// Links levels into a list in the given order; returns the first (none for no levels).
+Level *kitLinkLevels(const std::vector<Level *> &levels);
+std::vector<std::string> kitLevelRows(const Level *level);

@@ -12,25 +12,6 @@ namespace {
 
 using menu::MenuState;
 
-// Sprites seen in a cell, looking at every pixel of each sprite's square, so that a text drawn over the
-// square's middle does not hide the sprite.
-uint32_t spritesIn(const Frame &frame, int column, int row) {
-    uint32_t mask = 0;
-    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
-        SDL_Point spot = kitSpriteSpot(sprite);
-        for (int dy = -4; dy < 4 && !(mask & kitBit(sprite)); dy++) {
-            for (int dx = -4; dx < 4; dx++) {
-                uint32_t pixel = kitPixel(frame, column * 64 + spot.x + dx, row * 64 + spot.y + dy);
-                if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
-                    mask |= kitBit(sprite);
-                    break;
-                }
-            }
-        }
-    }
-    return mask;
-}
-
 // The sprites of every cell of the menu with the crate and the figure at the given cells.
 uint32_t expectedMenuCell(int column, int row, SDL_Point crate, SDL_Point player) {
     uint32_t mask = kitBit(TILE_BG);
@@ -65,7 +46,7 @@ uint32_t expectedMenuCell(int column, int row, SDL_Point crate, SDL_Point player
 void expectBoard(const Frame &frame, SDL_Point crate, SDL_Point player) {
     for (int row = 0; row < GRID_ROWS; row++) {
         for (int column = 0; column < GRID_COLUMNS; column++) {
-            uint32_t seen = spritesIn(frame, column, row);
+            uint32_t seen = kitSpritesIn(frame, column, row);
             EXPECT_EQ(seen, expectedMenuCell(column, row, crate, player))
                 << "cell " << column << "," << row << ": " << kitMaskText(seen);
         }
@@ -374,7 +355,7 @@ TEST_F(Menu, FramesFollowTheBoard) {
         expectBoard(frames[2], {4, 6}, {4, 5});
     }
     // frames[3]: the text entry, with its keyboard
-    EXPECT_EQ(spritesIn(frames[3], 4, 6), kitBit(TILE_BG_ALT) | kitBit(TILE_KEY));
+    EXPECT_EQ(kitSpritesIn(frames[3], 4, 6), kitBit(TILE_BG_ALT) | kitBit(TILE_KEY));
     {
         SCOPED_TRACE("cancelled: the menu again, nothing moved");
         EXPECT_EQ(frames[4], frames[2]);

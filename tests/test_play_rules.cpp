@@ -13,74 +13,9 @@ namespace {
 
 using play::PlayState;
 
-// Test levels are written as rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
-TileState cellOf(char ch) {
-    switch (ch) {
-    case '#':
-        return STATE_WALL;
-    case '@':
-        return STATE_PLAYER;
-    case '+':
-        return STATE_PLAYER_ON_TARGET;
-    case '$':
-        return STATE_CRATE;
-    case '*':
-        return STATE_CRATE_ON_TARGET;
-    case '.':
-        return STATE_TARGET;
-    case '~':
-        return STATE_NONE;
-    default:
-        return STATE_FLOOR;
-    }
-}
-
-char charOf(TileState cell) {
-    const char *chars = "~#@+$*. ";
-    return cell >= 0 && cell <= 7 ? chars[cell] : '?';
-}
-
-Level *makeLevel(const char *name, const std::vector<std::string> &rows) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    level->height = (int32_t)rows.size();
-    level->width = (int32_t)rows[0].size();
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
-    for (int32_t row = 0; row < level->height; row++) {
-        for (int32_t column = 0; column < level->width; column++) {
-            level->cells[column + row * level->width] = cellOf(rows[row][column]);
-        }
-    }
-    level->name = (char *)levelAlloc(strlen(name) + 1);
-    strcpy(level->name, name);
-    level->prev = nullptr;
-    level->next = nullptr;
-    return level;
-}
-
-// Links levels into a list in the given order; returns the first.
-Level *linkLevels(const std::vector<Level *> &levels) {
-    for (size_t i = 0; i + 1 < levels.size(); i++) {
-        levels[i]->next = levels[i + 1];
-        levels[i + 1]->prev = levels[i];
-    }
-    return levels.empty() ? nullptr : levels[0];
-}
-
-std::vector<std::string> levelRows(const Level *level) {
-    std::vector<std::string> rows;
-    for (int32_t row = 0; row < level->height; row++) {
-        std::string text;
-        for (int32_t column = 0; column < level->width; column++) {
-            text += charOf(level->cells[column + row * level->width]);
-        }
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 // The working copy as rows, with the figure drawn in: '@' over floor, '+' over a target, '!' over anything else.
 std::vector<std::string> copyRows(const PlayState *state) {
-    std::vector<std::string> rows = levelRows(state->current);
+    std::vector<std::string> rows = kitLevelRows(state->current);
     char &under = rows.at(state->playerY).at(state->playerX);
     under = under == ' ' ? '@' : under == '.' ? '+' : '!';
     return rows;
@@ -151,15 +86,15 @@ Frame alertFrame(const Kit &kit, const char *message) {
 // ---- Cell access -------------------------------------------------------------------------------------
 
 TEST(PlayCells, OutsideReadsNoneAndIsNotWritten) {
-    Level *level = makeLevel("", {"#####", "# @ #", "###.#"});
-    const std::vector<std::string> before = levelRows(level);
+    Level *level = kitMakeLevel("", {"#####", "# @ #", "###.#"});
+    const std::vector<std::string> before = kitLevelRows(level);
     struct {
         int32_t column, row;
     } outside[] = {{-1, 0}, {5, 0}, {0, 3}, {0, -1}, {-1, -1}, {5, 3}, {INT32_MIN, 0}, {0, INT32_MAX}};
     for (auto at : outside) {
         EXPECT_EQ(play::getTileState(level, at.column, at.row), STATE_NONE) << at.column << "," << at.row;
         play::setTileState(level, at.column, at.row, STATE_CRATE);
-        EXPECT_EQ(levelRows(level), before) << at.column << "," << at.row;
+        EXPECT_EQ(kitLevelRows(level), before) << at.column << "," << at.row;
     }
     EXPECT_EQ(play::getTileState(level, 3, 2), STATE_TARGET);
     EXPECT_EQ(play::getTileState(level, 2, 1), STATE_PLAYER);
@@ -195,9 +130,9 @@ TEST(PlayCheckLevels, Table) {
     for (const Case &c : cases) {
         std::vector<Level *> levels;
         for (const auto &rows : c.levels) {
-            levels.push_back(makeLevel("", rows));
+            levels.push_back(kitMakeLevel("", rows));
         }
-        Level *first = linkLevels(levels);
+        Level *first = kitLinkLevels(levels);
         EXPECT_EQ(play::checkLevels(first), c.playable) << c.what;
         unloadLevel(first);
     }
@@ -222,11 +157,11 @@ TEST(PlayFillState, TakesTheFigureOutOfAPrivateCopy) {
         {{"  ", " @"}, 1, 1, {"  ", "  "}, true}, // found with columns outside, rows inside
     };
     for (const Case &c : cases) {
-        Level *before = makeLevel("x", {"@"});
-        Level *level = makeLevel("Első", c.rows);
-        Level *after = makeLevel("z", {"@"});
-        linkLevels({before, level, after});
-        const std::vector<std::string> original = levelRows(level);
+        Level *before = kitMakeLevel("x", {"@"});
+        Level *level = kitMakeLevel("Első", c.rows);
+        Level *after = kitMakeLevel("z", {"@"});
+        kitLinkLevels({before, level, after});
+        const std::vector<std::string> original = kitLevelRows(level);
 
         PlayState state;
         memset(&state, 0, sizeof(state));
@@ -245,8 +180,8 @@ TEST(PlayFillState, TakesTheFigureOutOfAPrivateCopy) {
         EXPECT_EQ(state.current->next, after);
         EXPECT_EQ(state.playerX, c.x);
         EXPECT_EQ(state.playerY, c.y);
-        EXPECT_EQ(levelRows(state.current), c.copy);
-        EXPECT_EQ(levelRows(level), original); // the list is untouched
+        EXPECT_EQ(kitLevelRows(state.current), c.copy);
+        EXPECT_EQ(kitLevelRows(level), original); // the list is untouched
         EXPECT_FALSE(state.modified);
         EXPECT_EQ(state.solved, c.solved);
         EXPECT_TRUE(state.unsaved);
@@ -261,7 +196,7 @@ TEST(PlayFillState, TakesTheFigureOutOfAPrivateCopy) {
 }
 
 TEST(PlayFillState, ReplacesTheCopy) {
-    Level *first = linkLevels({makeLevel("a", {"@$."}), makeLevel("b", {"#", "+", "$"})});
+    Level *first = kitLinkLevels({kitMakeLevel("a", {"@$."}), kitMakeLevel("b", {"#", "+", "$"})});
     PlayState state;
     memset(&state, 0, sizeof(state));
     ASSERT_TRUE(play::fillState(&state, first));
@@ -271,7 +206,7 @@ TEST(PlayFillState, ReplacesTheCopy) {
     EXPECT_EQ(state.current->prev, first);
     EXPECT_EQ(state.playerX, 0);
     EXPECT_EQ(state.playerY, 1);
-    EXPECT_EQ(levelRows(state.current), (std::vector<std::string>{"#", ".", "$"}));
+    EXPECT_EQ(kitLevelRows(state.current), (std::vector<std::string>{"#", ".", "$"}));
     EXPECT_FALSE(play::fillState(&state, nullptr));
     EXPECT_EQ(state.source, first->next);
     play::freeState(&state);
@@ -280,7 +215,7 @@ TEST(PlayFillState, ReplacesTheCopy) {
 
 TEST(PlayFillState, OutOfMemoryLeavesNoNewCopy) {
     for (long failAt : {1L, 2L}) {
-        Level *first = linkLevels({makeLevel("a", {"@$."}), makeLevel("b", {" $.", "  +"})});
+        Level *first = kitLinkLevels({kitMakeLevel("a", {"@$."}), kitMakeLevel("b", {" $.", "  +"})});
         // At the start there is no copy yet, and none is made.
         PlayState state;
         memset(&state, 0, sizeof(state));
@@ -326,7 +261,7 @@ TEST(PlayCheckFinished, EmptyTargetsOnly) {
         {{"@**$", "*..."}, false}, {{"@**$", "****"}, true}, {{".@*"}, false},
     };
     for (const Case &c : cases) {
-        Level *level = makeLevel("", c.rows);
+        Level *level = kitMakeLevel("", c.rows);
         PlayState state;
         memset(&state, 0, sizeof(state));
         ASSERT_TRUE(play::fillState(&state, level));
@@ -337,15 +272,15 @@ TEST(PlayCheckFinished, EmptyTargetsOnly) {
 }
 
 TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
-    Level *level = makeLevel("a", {"#@$..#"});
+    Level *level = kitMakeLevel("a", {"#@$..#"});
     Play play;
     startPlay(&play, level, nullptr);
     PlayState &state = play.state;
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
-    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"#@$..#"})); // moves stay in the copy
+    EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#@$..#"})); // moves stay in the copy
     state.solved = true;
     play::writeState(&state);
-    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"# @*.#"}));
+    EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"# @*.#"}));
     EXPECT_FALSE(state.modified);
     EXPECT_TRUE(state.solved);
     EXPECT_TRUE(state.unsaved);
@@ -354,12 +289,12 @@ TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
 
     // With the figure on a target the node holds the figure on a target.
 
-    level = makeLevel("a", {"#@ .$#"});
+    level = kitMakeLevel("a", {"#@ .$#"});
     startPlay(&play, level, nullptr);
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
     play::writeState(&play.state);
-    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"#  +$#"}));
+    EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#  +$#"}));
     EXPECT_FALSE(play.state.modified);
     endPlay(&play);
 
@@ -408,7 +343,7 @@ TEST_F(PlayMoves, Table) {
         {"no direction", {"@ ."}, "X?", {"@ ."}, {false, false}},
     };
     for (const Case &c : cases) {
-        Level *level = makeLevel("", c.before);
+        Level *level = kitMakeLevel("", c.before);
         Play play;
         startPlay(&play, level, &kit);
         PlayState &state = play.state;
@@ -423,7 +358,7 @@ TEST_F(PlayMoves, Table) {
         }
         EXPECT_EQ(moved, c.moved) << c.what;
         EXPECT_EQ(copyRows(&state), c.after) << c.what;
-        EXPECT_EQ(levelRows(level), c.before) << c.what; // only the copy changes
+        EXPECT_EQ(kitLevelRows(level), c.before) << c.what; // only the copy changes
         EXPECT_FALSE(state.solved) << c.what;
         EXPECT_EQ(state.result, MODE_RUNNING) << c.what;
         endPlay(&play);
@@ -447,7 +382,7 @@ TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
         {{"..", "$$", "@ "}, "UDRU", {"**", " @", "  "}},
     };
     for (const Case &c : cases) {
-        Level *level = makeLevel("", c.before);
+        Level *level = kitMakeLevel("", c.before);
         Play play;
         startPlay(&play, level, &kit);
         PlayState &state = play.state;
@@ -465,7 +400,7 @@ TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
         EXPECT_FALSE(state.modified);
         EXPECT_TRUE(state.unsaved);
         EXPECT_EQ(state.result, MODE_RUNNING);
-        EXPECT_EQ(levelRows(level), c.stored) << c.moves;
+        EXPECT_EQ(kitLevelRows(level), c.stored) << c.moves;
         EXPECT_EQ(copyRows(&state), c.stored) << c.moves;
         endPlay(&play);
         kitFlushEvents();
@@ -474,20 +409,20 @@ TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
 }
 
 TEST_F(PlaySolve, ClosingTheMessageEndsPlay) {
-    Level *level = makeLevel("", {"@$."});
+    Level *level = kitMakeLevel("", {"@$."});
     Play play;
     startPlay(&play, level, &kit);
     kitQuit();
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
     EXPECT_EQ(play.state.result, MODE_QUIT);
     EXPECT_TRUE(play.state.solved);
-    EXPECT_EQ(levelRows(level), (std::vector<std::string>{" @*"})); // stored before the message
+    EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{" @*"})); // stored before the message
     endPlay(&play);
 }
 
 TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     // Solved from the start: no target at all. Walking shows nothing; each push shows the message again.
-    Level *level = makeLevel("", {"@$  ", "    "});
+    Level *level = kitMakeLevel("", {"@$  ", "    "});
     Play play;
     startPlay(&play, level, &kit);
     PlayState &state = play.state;
@@ -499,11 +434,11 @@ TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
     EXPECT_EQ(kitPresentCount(), 1);
     EXPECT_TRUE(isAlertFrame(kitLastFrame()));
-    EXPECT_EQ(levelRows(level), (std::vector<std::string>{" @$ ", "    "}));
+    EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{" @$ ", "    "}));
     kitKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
     EXPECT_EQ(kitPresentCount(), 2);
-    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"  @$", "    "}));
+    EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"  @$", "    "}));
     EXPECT_FALSE(play::processMovement(DIR_RIGHT, &state)); // blocked: no message
     EXPECT_EQ(kitPresentCount(), 2);
     endPlay(&play);
@@ -511,7 +446,7 @@ TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     kitResetPresents();
 
     // More crates than targets: after the solving push, another push that leaves the target covered.
-    level = makeLevel("", {"@$. ", "  $ "});
+    level = kitMakeLevel("", {"@$. ", "  $ "});
     startPlay(&play, level, &kit);
     EXPECT_FALSE(state.solved);
     kitKey(SDL_SCANCODE_RETURN);
@@ -522,12 +457,12 @@ TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     kitKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
     EXPECT_EQ(kitPresentCount(), 2);
-    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"  * ", "  @$"}));
+    EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"  * ", "  @$"}));
     endPlay(&play);
 }
 
 TEST_F(PlaySolve, StaysSolvedWhenACrateLeavesItsTarget) {
-    Level *level = makeLevel("", {"@*  "});
+    Level *level = kitMakeLevel("", {"@*  "});
     Play play;
     startPlay(&play, level, &kit);
     EXPECT_TRUE(play.state.solved);
@@ -535,7 +470,7 @@ TEST_F(PlaySolve, StaysSolvedWhenACrateLeavesItsTarget) {
     EXPECT_EQ(copyRows(&play.state), (std::vector<std::string>{" +$ "}));
     EXPECT_TRUE(play.state.solved);
     EXPECT_EQ(kitPresentCount(), 0);
-    EXPECT_EQ(levelRows(level), (std::vector<std::string>{"@*  "}));
+    EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"@*  "}));
     endPlay(&play);
 }
 

@@ -14,70 +14,9 @@ namespace {
 
 using play::PlayState;
 
-// Test levels are rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
-TileState cellOf(char ch) {
-    switch (ch) {
-    case '#':
-        return STATE_WALL;
-    case '@':
-        return STATE_PLAYER;
-    case '+':
-        return STATE_PLAYER_ON_TARGET;
-    case '$':
-        return STATE_CRATE;
-    case '*':
-        return STATE_CRATE_ON_TARGET;
-    case '.':
-        return STATE_TARGET;
-    case '~':
-        return STATE_NONE;
-    default:
-        return STATE_FLOOR;
-    }
-}
-
-Level *makeLevel(const char *name, const std::vector<std::string> &rows) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    level->height = (int32_t)rows.size();
-    level->width = (int32_t)rows[0].size();
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
-    for (int32_t row = 0; row < level->height; row++) {
-        for (int32_t column = 0; column < level->width; column++) {
-            level->cells[column + row * level->width] = cellOf(rows[row][column]);
-        }
-    }
-    level->name = (char *)levelAlloc(strlen(name) + 1);
-    strcpy(level->name, name);
-    level->prev = nullptr;
-    level->next = nullptr;
-    return level;
-}
-
-Level *linkLevels(const std::vector<Level *> &levels) {
-    for (size_t i = 0; i + 1 < levels.size(); i++) {
-        levels[i]->next = levels[i + 1];
-        levels[i + 1]->prev = levels[i];
-    }
-    return levels[0];
-}
-
-std::vector<std::string> levelRows(const Level *level) {
-    const char *chars = "~#@+$*. ";
-    std::vector<std::string> rows;
-    for (int32_t row = 0; row < level->height; row++) {
-        std::string text;
-        for (int32_t column = 0; column < level->width; column++) {
-            TileState cell = level->cells[column + row * level->width];
-            text += cell >= 0 && cell <= 7 ? chars[cell] : '?';
-        }
-        rows.push_back(text);
-    }
-    return rows;
-}
-
 // The working copy with the figure drawn in.
 std::vector<std::string> copyRows(const PlayState *state) {
-    std::vector<std::string> rows = levelRows(state->current);
+    std::vector<std::string> rows = kitLevelRows(state->current);
     char &under = rows.at(state->playerY).at(state->playerX);
     under = under == ' ' ? '@' : under == '.' ? '+' : '!';
     return rows;
@@ -85,21 +24,11 @@ std::vector<std::string> copyRows(const PlayState *state) {
 
 typedef std::vector<std::string> Rows;
 
-SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat ? 1 : 0;
-    event.key.keysym.scancode = scancode;
-    return event;
-}
-
 SDL_Event keyDown(SDL_Scancode scancode, bool repeat = false) {
-    return keyEvent(SDL_KEYDOWN, scancode, repeat);
+    return kitKeyEvent(SDL_KEYDOWN, scancode, repeat);
 }
 SDL_Event keyUp(SDL_Scancode scancode) {
-    return keyEvent(SDL_KEYUP, scancode);
+    return kitKeyEvent(SDL_KEYUP, scancode);
 }
 
 SDL_Event clickEvent(int column, int row, Uint8 button = SDL_BUTTON_LEFT, Uint32 type = SDL_MOUSEBUTTONDOWN) {
@@ -109,21 +38,6 @@ SDL_Event clickEvent(int column, int row, Uint8 button = SDL_BUTTON_LEFT, Uint32
     event.button.button = button;
     event.button.x = column * CELL_SIZE + CELL_SIZE / 2;
     event.button.y = row * CELL_SIZE + CELL_SIZE / 2;
-    return event;
-}
-
-SDL_Event windowEvent(Uint8 kind) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = kind;
-    return event;
-}
-
-SDL_Event quitEvent() {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_QUIT;
     return event;
 }
 
@@ -149,7 +63,7 @@ class PlayScreen : public KitTest {
 
     // Plays a list from its first level; the file name buffer starts with text.
     void start(const std::vector<Level *> &levels, const char *name = "") {
-        first = linkLevels(levels);
+        first = kitLinkLevels(levels);
         memset(&state, 0, sizeof(state));
         state.first = first;
         state.result = MODE_RUNNING;
@@ -229,7 +143,7 @@ TEST_F(PlayScreen, LevelPlacementForEachSize) {
         }
         // The figure stands in the middle of the level.
         rows[c.height / 2][c.width / 2] = c.figure;
-        Level *level = makeLevel("", rows);
+        Level *level = kitMakeLevel("", rows);
         memset(&state, 0, sizeof(state));
         state.renderer = kit.renderer;
         state.atlas = kit.atlas;
@@ -283,7 +197,7 @@ TEST_F(PlayScreen, SolvedLevelHasTheOtherBackground) {
         bool solved;
     } cases[] = {{{"@$."}, false}, {{"@*"}, true}, {{"@ #"}, true}, {{"+*$"}, false}};
     for (const Case &c : cases) {
-        Level *level = makeLevel("", c.rows);
+        Level *level = kitMakeLevel("", c.rows);
         memset(&state, 0, sizeof(state));
         state.renderer = kit.renderer;
         state.atlas = kit.atlas;
@@ -303,7 +217,7 @@ TEST_F(PlayScreen, SolvedLevelHasTheOtherBackground) {
 }
 
 TEST_F(PlayScreen, LevelArrowsOnlyWithANeighbour) {
-    start({makeLevel("", {"@$."}), makeLevel("", {"@$."}), makeLevel("", {"@$."})});
+    start({kitMakeLevel("", {"@$."}), kitMakeLevel("", {"@$."}), kitMakeLevel("", {"@$."})});
     struct {
         bool left, right;
     } expected[] = {{false, true}, {true, true}, {true, false}};
@@ -319,7 +233,7 @@ TEST_F(PlayScreen, LevelArrowsOnlyWithANeighbour) {
 }
 
 TEST_F(PlayScreen, NameCentredOnTheBottomRow) {
-    start({makeLevel("Első szint", {"@$."})});
+    start({kitMakeLevel("Első szint", {"@$."})});
     play::render(&state);
     const Frame &frame = kitLastFrame();
     SDL_Rect box = kitColourBox(frame, COLOR_WHITE, 0, 11, 19, 11);
@@ -335,7 +249,7 @@ TEST_F(PlayScreen, NameCentredOnTheBottomRow) {
     EXPECT_EQ(kitCountColour(frame, COLOR_WHITE, 0, 0, 19, 10), 0);
 
     // A longer name is wider and still centred.
-    Level *longer = makeLevel("Egy sokkal hosszabb név", {"@$."});
+    Level *longer = kitMakeLevel("Egy sokkal hosszabb név", {"@$."});
     ASSERT_TRUE(play::fillState(&state, longer));
     play::render(&state);
     SDL_Rect wide = kitColourBox(kitLastFrame(), COLOR_WHITE, 0, 11, 19, 11);
@@ -357,7 +271,7 @@ TEST_F(PlayScreen, MovementKeys) {
         {SDL_SCANCODE_A, -1, 0}, {SDL_SCANCODE_LEFT, -1, 0}, {SDL_SCANCODE_D, 1, 0}, {SDL_SCANCODE_RIGHT, 1, 0},
         {SDL_SCANCODE_W, 0, -1}, {SDL_SCANCODE_UP, 0, -1},   {SDL_SCANCODE_S, 0, 1}, {SDL_SCANCODE_DOWN, 0, 1},
     };
-    start({makeLevel("", OPEN_LEVEL)});
+    start({kitMakeLevel("", OPEN_LEVEL)});
     for (const Case &c : cases) {
         for (bool repeat : {false, true}) {
             ASSERT_TRUE(play::fillState(&state, first));
@@ -388,7 +302,7 @@ TEST_F(PlayScreen, MovementKeys) {
 }
 
 TEST_F(PlayScreen, BlockedMovesAndIgnoredEventsAskForNoRedraw) {
-    start({makeLevel("", {"#####", "#@$$#", "#  .#", "#####"})});
+    start({kitMakeLevel("", {"#####", "#@$$#", "#  .#", "#####"})});
     EXPECT_FALSE(send(keyDown(SDL_SCANCODE_LEFT)));  // a wall
     EXPECT_FALSE(send(keyDown(SDL_SCANCODE_RIGHT))); // two crates
     EXPECT_FALSE(send(keyDown(SDL_SCANCODE_W)));
@@ -417,9 +331,9 @@ TEST_F(PlayScreen, BlockedMovesAndIgnoredEventsAskForNoRedraw) {
         clickEvent(18, 11),
         clickEvent(0, 0, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP),
         clickEvent(0, 6, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP),
-        windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
-        windowEvent(SDL_WINDOWEVENT_MOVED),
-        windowEvent(SDL_WINDOWEVENT_SHOWN),
+        kitWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+        kitWindowEvent(SDL_WINDOWEVENT_MOVED),
+        kitWindowEvent(SDL_WINDOWEVENT_SHOWN),
     };
     for (const SDL_Event &event : ignored) {
         EXPECT_FALSE(send(event)) << event.type;
@@ -434,14 +348,14 @@ TEST_F(PlayScreen, BlockedMovesAndIgnoredEventsAskForNoRedraw) {
     motion.type = SDL_MOUSEMOTION;
     EXPECT_FALSE(send(motion));
     // Exposure only asks for the screen to be drawn again.
-    EXPECT_TRUE(send(windowEvent(SDL_WINDOWEVENT_EXPOSED)));
+    EXPECT_TRUE(send(kitWindowEvent(SDL_WINDOWEVENT_EXPOSED)));
     EXPECT_FALSE(state.modified);
     EXPECT_EQ(state.result, MODE_RUNNING);
     EXPECT_EQ(kitPresentCount(), 0);
 }
 
 TEST_F(PlayScreen, CtrlIsTrackedByEitherKey) {
-    start({makeLevel("", OPEN_LEVEL), makeLevel("", OPEN_LEVEL)});
+    start({kitMakeLevel("", OPEN_LEVEL), kitMakeLevel("", OPEN_LEVEL)});
     struct {
         SDL_Scancode down, up;
     } pairs[] = {{SDL_SCANCODE_LCTRL, SDL_SCANCODE_LCTRL},
@@ -475,7 +389,7 @@ TEST_F(PlayScreen, ArrowButtonsWithAnyMouseButtonAndCtrl) {
         int row;
         int dx, dy;
     } cases[] = {{6, 0, -1}, {9, 0, 1}, {7, -1, 0}, {8, 1, 0}};
-    start({makeLevel("", OPEN_LEVEL)});
+    start({kitMakeLevel("", OPEN_LEVEL)});
     for (const Case &c : cases) {
         for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT}) {
             for (bool ctrl : {false, true}) {
@@ -503,9 +417,9 @@ TEST_F(PlayScreen, ArrowButtonsWithAnyMouseButtonAndCtrl) {
 }
 
 TEST_F(PlayScreen, ClosingTheWindowAsksNothing) {
-    start({makeLevel("", OPEN_LEVEL)});
+    start({kitMakeLevel("", OPEN_LEVEL)});
     send(keyDown(SDL_SCANCODE_LEFT));
-    EXPECT_FALSE(send(quitEvent()));
+    EXPECT_FALSE(send(kitQuitEvent()));
     EXPECT_EQ(state.result, MODE_QUIT);
     EXPECT_EQ(kitPresentCount(), 0);
 }
@@ -513,7 +427,7 @@ TEST_F(PlayScreen, ClosingTheWindowAsksNothing) {
 // ---- Leaving -----------------------------------------------------------------------------------------
 
 TEST_F(PlayScreen, LeavingWithNothingUnsaved) {
-    start({makeLevel("", OPEN_LEVEL)});
+    start({kitMakeLevel("", OPEN_LEVEL)});
     EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
     EXPECT_EQ(state.result, MODE_MENU);
     state.result = MODE_RUNNING;
@@ -541,7 +455,7 @@ TEST_F(PlayScreen, LeavingWithUnsavedMovesAsks) {
         {"button, Mégse clicked", clickEvent(0, 0, SDL_BUTTON_MIDDLE), [] { kitClick(12, 5); }, MODE_RUNNING},
         {"button, closed", clickEvent(0, 0), [] { kitQuit(); }, MODE_QUIT},
     };
-    start({makeLevel("", OPEN_LEVEL)});
+    start({kitMakeLevel("", OPEN_LEVEL)});
     for (const Case &c : cases) {
         state.result = MODE_RUNNING;
         state.unsaved = true;
@@ -562,7 +476,7 @@ class PlayLevels : public PlayScreen {
     void SetUp() override {
         PlayScreen::SetUp();
         store = dialogFrame(true, "Szeretnéd eltárolni a módosításaidat?");
-        start({makeLevel("a", {"@ $ ."}), makeLevel("b", {"@$.", "   "}), makeLevel("c", {". $ @"})});
+        start({kitMakeLevel("a", {"@ $ ."}), kitMakeLevel("b", {"@$.", "   "}), kitMakeLevel("c", {". $ @"})});
     }
     Frame store;
 };
@@ -642,7 +556,7 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
     for (const Case &c : cases) {
         // Back to the loaded collection, one move made on the first level.
         for (int32_t i = 0; i < 5; i++) {
-            first->cells[i] = cellOf("@ $ ."[i]);
+            first->cells[i] = kitCellOf("@ $ ."[i]);
         }
         ASSERT_TRUE(play::fillState(&state, first));
         state.result = MODE_RUNNING;
@@ -654,7 +568,7 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
         ASSERT_EQ(frames.size(), 1u) << c.what;
         EXPECT_TRUE(frames[0] == store) << c.what;
         EXPECT_EQ(state.source, c.source) << c.what;
-        EXPECT_EQ(levelRows(first), c.firstRows) << c.what;
+        EXPECT_EQ(kitLevelRows(first), c.firstRows) << c.what;
         EXPECT_EQ(state.result, c.result) << c.what;
         EXPECT_TRUE(state.unsaved) << c.what;
         if (c.source == first && c.result == MODE_RUNNING) {
@@ -700,7 +614,7 @@ TEST_F(PlayLevels, SolvedLevelChangesWithoutAQuestion) {
     EXPECT_TRUE(send(keyDown(SDL_SCANCODE_PAGEUP)));
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(state.source, first->next->next);
-    EXPECT_EQ(levelRows(first->next), (Rows{" @*", "   "}));
+    EXPECT_EQ(kitLevelRows(first->next), (Rows{" @*", "   "}));
     send(keyDown(SDL_SCANCODE_PAGEDOWN));
     EXPECT_EQ(copyRows(&state), (Rows{" @*", "   "}));
     EXPECT_TRUE(state.solved);
@@ -817,7 +731,7 @@ class PlaySave : public PlayScreen {
         saved = dialogFrame(false, "Sikeres mentés!");
         failed = dialogFrame(false, "Sikertelen mentés");
         dir = kitTempDir();
-        start({makeLevel("Első", {"#####", "#@$.#", "#####"}), makeLevel("Második", {"@ $.", "  $."})},
+        start({kitMakeLevel("Első", {"#####", "#@$.#", "#####"}), kitMakeLevel("Második", {"@ $.", "  $."})},
               (dir + "/").c_str());
     }
     Frame saved, failed;
@@ -867,7 +781,7 @@ TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
         state.result = MODE_RUNNING;
         // Restore the list for the next binding.
         for (int32_t i = 0; i < 8; i++) {
-            first->next->cells[i] = cellOf("@ $.  $."[i]);
+            first->next->cells[i] = kitCellOf("@ $.  $."[i]);
         }
         remove((dir + "/ment.txt").c_str());
     }
@@ -886,7 +800,7 @@ TEST_F(PlaySave, CancelledPromptStoresButWritesNothing) {
     EXPECT_TRUE(isTextEntryFrame(frames[1]));
     EXPECT_EQ(std::string(fileName), dir + "/x");
     EXPECT_TRUE(kitReadFile(dir + "/x").empty());
-    EXPECT_EQ(levelRows(first->next), (Rows{" @$.", "  $."}));
+    EXPECT_EQ(kitLevelRows(first->next), (Rows{" @$.", "  $."}));
     EXPECT_TRUE(state.unsaved);
     EXPECT_FALSE(state.modified);
     // Restart shows the stored moves.

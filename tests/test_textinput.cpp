@@ -11,25 +11,6 @@ namespace {
 
 using input::InputState;
 
-// Sprites seen in a cell, looking at every pixel of each sprite's square, so that a label drawn over the
-// square's middle does not hide the sprite.
-uint32_t spritesIn(const Frame &frame, int column, int row) {
-    uint32_t mask = 0;
-    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
-        SDL_Point spot = kitSpriteSpot(sprite);
-        for (int dy = -4; dy < 4 && !(mask & kitBit(sprite)); dy++) {
-            for (int dx = -4; dx < 4; dx++) {
-                uint32_t pixel = kitPixel(frame, column * 64 + spot.x + dx, row * 64 + spot.y + dy);
-                if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
-                    mask |= kitBit(sprite);
-                    break;
-                }
-            }
-        }
-    }
-    return mask;
-}
-
 // The keyboard as the player sees it: 4 rows of 12 keys, plain and shifted.
 const char *const PLAIN_KEYS[4][12] = {
     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "ö", "ü"},
@@ -108,7 +89,7 @@ TEST_F(TextInput, LayoutAndLabelsOfBothLayers) {
         const Frame &frame = frames[layer];
         for (int row = 0; row < GRID_ROWS; row++) {
             for (int column = 0; column < GRID_COLUMNS; column++) {
-                uint32_t seen = spritesIn(frame, column, row);
+                uint32_t seen = kitSpritesIn(frame, column, row);
                 EXPECT_EQ(seen, expectedInputCell(column, row))
                     << "cell " << column << "," << row << ": " << kitMaskText(seen);
             }
