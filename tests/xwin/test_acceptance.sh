@@ -8,7 +8,25 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # Screenshots carry a numbered prefix of their own, so that they keep the order of the story and stay
 # apart from the other real-window tests in a shared LADORIX_XWIN_SHOTS folder.
 shot() { xw_shot "acceptance_$1"; }
-shot_changed() { xw_shot_changed "acceptance_$1" "acceptance_$2"; }
+shot_changed() {
+    xw_shot_changed "acceptance_$1" "acceptance_$2"
+    settle "acceptance_$1"
+}
+# A busy machine may pause the game between the events of a burst of keys, long enough for two equal
+# screenshots in a row: the screenshot NAME is kept only once the window still shows it a while later.
+settle() {
+    local file later="$XW_TMP/later.png" deadline=$((SECONDS + 10))
+    file="$(xw_shot_path "$1")"
+    while true; do
+        sleep 0.4
+        import -window "$XW_WINDOW" "$later" || xw_fail "screenshot $1 failed"
+        if xw_same "$file" "$later"; then
+            return 0
+        fi
+        cp "$later" "$file"
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "$1: the picture never settled"
+    done
+}
 shot_path() { xw_shot_path "acceptance_$1"; }
 expect_same() { xw_expect_same "$(shot_path "$1")" "$(shot_path "$2")" "$3"; }
 
