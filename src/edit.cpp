@@ -516,18 +516,15 @@ void render(const EditState *state) {
     if (level != nullptr) {
         origin = levelOrigin(level);
     }
-    // Where a sprite has no transparent pixel, whatever lies under it never shows, so it is not drawn: the
-    // picture is the same as drawing every layer.
-    if (level != nullptr && tileIsOpaque(renderer, atlas, TILE_FLOOR)) {
-        int32_t top = origin.row;
-        int32_t bottom = origin.row + level->height - 1;
-        if (!tileIsOpaque(renderer, atlas, TILE_BG)) {
-            SDL_RenderClear(renderer);
+    // The level's block, with the floor under its cells; the buttons and the palette lie outside it.
+    if (level != nullptr) {
+        Tile sprites[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT];
+        for (int32_t row = 0; row < level->height; row++) {
+            for (int32_t column = 0; column < level->width; column++) {
+                sprites[column + row * level->width] = tileStateToTile(level->cells[column + row * level->width]);
+            }
         }
-        renderTiles(renderer, atlas, TILE_BG, 0, 0, GRID_COLUMNS - 1, top - 1);
-        renderTiles(renderer, atlas, TILE_BG, 0, bottom + 1, GRID_COLUMNS - 1, GRID_ROWS - 1);
-        renderTiles(renderer, atlas, TILE_BG, 0, top, origin.column - 1, bottom);
-        renderTiles(renderer, atlas, TILE_BG, origin.column + level->width, top, GRID_COLUMNS - 1, bottom);
+        renderBoard(renderer, atlas, TILE_BG, TILE_FLOOR, origin, level->width, level->height, sprites);
     } else {
         renderBackground(renderer, atlas, TILE_BG);
     }
@@ -545,27 +542,10 @@ void render(const EditState *state) {
                 renderTile(renderer, atlas, TILE_CURSOR, 0, PALETTE_ROW + i);
             }
         }
-        // Bit t: sprite t hides the floor under it.
-        const Tile cellSprites[] = {TILE_WALL, TILE_PLAYER, TILE_CRATE, TILE_CRATE_ON_TARGET, TILE_TARGET};
-        uint32_t hidesFloor = 0;
-        for (Tile tile : cellSprites) {
-            if (tileIsOpaque(renderer, atlas, tile)) {
-                hidesFloor |= 1u << tile;
-            }
-        }
-        // Floor, then the cell's sprite; cells do not overlap, so this is the floor under the whole block
-        // followed by every sprite.
+        // The figure on a target shows the target mark over it.
         for (int32_t row = 0; row < level->height; row++) {
             for (int32_t column = 0; column < level->width; column++) {
-                TileState value = level->cells[column + row * level->width];
-                Tile tile = tileStateToTile(value);
-                if ((hidesFloor & (1u << tile)) == 0) {
-                    renderTile(renderer, atlas, TILE_FLOOR, origin.column + column, origin.row + row);
-                }
-                if (tile != TILE_FLOOR) {
-                    renderTile(renderer, atlas, tile, origin.column + column, origin.row + row);
-                }
-                if (value == STATE_PLAYER_ON_TARGET) {
+                if (level->cells[column + row * level->width] == STATE_PLAYER_ON_TARGET) {
                     renderTile(renderer, atlas, TILE_TARGET, origin.column + column, origin.row + row);
                 }
             }

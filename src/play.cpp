@@ -299,18 +299,17 @@ void render(const PlayState *state) {
     const Level *copy = state->current;
 
     // The level is centred in columns 1-19 and rows 0-10, on floor, over the background.
-    int32_t ox = (LEVEL_MAX_WIDTH - copy->width) / 2 + 1;
-    int32_t oy = (LEVEL_MAX_HEIGHT - copy->height) / 2;
-    renderBackgroundAndFloor(renderer, atlas, state->solved ? TILE_BG_ALT : TILE_BG, TILE_FLOOR, ox, oy,
-                             ox + copy->width - 1, oy + copy->height - 1);
-    for (int32_t column = 0; column < copy->width; column++) {
-        for (int32_t row = 0; row < copy->height; row++) {
-            Tile tile = tileStateToTile(getTileState(copy, column, row));
-            if (tile != TILE_FLOOR) {
-                renderTile(renderer, atlas, tile, ox + column, oy + row);
-            }
+    GridPoint origin = {(LEVEL_MAX_WIDTH - copy->width) / 2 + 1, (LEVEL_MAX_HEIGHT - copy->height) / 2};
+    Tile sprites[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT];
+    for (int32_t row = 0; row < copy->height; row++) {
+        for (int32_t column = 0; column < copy->width; column++) {
+            sprites[column + row * copy->width] = tileStateToTile(getTileState(copy, column, row));
         }
     }
+    renderBoard(renderer, atlas, state->solved ? TILE_BG_ALT : TILE_BG, TILE_FLOOR, origin, copy->width, copy->height,
+                sprites);
+    int32_t ox = origin.column;
+    int32_t oy = origin.row;
     renderTile(renderer, atlas, TILE_PLAYER, ox + state->playerX, oy + state->playerY);
 
     renderTile(renderer, atlas, TILE_EXIT, 0, 0);

@@ -34,67 +34,86 @@ const AtlasCell SPRITE_CELLS[TILE_COUNT] = {
     {6, 2},  // TILE_DELETE
 };
 
-// Marks the atlas's stored opacity mask as worked out.
-const uintptr_t OPACITY_KNOWN = (uintptr_t)1 << 30;
+// An atlas gets, at its first use, a copy of its own in the window's usual pixel order, through which
+// the sprites without any transparent pixel are copied without blending: the same picture, at a third
+// of the cost. The copy is kept as the atlas's user data (NO_COPY when none could be made) and holds,
+// as its own user data, the set of those sprites; the renderer releases it with its other textures.
+SDL_Texture *const NO_COPY = (SDL_Texture *)1;
+const uintptr_t SET_MARK = (uintptr_t)1 << 30;
 
-// Works out which sprites of the atlas have no transparent pixel at all, by reading the atlas back
-// through a render target. Bit t is set for such a sprite t; 0 when the atlas cannot be read back.
-uint32_t measureOpaqueSprites(SDL_Renderer *renderer, SDL_Texture *atlas) {
+// Makes the copy of the atlas and works out which sprites have no transparent pixel; none on failure.
+SDL_Texture *makeOpaqueCopy(SDL_Renderer *renderer, SDL_Texture *atlas) {
     int width = 0, height = 0;
     if (SDL_QueryTexture(atlas, nullptr, nullptr, &width, &height) != 0 || width <= 0 || height <= 0) {
-        return 0;
+        return nullptr;
     }
-    SDL_Texture *target =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (target == nullptr) {
-        return 0;
-    }
+    SDL_Texture *copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     uint32_t *pixels = (uint32_t *)SDL_malloc((size_t)width * (size_t)height * 4);
     SDL_Texture *oldTarget = SDL_GetRenderTarget(renderer);
     SDL_BlendMode oldMode = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(atlas, &oldMode);
     bool read = false;
-    if (pixels != nullptr && SDL_SetRenderTarget(renderer, target) == 0) {
+    if (copy != nullptr && pixels != nullptr && SDL_SetRenderTarget(renderer, copy) == 0) {
         SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_NONE);
         read = SDL_RenderCopy(renderer, atlas, nullptr, nullptr) == 0 &&
                SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4) == 0;
         SDL_SetTextureBlendMode(atlas, oldMode);
         SDL_SetRenderTarget(renderer, oldTarget);
     }
-    uint32_t mask = 0;
+    uint32_t opaque = 0;
     for (Tile tile = 0; read && tile < TILE_COUNT; tile++) {
         SDL_Rect source = toSourceRect(tile);
         if (source.x + source.w > width || source.y + source.h > height) {
             continue;
         }
-        bool opaque = true;
-        for (int y = source.y; opaque && y < source.y + source.h; y++) {
+        bool all = true;
+        for (int y = source.y; all && y < source.y + source.h; y++) {
             for (int x = source.x; x < source.x + source.w; x++) {
                 if ((pixels[(size_t)y * width + x] >> 24) != 0xFF) {
-                    opaque = false;
+                    all = false;
                     break;
                 }
             }
         }
-        if (opaque) {
-            mask |= 1u << tile;
+        if (all) {
+            opaque |= 1u << tile;
         }
     }
     SDL_free(pixels);
-    SDL_DestroyTexture(target);
-    return mask;
+    if (!read) {
+        if (copy != nullptr) {
+            SDL_DestroyTexture(copy);
+        }
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+    SDL_SetTextureUserData(copy, (void *)((uintptr_t)opaque | SET_MARK));
+    return copy;
 }
 
-// The sprites of this atlas without transparent pixels, worked out at its first use and kept with
-// the texture itself, so a new atlas is always measured anew.
-uint32_t opaqueSprites(SDL_Renderer *renderer, SDL_Texture *atlas) {
-    uintptr_t stored = (uintptr_t)SDL_GetTextureUserData(atlas);
-    if (stored & OPACITY_KNOWN) {
-        return (uint32_t)(stored & ~OPACITY_KNOWN);
+// The atlas's copy for opaque sprites, made at its first use; none when it could not be made.
+SDL_Texture *opaqueCopy(SDL_Renderer *renderer, SDL_Texture *atlas) {
+    SDL_Texture *copy = (SDL_Texture *)SDL_GetTextureUserData(atlas);
+    if (copy == nullptr) {
+        copy = makeOpaqueCopy(renderer, atlas);
+        SDL_SetTextureUserData(atlas, copy != nullptr ? copy : NO_COPY);
     }
-    uint32_t mask = measureOpaqueSprites(renderer, atlas);
-    SDL_SetTextureUserData(atlas, (void *)((uintptr_t)mask | OPACITY_KNOWN));
-    return mask;
+    return copy == NO_COPY ? nullptr : copy;
+}
+
+// The sprites of the atlas without any transparent pixel.
+uint32_t opaqueSprites(SDL_Renderer *renderer, SDL_Texture *atlas) {
+    SDL_Texture *copy = opaqueCopy(renderer, atlas);
+    return copy != nullptr ? (uint32_t)((uintptr_t)SDL_GetTextureUserData(copy) & ~SET_MARK) : 0;
+}
+
+// True when the atlas is drawn as it is: no colour or alpha modulation, blended or plainly copied.
+bool drawnAsItIs(SDL_Texture *atlas) {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    Uint8 alpha = 0, r = 0, g = 0, b = 0;
+    return SDL_GetTextureBlendMode(atlas, &mode) == 0 && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) &&
+           SDL_GetTextureAlphaMod(atlas, &alpha) == 0 && alpha == 0xFF &&
+           SDL_GetTextureColorMod(atlas, &r, &g, &b) == 0 && r == 0xFF && g == 0xFF && b == 0xFF;
 }
 
 } // namespace
@@ -113,14 +132,9 @@ void renderTile(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t c
     SDL_Rect destination = {CELL_SIZE * column, CELL_SIZE * row, CELL_SIZE, CELL_SIZE};
     // Blending a sprite without transparent pixels gives the same picture as a plain copy, at about
     // three times the cost; backgrounds, floor and walls fill most of every screen.
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    Uint8 alpha = 0;
-    if (atlas != nullptr && tile >= 0 && tile < TILE_COUNT && SDL_GetTextureBlendMode(atlas, &mode) == 0 &&
-        mode == SDL_BLENDMODE_BLEND && SDL_GetTextureAlphaMod(atlas, &alpha) == 0 && alpha == 0xFF &&
-        (opaqueSprites(renderer, atlas) & (1u << tile)) != 0) {
-        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer, atlas, &source, &destination);
-        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    if (atlas != nullptr && tile >= 0 && tile < TILE_COUNT && (opaqueSprites(renderer, atlas) & (1u << tile)) != 0 &&
+        drawnAsItIs(atlas)) {
+        SDL_RenderCopy(renderer, opaqueCopy(renderer, atlas), &source, &destination);
         return;
     }
     SDL_RenderCopy(renderer, atlas, &source, &destination);
@@ -180,11 +194,7 @@ namespace {
 
 // True when copying the sprite overwrites every pixel of its cell, whatever was drawn there before.
 bool hidesBelow(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    Uint8 alpha = 0;
-    return tileIsOpaque(renderer, atlas, tile) && SDL_GetTextureBlendMode(atlas, &mode) == 0 &&
-           (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) && SDL_GetTextureAlphaMod(atlas, &alpha) == 0 &&
-           alpha == 0xFF;
+    return tileIsOpaque(renderer, atlas, tile) && drawnAsItIs(atlas);
 }
 
 // True when the renderer's output is no larger than the grid, so that covering the grid covers it all.
@@ -205,27 +215,49 @@ void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
     renderTiles(renderer, atlas, tile, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
 }
 
-void renderBackgroundAndFloor(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Tile floor, int32_t column0,
-                              int32_t row0, int32_t column1, int32_t row1) {
-    if (!hidesBelow(renderer, atlas, floor) || !hidesBelow(renderer, atlas, background)) {
+void renderBoard(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Tile floor, GridPoint origin,
+                 int32_t width, int32_t height, const Tile *sprites) {
+    // Bit t: sprite t hides whatever lies below it.
+    uint32_t hiding = 0;
+    for (Tile tile = 0; tile < TILE_COUNT; tile++) {
+        if (hidesBelow(renderer, atlas, tile)) {
+            hiding |= 1u << tile;
+        }
+    }
+    bool hides[2] = {false, false};
+    Tile both[2] = {background, floor};
+    for (int i = 0; i < 2; i++) {
+        hides[i] = both[i] >= 0 && both[i] < TILE_COUNT && (hiding & (1u << both[i])) != 0;
+    }
+    if (hides[0] && hides[1]) {
+        // Every cell gets the background or the board's floor, both opaque: no clear, and no background
+        // under the board.
+        if (!gridCoversOutput(renderer)) {
+            SDL_RenderClear(renderer);
+        }
+        for (int32_t column = 0; column < GRID_COLUMNS; column++) {
+            for (int32_t row = 0; row < GRID_ROWS; row++) {
+                if (column < origin.column || column >= origin.column + width || row < origin.row ||
+                    row >= origin.row + height) {
+                    renderTile(renderer, atlas, background, column, row);
+                }
+            }
+        }
+    } else {
         renderBackground(renderer, atlas, background);
-        renderTiles(renderer, atlas, floor, column0, row0, column1, row1);
-        return;
     }
-    // Both sprites hide whatever lies below them: every cell gets exactly one of the two, and the
-    // frame needs no clear.
-    if (!gridCoversOutput(renderer)) {
-        SDL_RenderClear(renderer);
-    }
-    for (int32_t column = 0; column < GRID_COLUMNS; column++) {
-        for (int32_t row = 0; row < GRID_ROWS; row++) {
-            bool inBlock = column >= column0 && column <= column1 && row >= row0 && row <= row1;
-            if (!inBlock) {
-                renderTile(renderer, atlas, background, column, row);
+    for (int32_t row = 0; row < height; row++) {
+        for (int32_t column = 0; column < width; column++) {
+            Tile tile = sprites[column + row * width];
+            bool tileHides = tile >= 0 && tile < TILE_COUNT && (hiding & (1u << tile)) != 0;
+            if (tile == floor || !tileHides) {
+                renderTile(renderer, atlas, floor, origin.column + column, origin.row + row);
+            }
+            if (tile != floor) {
+                renderTile(renderer, atlas, tile, origin.column + column, origin.row + row);
             }
         }
     }
-    renderTiles(renderer, atlas, floor, column0, row0, column1, row1);
 }
 
 bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y) {

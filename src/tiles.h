@@ -69,11 +69,13 @@ void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const
 // Starts a frame: clears the renderer, then covers the whole grid with the background sprite. When that
 // sprite has no transparent pixel it hides the clear completely, so the clear is left out.
 void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
-// The same picture as renderBackground followed by the floor sprite over the block of cells from
-// (column0, row0) to (column1, row1); when the floor has no transparent pixel, the background under the
-// block, which the floor would hide, is not drawn at all.
-void renderBackgroundAndFloor(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Tile floor, int32_t column0,
-                              int32_t row0, int32_t column1, int32_t row1);
+// Draws a board screen's backdrop and board in one go, with the same picture as these layers drawn in
+// turn: renderBackground with the background sprite; the floor sprite over the block of width x height
+// cells whose top-left cell is origin; then on every cell of the block its sprite from sprites (width *
+// height ids, row after row), where a floor sprite adds nothing. Whatever an opaque sprite would hide is
+// not drawn at all.
+void renderBoard(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Tile floor, GridPoint origin,
+                 int32_t width, int32_t height, const Tile *sprites);
 // True when the atlas's sprite has no transparent pixel (worked out once per atlas).
 bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
 bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y);

@@ -214,7 +214,9 @@ TEST_F(TilesScreen, OpaqueSpritesLookExactlyAsBlended) {
     }
     EXPECT_TRUE(frames[0] == frames[1]) << "sprites drawn by renderTile differ from blended copies";
     // The comparison means something only if the opaque sprites were recognised as such.
-    EXPECT_EQ((uintptr_t)SDL_GetTextureUserData(atlas) & 0x3FFFFF, 0x155555u);
+    for (Tile tile = 0; tile < TILE_COUNT; tile++) {
+        EXPECT_EQ(tileIsOpaque(kit.renderer, atlas, tile), tile % 2 == 0) << "sprite " << tile;
+    }
     // Drawing left the atlas and the renderer as they were.
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     SDL_GetTextureBlendMode(atlas, &mode);
@@ -265,7 +267,7 @@ TEST_F(TilesScreen, BackgroundLooksExactlyAsClearAndFill) {
     SDL_FreeSurface(dirtSurface);
 }
 
-TEST_F(TilesScreen, BackgroundAndFloorLookExactlyAsDrawnInTurn) {
+TEST_F(TilesScreen, BoardLooksExactlyAsDrawnInTurn) {
     SDL_Surface *atlasSurface = makeNoiseAtlas(13);
     SDL_Surface *dirtSurface = makeNoiseAtlas(3);
     SDL_Texture *atlas = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
@@ -274,41 +276,55 @@ TEST_F(TilesScreen, BackgroundAndFloorLookExactlyAsDrawnInTurn) {
     SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(dirt, SDL_BLENDMODE_NONE);
+    // Even sprite ids are opaque in the noise atlas, odd ones are not.
     struct Case {
         Tile background, floor;
-        SDL_Rect block; // x, y = first column and row; w, h = last column and row
+        GridPoint origin;
+        int32_t width, height;
     } cases[] = {
-        {TILE_BG_ALT, TILE_FLOOR, {1, 0, 19, 10}}, // both opaque, the largest level
-        {TILE_BG_ALT, TILE_FLOOR, {10, 5, 10, 5}}, // both opaque, one cell
-        {TILE_BG_ALT, TILE_WALL, {8, 3, 12, 7}},   // both opaque
-        {TILE_BG, TILE_FLOOR, {8, 3, 12, 7}},      // a background with transparent pixels
-        {TILE_BG_ALT, TILE_PLAYER, {8, 3, 12, 7}}, // a floor with transparent pixels
-        {TILE_BG_ALT, TILE_FLOOR, {5, 5, 4, 5}},   // an empty block
+        {TILE_BG_ALT, TILE_FLOOR, {1, 0}, 19, 11}, // both opaque, the largest level
+        {TILE_BG_ALT, TILE_FLOOR, {10, 5}, 1, 1},  // both opaque, one cell
+        {TILE_BG_ALT, TILE_WALL, {8, 3}, 5, 5},    // both opaque
+        {TILE_BG, TILE_FLOOR, {8, 3}, 5, 5},       // a background with transparent pixels
+        {TILE_BG_ALT, TILE_PLAYER, {8, 3}, 5, 5},  // a floor with transparent pixels
+        {TILE_BG_ALT, TILE_FLOOR, {5, 5}, 0, 0},   // no board at all
     };
     for (const Case &c : cases) {
+        // Every kind of sprite on the board: opaque, transparent, the floor itself, unknown ids.
+        std::vector<Tile> sprites;
+        for (int32_t i = 0; i < c.width * c.height; i++) {
+            sprites.push_back(i % 3 == 0 ? c.floor : (Tile)((i * 7) % (TILE_COUNT + 2)) - 1);
+        }
         Frame frames[2];
         for (int pass = 0; pass < 2; pass++) {
             SDL_RenderCopy(kit.renderer, dirt, nullptr, nullptr);
             if (pass == 0) {
-                renderBackgroundAndFloor(kit.renderer, atlas, c.background, c.floor, c.block.x, c.block.y, c.block.w,
-                                         c.block.h);
+                renderBoard(kit.renderer, atlas, c.background, c.floor, c.origin, c.width, c.height, sprites.data());
             } else {
+                SDL_Rect source;
+                SDL_Rect destination;
                 SDL_RenderClear(kit.renderer);
-                for (int i = 0; i < 2; i++) {
-                    Tile tile = i == 0 ? c.background : c.floor;
-                    SDL_Rect area = i == 0 ? SDL_Rect{0, 0, 19, 11} : c.block;
-                    for (int column = area.x; column <= area.w; column++) {
-                        for (int row = area.y; row <= area.h; row++) {
-                            SDL_Rect source = toSourceRect(tile);
-                            SDL_Rect destination = {column * 64, row * 64, 64, 64};
-                            SDL_RenderCopy(kit.renderer, reference, &source, &destination);
+                for (int i = 0; i < GRID_COLUMNS * GRID_ROWS; i++) {
+                    source = toSourceRect(c.background);
+                    destination = {(i % GRID_COLUMNS) * 64, (i / GRID_COLUMNS) * 64, 64, 64};
+                    SDL_RenderCopy(kit.renderer, reference, &source, &destination);
+                }
+                for (int layer = 0; layer < 2; layer++) {
+                    for (int32_t i = 0; i < c.width * c.height; i++) {
+                        Tile tile = layer == 0 ? c.floor : sprites[i];
+                        if (layer == 1 && tile == c.floor) {
+                            continue;
                         }
+                        source = toSourceRect(tile);
+                        destination = {(c.origin.column + i % c.width) * 64, (c.origin.row + i / c.width) * 64, 64, 64};
+                        SDL_RenderCopy(kit.renderer, reference, &source, &destination);
                     }
                 }
             }
             frames[pass] = kitReadFrame(kit.renderer);
         }
-        EXPECT_TRUE(frames[0] == frames[1]) << "background " << c.background << ", floor " << c.floor;
+        EXPECT_TRUE(frames[0] == frames[1])
+            << "background " << c.background << ", floor " << c.floor << ", " << c.width << "x" << c.height;
     }
     SDL_DestroyTexture(atlas);
     SDL_DestroyTexture(reference);
