@@ -38,7 +38,8 @@ const AtlasCell SPRITE_CELLS[TILE_COUNT] = {
 // the sprites without any transparent pixel are copied without blending: the same picture, at a third
 // of the cost. The copy is kept as the atlas's user data (NO_COPY when none could be made) and holds,
 // as its own user data, the set of those sprites; the renderer releases it with its other textures.
-SDL_Texture *const NO_COPY = (SDL_Texture *)1;
+char noCopyMark;
+SDL_Texture *const NO_COPY = reinterpret_cast<SDL_Texture *>(&noCopyMark);
 const uintptr_t SET_MARK = (uintptr_t)1 << 30;
 
 // Makes the copy of the atlas and works out which sprites have no transparent pixel; none on failure.
@@ -87,7 +88,8 @@ SDL_Texture *makeOpaqueCopy(SDL_Renderer *renderer, SDL_Texture *atlas) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
-    SDL_SetTextureUserData(copy, (void *)((uintptr_t)opaque | SET_MARK));
+    // The set is small enough to travel in the user data's pointer itself.
+    SDL_SetTextureUserData(copy, (void *)((uintptr_t)opaque | SET_MARK)); // NOLINT(performance-no-int-to-ptr)
     return copy;
 }
 
