@@ -370,6 +370,40 @@ void kitMouseMotion(int x, int y) {
     SDL_PushEvent(&event);
 }
 
+void kitPush(const KitStep &step) {
+    int x = step.a * CELL_SIZE + CELL_SIZE / 2;
+    int y = step.b * CELL_SIZE + CELL_SIZE / 2;
+    switch (step.kind) {
+    case KIT_DOWN:
+        kitKeyDown((SDL_Scancode)step.a);
+        break;
+    case KIT_REPEAT:
+        kitKeyDown((SDL_Scancode)step.a, true);
+        break;
+    case KIT_UP:
+        kitKeyUp((SDL_Scancode)step.a);
+        break;
+    case KIT_CLICK:
+        kitClickAt(x, y, step.button);
+        break;
+    case KIT_RELEASE:
+        kitMouseUp(x, y, step.button);
+        break;
+    case KIT_MOTION:
+        kitMouseMotion(x, y);
+        break;
+    case KIT_QUIT:
+        kitQuit();
+        break;
+    case KIT_EXPOSED:
+        kitExposed();
+        break;
+    case KIT_FOCUS:
+        push(kitWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        break;
+    }
+}
+
 int kitPendingEvents() {
     SDL_PumpEvents();
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -98,6 +98,26 @@ void kitMouseUp(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
 void kitQuit();
 void kitExposed();
 void kitMouseMotion(int x, int y);
+// One scripted event, for tables of scripts.
+enum KitStepKind {
+    KIT_DOWN,    // key-down of scancode a
+    KIT_REPEAT,  // auto-repeated key-down of scancode a
+    KIT_UP,      // key-up of scancode a
+    KIT_CLICK,   // button press at the centre of cell (a, b)
+    KIT_RELEASE, // button release at the centre of cell (a, b)
+    KIT_MOTION,  // mouse motion to the centre of cell (a, b)
+    KIT_QUIT,    // the window is closed
+    KIT_EXPOSED, // the window must be drawn again
+    KIT_FOCUS    // the window gains the keyboard focus
+};
+struct KitStep {
+    KitStepKind kind;
+    int a = 0; // scancode, or column
+    int b = 0; // row
+    Uint8 button = SDL_BUTTON_LEFT;
+};
+void kitPush(const KitStep &step);
+
 // Number of events still waiting.
 int kitPendingEvents();
 void kitFlushEvents();

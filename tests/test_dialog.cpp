@@ -108,53 +108,12 @@ TEST_F(Dialog, LongMessageRunsPastTheFrame) {
     EXPECT_GT(kitCountColour(kitLastFrame(), COLOR_WHITE, 18, 2, 19, 2), 0);
 }
 
-enum Event { RETURN, ESCAPE, KP_ENTER, SPACE, KEY_UP_RETURN, CLICK, QUIT, MOTION, EXPOSED, FOCUS };
-struct Step {
-    Event event;
-    int column = 0;
-    int row = 0;
-    Uint8 button = SDL_BUTTON_LEFT;
-};
-
-void push(const Step &step) {
-    switch (step.event) {
-    case RETURN:
-        kitKeyDown(SDL_SCANCODE_RETURN);
-        break;
-    case ESCAPE:
-        kitKeyDown(SDL_SCANCODE_ESCAPE);
-        break;
-    case KP_ENTER:
-        kitKeyDown(SDL_SCANCODE_KP_ENTER);
-        break;
-    case SPACE:
-        kitKeyDown(SDL_SCANCODE_SPACE);
-        break;
-    case KEY_UP_RETURN:
-        kitKeyUp(SDL_SCANCODE_RETURN);
-        break;
-    case CLICK:
-        kitClick(step.column, step.row, step.button);
-        break;
-    case QUIT:
-        kitQuit();
-        break;
-    case MOTION:
-        kitMouseMotion(step.column * 64, step.row * 64);
-        break;
-    case EXPOSED:
-        kitExposed();
-        break;
-    case FOCUS: {
-        SDL_Event event;
-        SDL_zero(event);
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-        SDL_PushEvent(&event);
-        break;
-    }
-    }
-}
+typedef KitStep Step;
+const Step RETURN = {KIT_DOWN, SDL_SCANCODE_RETURN}, ESCAPE = {KIT_DOWN, SDL_SCANCODE_ESCAPE},
+           KP_ENTER = {KIT_DOWN, SDL_SCANCODE_KP_ENTER}, SPACE = {KIT_DOWN, SDL_SCANCODE_SPACE},
+           KEY_UP_RETURN = {KIT_UP, SDL_SCANCODE_RETURN}, QUIT = {KIT_QUIT}, EXPOSED = {KIT_EXPOSED},
+           FOCUS = {KIT_FOCUS};
+const KitStepKind CLICK = KIT_CLICK, MOTION = KIT_MOTION;
 
 TEST_F(Dialog, AnswersToKeysAndClicks) {
     const Uint8 L = SDL_BUTTON_LEFT, R = SDL_BUTTON_RIGHT, M = SDL_BUTTON_MIDDLE;
@@ -199,7 +158,7 @@ TEST_F(Dialog, AnswersToKeysAndClicks) {
         kitFlushEvents();
         kitResetPresents();
         for (const Step &step : c.steps)
-            push(step);
+            kitPush(step);
         EXPECT_EQ(run(c.question), c.result);
         EXPECT_EQ(kitPresentCount(), 1); // drawn once; no event makes it draw again
     }

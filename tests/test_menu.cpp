@@ -194,47 +194,9 @@ TEST_F(Menu, CratePositionOnAnOptionAsksForTheFileName) {
 }
 
 // One scripted event.
-enum Kind { KEY, CLICK, TYPE_QUIT, EXPOSED, FOCUS, MOTION, RELEASE, KEY_UP };
-struct Act {
-    Kind kind;
-    int a = 0; // scancode, or column
-    int b = 0; // row
-    Uint8 button = SDL_BUTTON_LEFT;
-};
-
-void push(const Act &act) {
-    switch (act.kind) {
-    case KEY:
-        kitKeyDown((SDL_Scancode)act.a);
-        break;
-    case KEY_UP:
-        kitKeyUp((SDL_Scancode)act.a);
-        break;
-    case CLICK:
-        kitClick(act.a, act.b, act.button);
-        break;
-    case TYPE_QUIT:
-        kitQuit();
-        break;
-    case EXPOSED:
-        kitExposed();
-        break;
-    case MOTION:
-        kitMouseMotion(act.a * 64 + 5, act.b * 64 + 5);
-        break;
-    case RELEASE:
-        kitMouseUp(act.a * 64 + 32, act.b * 64 + 32);
-        break;
-    case FOCUS: {
-        SDL_Event event;
-        SDL_zero(event);
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-        SDL_PushEvent(&event);
-        break;
-    }
-    }
-}
+typedef KitStep Act;
+const KitStepKind KEY = KIT_DOWN, KEY_UP = KIT_UP, CLICK = KIT_CLICK, RELEASE = KIT_RELEASE, MOTION = KIT_MOTION,
+                  TYPE_QUIT = KIT_QUIT, EXPOSED = KIT_EXPOSED, FOCUS = KIT_FOCUS;
 
 Act key(SDL_Scancode scancode) {
     return Act{KEY, scancode};
@@ -323,7 +285,7 @@ TEST_F(Menu, ScriptedSessions) {
         kitResetPresents();
         strcpy(fileName, c.before);
         for (const Act &act : c.script)
-            push(act);
+            kitPush(act);
         if (c.result == -1)
             kitQuit(); // the menu is still open: close the window
         EXPECT_EQ(run(), c.result == -1 ? MENU_QUIT : c.result);

@@ -212,50 +212,9 @@ TEST_F(TextInput, PhysicalKeysFollowTheHungarianLayout) {
 }
 
 // One scripted event.
-enum Kind { DOWN, REPEAT, UP, CLICK, QUIT, EXPOSED, FOCUS, MOTION, RELEASE };
-struct Act {
-    Kind kind;
-    int a = 0; // scancode, or column
-    int b = 0; // row
-    Uint8 button = SDL_BUTTON_LEFT;
-};
-
-void push(const Act &act) {
-    switch (act.kind) {
-    case DOWN:
-        kitKeyDown((SDL_Scancode)act.a);
-        break;
-    case REPEAT:
-        kitKeyDown((SDL_Scancode)act.a, true);
-        break;
-    case UP:
-        kitKeyUp((SDL_Scancode)act.a);
-        break;
-    case CLICK:
-        kitClick(act.a, act.b, act.button);
-        break;
-    case QUIT:
-        kitQuit();
-        break;
-    case EXPOSED:
-        kitExposed();
-        break;
-    case MOTION:
-        kitMouseMotion(act.a * 64, act.b * 64);
-        break;
-    case RELEASE:
-        kitMouseUp(act.a * 64 + 32, act.b * 64 + 32);
-        break;
-    case FOCUS: {
-        SDL_Event event;
-        SDL_zero(event);
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-        SDL_PushEvent(&event);
-        break;
-    }
-    }
-}
+typedef KitStep Act;
+const KitStepKind DOWN = KIT_DOWN, REPEAT = KIT_REPEAT, UP = KIT_UP, CLICK = KIT_CLICK, RELEASE = KIT_RELEASE,
+                  MOTION = KIT_MOTION, QUIT = KIT_QUIT, EXPOSED = KIT_EXPOSED, FOCUS = KIT_FOCUS;
 
 Act key(SDL_Scancode scancode) {
     return Act{DOWN, scancode};
@@ -379,7 +338,7 @@ TEST_F(TextInput, ScriptedSessions) {
         char buffer[64];
         strcpy(buffer, c.before);
         for (const Act &act : c.script)
-            push(act);
+            kitPush(act);
         EXPECT_EQ(run(buffer), c.result);
         EXPECT_STREQ(buffer, c.after);
         EXPECT_EQ(kitPresentCount(), c.presents);
@@ -440,7 +399,7 @@ TEST_F(TextInput, ByteLimit) {
         heap[(size_t)c.filled] = '\0';
         kitFlushEvents();
         kitResetPresents();
-        push(c.act);
+        kitPush(c.act);
         kitQuit();
         EXPECT_EQ(run(heap.data(), c.maxLength), DIALOG_QUIT);
         EXPECT_EQ((int)strlen(heap.data()), c.filled + c.addedBytes);
