@@ -520,6 +520,40 @@ char *newFileName(const char *text) {
     return buffer;
 }
 
+// Events that no screen acts upon: mouse releases and motion, the wheel, text and keymap events, window
+// events other than an exposure, and key releases (those of the Shift keys excepted where they count).
+bool ignoredEvent(const SDL_Event &event, bool shiftCounts) {
+    switch (event.type) {
+    case SDL_KEYUP: {
+        SDL_Scancode scancode = event.key.keysym.scancode;
+        return !(shiftCounts && (scancode == SDL_SCANCODE_LSHIFT || scancode == SDL_SCANCODE_RSHIFT));
+    }
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+    case SDL_KEYMAPCHANGED:
+        return true;
+    case SDL_WINDOWEVENT:
+        return event.window.event != SDL_WINDOWEVENT_EXPOSED;
+    default:
+        return false;
+    }
+}
+
+// An ignored event neither changes what is shown nor asks for a redraw nor ends the screen; an exposure asks
+// for a redraw of the screen as it stands and changes nothing.
+::testing::AssertionResult quietRules(const SDL_Event &event, bool changed, bool viewKept, bool running,
+                                      bool shiftCounts) {
+    if (ignoredEvent(event, shiftCounts) && (changed || !viewKept || !running)) {
+        return ::testing::AssertionFailure() << "an event that the screen ignores acted";
+    }
+    if (isExposed(event) && (!changed || !viewKept || !running)) {
+        return ::testing::AssertionFailure() << "an exposure did more or less than redraw the screen as it stands";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // ---- The text entry.
 
 // The 96 characters of the keyboard's two layers and the space: all that typing may add.
@@ -577,17 +611,22 @@ struct InputStormCase {
         std::string before = buffer;
         bool shiftBefore = state.shift;
         bool changed = input::handleEvent(&event, &state);
+        bool kept = before == buffer && shiftBefore == state.shift;
+        bool running = state.result == input::INPUT_RUNNING;
         if (textBytes(buffer, (size_t)storm.maxLength + 1) > (size_t)storm.maxLength) {
             verdict = ::testing::AssertionFailure() << "the text is longer than " << storm.maxLength << " bytes";
         } else if (storm.shortCharacters && !shortUtf8(buffer)) {
             verdict = ::testing::AssertionFailure() << "the text \"" << buffer << "\" is not well-formed UTF-8";
-        } else if (!(verdict = oneStep(before, buffer))) {
         } else if (state.result != input::INPUT_RUNNING && state.result != DIALOG_QUIT && state.result != DIALOG_OK &&
                    state.result != DIALOG_CANCEL) {
             verdict = ::testing::AssertionFailure() << "result " << state.result;
-        } else if (!changed && state.result == input::INPUT_RUNNING &&
-                   (before != buffer || shiftBefore != state.shift)) {
+        } else if (!changed && running && !kept) {
             verdict = ::testing::AssertionFailure() << "the text or the layer changed without a redraw";
+        } else {
+            verdict = oneStep(before, buffer);
+            if (verdict) {
+                verdict = quietRules(event, changed, kept, running, true);
+            }
         }
         if (!verdict) {
             break;
@@ -651,10 +690,14 @@ bool menuTarget(int32_t column, int32_t row) {
         bool changed = menu::handleEvent(&event, &state);
         kitFlushEvents();
         verdict = menuValid(state);
-        if (verdict && !changed && state.result == menu::MENU_RUNNING &&
-            (before.playerX != state.playerX || before.playerY != state.playerY || before.crateX != state.crateX ||
-             before.crateY != state.crateY)) {
+        bool kept = before.playerX == state.playerX && before.playerY == state.playerY &&
+                    before.crateX == state.crateX && before.crateY == state.crateY;
+        bool running = state.result == menu::MENU_RUNNING;
+        if (verdict && !changed && running && !kept) {
             verdict = ::testing::AssertionFailure() << "the board changed without a redraw";
+        }
+        if (verdict) {
+            verdict = quietRules(event, changed, kept, running, false);
         }
         if (!verdict) {
             break;
@@ -862,6 +905,7 @@ struct StormTally {
         pushReplies(&rng, true);
         PlayView before = playView(state);
         bool unsavedBefore = state.unsaved;
+        bool ctrlBefore = state.ctrlHeld;
         // Now and then memory runs out during the event.
         if (rngPerMille(&rng, 30)) {
             levelAllocFailAt(1 + rngBelow(&rng, 3));
@@ -873,8 +917,19 @@ struct StormTally {
         if (verdict) {
             verdict = unsavedHonest(unsavedBefore, state.unsaved, state.first, &saved);
         }
-        if (verdict && !changed && state.result == MODE_RUNNING && !sameView(before, playView(state))) {
+        bool kept = sameView(before, playView(state));
+        bool running = state.result == MODE_RUNNING;
+        if (verdict && !changed && running && !kept) {
             verdict = ::testing::AssertionFailure() << "the board changed without a redraw";
+        }
+        if (verdict) {
+            verdict = quietRules(event, changed, kept, running, false);
+        }
+        // While Ctrl is held, only Ctrl+S, Ctrl+Down and Ctrl+R act among the keys.
+        if (verdict && ctrlBefore && event.type == SDL_KEYDOWN && !isKeyDown(event, SDL_SCANCODE_S) &&
+            !isKeyDown(event, SDL_SCANCODE_DOWN) && !isKeyDown(event, SDL_SCANCODE_R) &&
+            (changed || !kept || !running)) {
+            verdict = ::testing::AssertionFailure() << "a plain key acted while Ctrl was held";
         }
         if (!verdict) {
             break;
@@ -1043,6 +1098,7 @@ const char *editStartFile(Rng *rng) {
         pushReplies(&rng, true);
         EditView before = editView(state);
         bool unsavedBefore = state.unsaved;
+        bool ctrlBefore = state.ctrlHeld;
         if (rngPerMille(&rng, 30)) {
             levelAllocFailAt(1 + rngBelow(&rng, 3));
         }
@@ -1053,8 +1109,18 @@ const char *editStartFile(Rng *rng) {
         if (verdict) {
             verdict = unsavedHonest(unsavedBefore, state.unsaved, state.first, &saved);
         }
-        if (verdict && !changed && state.result == MODE_RUNNING && !sameView(before, editView(state))) {
+        bool kept = sameView(before, editView(state));
+        bool running = state.result == MODE_RUNNING;
+        if (verdict && !changed && running && !kept) {
             verdict = ::testing::AssertionFailure() << "the screen changed without a redraw";
+        }
+        if (verdict) {
+            verdict = quietRules(event, changed, kept, running, false);
+        }
+        // While Ctrl is held, only Ctrl+S and Ctrl+Down act among the keys.
+        if (verdict && ctrlBefore && event.type == SDL_KEYDOWN && !isKeyDown(event, SDL_SCANCODE_S) &&
+            !isKeyDown(event, SDL_SCANCODE_DOWN) && (changed || !kept || !running)) {
+            verdict = ::testing::AssertionFailure() << "a plain key acted while Ctrl was held";
         }
         if (!verdict) {
             break;
