@@ -486,26 +486,11 @@ void handleExitToMenu(EditState *state) {
 }
 
 GridPoint levelOrigin(const Level *level) {
-    GridPoint origin = {(LEVEL_MAX_WIDTH - level->width) / 2 + 1, (LEVEL_MAX_HEIGHT - level->height) / 2};
-    return origin;
+    return boardOrigin(level->width, level->height);
 }
 
 Tile tileStateToTile(TileState value) {
-    switch (value) {
-    case STATE_WALL:
-        return TILE_WALL;
-    case STATE_PLAYER:
-    case STATE_PLAYER_ON_TARGET:
-        return TILE_PLAYER;
-    case STATE_CRATE:
-        return TILE_CRATE;
-    case STATE_CRATE_ON_TARGET:
-        return TILE_CRATE_ON_TARGET;
-    case STATE_TARGET:
-        return TILE_TARGET;
-    default:
-        return TILE_FLOOR;
-    }
+    return levelSprite(value);
 }
 
 void render(const EditState *state) {

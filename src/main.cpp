@@ -21,8 +21,8 @@ SDL_Renderer *initSDL() {
             return nullptr;
         }
     }
-    SDL_Window *window = SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
-                                          WINDOW_HEIGHT, 0);
+    SDL_Window *window =
+        SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH, WINDOW_HEIGHT, 0);
     if (window == nullptr) {
         return nullptr;
     }

@@ -276,21 +276,7 @@ void handleExitToMenu(PlayState *state) {
 }
 
 Tile tileStateToTile(TileState value) {
-    switch (value) {
-    case STATE_WALL:
-        return TILE_WALL;
-    case STATE_PLAYER:
-    case STATE_PLAYER_ON_TARGET:
-        return TILE_PLAYER;
-    case STATE_CRATE:
-        return TILE_CRATE;
-    case STATE_CRATE_ON_TARGET:
-        return TILE_CRATE_ON_TARGET;
-    case STATE_TARGET:
-        return TILE_TARGET;
-    default:
-        return TILE_FLOOR;
-    }
+    return levelSprite(value);
 }
 
 void render(const PlayState *state) {
@@ -299,7 +285,7 @@ void render(const PlayState *state) {
     const Level *copy = state->current;
 
     // The level is centred in columns 1-19 and rows 0-10, on floor, over the background.
-    GridPoint origin = {(LEVEL_MAX_WIDTH - copy->width) / 2 + 1, (LEVEL_MAX_HEIGHT - copy->height) / 2};
+    GridPoint origin = boardOrigin(copy->width, copy->height);
     Tile sprites[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT];
     for (int32_t row = 0; row < copy->height; row++) {
         for (int32_t column = 0; column < copy->width; column++) {

@@ -217,6 +217,29 @@ void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
     renderTiles(renderer, atlas, tile, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
 }
 
+Tile levelSprite(TileState value) {
+    switch (value) {
+    case STATE_WALL:
+        return TILE_WALL;
+    case STATE_PLAYER:
+    case STATE_PLAYER_ON_TARGET:
+        return TILE_PLAYER;
+    case STATE_CRATE:
+        return TILE_CRATE;
+    case STATE_CRATE_ON_TARGET:
+        return TILE_CRATE_ON_TARGET;
+    case STATE_TARGET:
+        return TILE_TARGET;
+    default:
+        return TILE_FLOOR;
+    }
+}
+
+GridPoint boardOrigin(int32_t width, int32_t height) {
+    GridPoint origin = {(LEVEL_MAX_WIDTH - width) / 2 + 1, (LEVEL_MAX_HEIGHT - height) / 2};
+    return origin;
+}
+
 void renderBoard(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Tile floor, GridPoint origin,
                  int32_t width, int32_t height, const Tile *sprites) {
     // Bit t: sprite t hides whatever lies below it.

@@ -5,6 +5,8 @@
 #include <SDL_ttf.h>
 #include <stdint.h>
 
+#include "file.h"
+
 // Result field of the play and editor screens.
 enum ModeResult : int32_t { MODE_RUNNING = -1, MODE_QUIT = 0, MODE_MENU = 1 };
 
@@ -69,6 +71,12 @@ void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const
 // Starts a frame: clears the renderer, then covers the whole grid with the background sprite. When that
 // sprite has no transparent pixel it hides the clear completely, so the clear is left out.
 void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
+// The sprite of a level cell on the play and editor screens: floor for STATE_FLOOR, STATE_NONE and any
+// value that is no cell value.
+Tile levelSprite(TileState value);
+// Top-left screen cell of a level of the given size, centred in columns 1-19 and rows 0-10.
+GridPoint boardOrigin(int32_t width, int32_t height);
+
 // Draws a board screen's backdrop and board in one go, with the same picture as these layers drawn in
 // turn: renderBackground with the background sprite; the floor sprite over the block of width x height
 // cells whose top-left cell is origin; then on every cell of the block its sprite from sprites (width *

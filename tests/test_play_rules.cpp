@@ -474,26 +474,4 @@ TEST_F(PlaySolve, StaysSolvedWhenACrateLeavesItsTarget) {
     endPlay(&play);
 }
 
-TEST(PlayTiles, SpriteOfEachCellValue) {
-    struct Case {
-        TileState value;
-        Tile tile;
-    } cases[] = {
-        {STATE_NONE, TILE_FLOOR},
-        {STATE_WALL, TILE_WALL},
-        {STATE_PLAYER, TILE_PLAYER},
-        {STATE_PLAYER_ON_TARGET, TILE_PLAYER},
-        {STATE_CRATE, TILE_CRATE},
-        {STATE_CRATE_ON_TARGET, TILE_CRATE_ON_TARGET},
-        {STATE_TARGET, TILE_TARGET},
-        {STATE_FLOOR, TILE_FLOOR},
-        {8, TILE_FLOOR},
-        {-1, TILE_FLOOR},
-        {INT32_MAX, TILE_FLOOR},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(play::tileStateToTile(c.value), c.tile) << c.value;
-    }
-}
-
 } // namespace

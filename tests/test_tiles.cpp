@@ -1,5 +1,7 @@
 // The screen grid: sprite positions, tile and text drawing, hit tests.
+#include "edit.h"
 #include "kit.h"
+#include "play.h"
 
 namespace {
 
@@ -331,6 +333,42 @@ TEST_F(TilesScreen, BoardLooksExactlyAsDrawnInTurn) {
     SDL_DestroyTexture(dirt);
     SDL_FreeSurface(atlasSurface);
     SDL_FreeSurface(dirtSurface);
+}
+
+TEST(LevelSprites, EveryCellValueOnBothBoardScreens) {
+    struct Case {
+        TileState value;
+        Tile tile;
+    } cases[] = {
+        {STATE_NONE, TILE_FLOOR},
+        {STATE_WALL, TILE_WALL},
+        {STATE_PLAYER, TILE_PLAYER},
+        {STATE_PLAYER_ON_TARGET, TILE_PLAYER},
+        {STATE_CRATE, TILE_CRATE},
+        {STATE_CRATE_ON_TARGET, TILE_CRATE_ON_TARGET},
+        {STATE_TARGET, TILE_TARGET},
+        {STATE_FLOOR, TILE_FLOOR},
+        {8, TILE_FLOOR},
+        {-1, TILE_FLOOR},
+        {INT32_MIN, TILE_FLOOR},
+        {INT32_MAX, TILE_FLOOR},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(levelSprite(c.value), c.tile) << "value " << c.value;
+        EXPECT_EQ(play::tileStateToTile(c.value), c.tile) << "play, value " << c.value;
+        EXPECT_EQ(edit::tileStateToTile(c.value), c.tile) << "editor, value " << c.value;
+    }
+}
+
+TEST(LevelSprites, LevelsAreCentredInTheBoardArea) {
+    struct Case {
+        int32_t width, height, column, row;
+    } cases[] = {{1, 1, 10, 5}, {2, 2, 9, 4}, {5, 5, 8, 3}, {19, 11, 1, 0}, {18, 10, 1, 0}, {4, 3, 8, 4}};
+    for (const Case &c : cases) {
+        GridPoint origin = boardOrigin(c.width, c.height);
+        EXPECT_EQ(origin.column, c.column) << c.width << "x" << c.height;
+        EXPECT_EQ(origin.row, c.row) << c.width << "x" << c.height;
+    }
 }
 
 } // namespace
