@@ -1,4 +1,5 @@
 // Start-up of the built game in a folder of its own: the three start-up failures, a normal end, and arguments.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -87,7 +88,7 @@ bool catchesTerm(pid_t pid) {
 // Runs the game in `folder` with the given video driver and arguments. With `terminate`, asks it to end
 // (SIGTERM) once SDL is up. A run that has not ended after 60 s is killed and reported as not ended.
 GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::vector<std::string> &args,
-                bool terminate = false) {
+                bool terminate = false, const char *audioDriver = "dummy") {
     GameRun run = {false, -1, "", ""};
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) {
@@ -103,7 +104,7 @@ GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::ve
         close(out[0]);
         close(err[0]);
         setenv("SDL_VIDEODRIVER", videoDriver, 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", audioDriver, 1);
         std::vector<char *> argv = {const_cast<char *>(GAME)};
         for (const std::string &arg : args) {
             argv.push_back(const_cast<char *>(arg.c_str()));
@@ -208,6 +209,26 @@ TEST(Startup, TerminationRequestEndsTheMenuQuietlyWithCodeZero) {
         EXPECT_EQ(run.out, "") << args.size() << " arguments";
         EXPECT_EQ(run.exitCode, 0) << args.size() << " arguments\nstderr: " << run.err;
     }
+}
+
+TEST(Startup, ASubsystemTheGameNeverUsesDoesNotStopIt) {
+    ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
+    // An audio driver that cannot start makes the full initialisation fail on this machine...
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-audio", 1);
+    int everything = SDL_Init(SDL_INIT_EVERYTHING);
+    SDL_Quit();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_LT(everything, 0) << "the full initialisation did not fail, so this test would show nothing";
+    // ...but the game needs only video: it starts, shows its menu and ends normally.
+    PlayFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    folder.copyAsset("tiles.png");
+    folder.copyAsset("font.ttf");
+    GameRun run = runGame(folder, "dummy", {}, true, "no-such-audio");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exitCode, 0) << "stderr: " << run.err;
 }
 
 } // namespace
