@@ -147,19 +147,11 @@ bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
         state->tool = entry;
         return true;
     }
+    int32_t direction = keyDirection(scancode);
+    if (direction >= 0) {
+        return moveSelection((Direction)direction, state);
+    }
     switch (scancode) {
-    case SDL_SCANCODE_A:
-    case SDL_SCANCODE_LEFT:
-        return moveSelection(DIR_LEFT, state);
-    case SDL_SCANCODE_W:
-    case SDL_SCANCODE_UP:
-        return moveSelection(DIR_UP, state);
-    case SDL_SCANCODE_D:
-    case SDL_SCANCODE_RIGHT:
-        return moveSelection(DIR_RIGHT, state);
-    case SDL_SCANCODE_S:
-    case SDL_SCANCODE_DOWN:
-        return moveSelection(DIR_DOWN, state);
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_SPACE:
         modifyTile(state);

@@ -156,23 +156,10 @@ bool handleEvent(const SDL_Event *event, MenuState *state) {
     case SDL_QUIT:
         state->result = MENU_QUIT;
         return false;
-    case SDL_KEYDOWN:
-        switch (event->key.keysym.scancode) {
-        case SDL_SCANCODE_UP:
-        case SDL_SCANCODE_W:
-            return processMovement(DIR_UP, state);
-        case SDL_SCANCODE_DOWN:
-        case SDL_SCANCODE_S:
-            return processMovement(DIR_DOWN, state);
-        case SDL_SCANCODE_LEFT:
-        case SDL_SCANCODE_A:
-            return processMovement(DIR_LEFT, state);
-        case SDL_SCANCODE_RIGHT:
-        case SDL_SCANCODE_D:
-            return processMovement(DIR_RIGHT, state);
-        default:
-            return false;
-        }
+    case SDL_KEYDOWN: {
+        int32_t direction = keyDirection(event->key.keysym.scancode);
+        return direction >= 0 && processMovement((Direction)direction, state);
+    }
     case SDL_MOUSEBUTTONDOWN:
         if (clickArrow(PAD_UP, event)) {
             return processMovement(DIR_UP, state);

@@ -337,19 +337,11 @@ bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
             return false;
         }
     }
+    int32_t direction = keyDirection(scancode);
+    if (direction >= 0) {
+        return processMovement(direction, state);
+    }
     switch (scancode) {
-    case SDL_SCANCODE_A:
-    case SDL_SCANCODE_LEFT:
-        return processMovement(DIR_LEFT, state);
-    case SDL_SCANCODE_D:
-    case SDL_SCANCODE_RIGHT:
-        return processMovement(DIR_RIGHT, state);
-    case SDL_SCANCODE_W:
-    case SDL_SCANCODE_UP:
-        return processMovement(DIR_UP, state);
-    case SDL_SCANCODE_S:
-    case SDL_SCANCODE_DOWN:
-        return processMovement(DIR_DOWN, state);
     case SDL_SCANCODE_ESCAPE:
         handleExitToMenu(state);
         return true;

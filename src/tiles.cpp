@@ -217,6 +217,25 @@ void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
     renderTiles(renderer, atlas, tile, 0, 0, GRID_COLUMNS - 1, GRID_ROWS - 1);
 }
 
+int32_t keyDirection(SDL_Scancode scancode) {
+    switch (scancode) {
+    case SDL_SCANCODE_A:
+    case SDL_SCANCODE_LEFT:
+        return DIR_LEFT;
+    case SDL_SCANCODE_W:
+    case SDL_SCANCODE_UP:
+        return DIR_UP;
+    case SDL_SCANCODE_D:
+    case SDL_SCANCODE_RIGHT:
+        return DIR_RIGHT;
+    case SDL_SCANCODE_S:
+    case SDL_SCANCODE_DOWN:
+        return DIR_DOWN;
+    default:
+        return -1;
+    }
+}
+
 Tile levelSprite(TileState value) {
     switch (value) {
     case STATE_WALL:

@@ -71,6 +71,10 @@ void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const
 // Starts a frame: clears the renderer, then covers the whole grid with the background sprite. When that
 // sprite has no transparent pixel it hides the clear completely, so the clear is left out.
 void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
+// The direction of a movement key on every board and cursor: the arrow keys and W, A, S, D by their
+// position; -1 for any other key.
+int32_t keyDirection(SDL_Scancode scancode);
+
 // The sprite of a level cell on the play and editor screens: floor for STATE_FLOOR, STATE_NONE and any
 // value that is no cell value.
 Tile levelSprite(TileState value);
