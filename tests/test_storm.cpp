@@ -191,7 +191,7 @@ const SDL_Scancode STORM_KEYS[] = {SDL_SCANCODE_UP,
                                    SDL_SCANCODE_RALT,
                                    SDL_SCANCODE_LGUI,
                                    SDL_SCANCODE_F1};
-const int32_t STORM_KEY_COUNT = (int32_t)(sizeof(STORM_KEYS) / sizeof(STORM_KEYS[0]));
+const int32_t STORM_KEY_COUNT = (int32_t)SDL_arraysize(STORM_KEYS);
 
 // Mouse buttons, the odd unknown one included.
 const Uint8 STORM_BUTTONS[] = {
@@ -232,7 +232,8 @@ void stormPoint(Rng *rng, int32_t *x, int32_t *y) {
     }
 }
 
-// How a storm mixes its events.
+// How a storm mixes its events. The handler storms hand their events to the screen's handler, never to a
+// text entry, so only their replies and the scripts of the play and editor screens need noSlash.
 struct StormMix {
     int32_t quitPerMille;      // chance of a window close
     const SDL_Scancode *focus; // keys that the screen acts on, pressed far more often than the rest
@@ -254,16 +255,14 @@ const SDL_Scancode EDIT_KEYS[] = {SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,   SDL_
                                   SDL_SCANCODE_3,      SDL_SCANCODE_4,      SDL_SCANCODE_5,        SDL_SCANCODE_6,
                                   SDL_SCANCODE_7,      SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_R};
 
-#define KEYS(list) list, (int32_t)(sizeof(list) / sizeof(list[0]))
-
 const StormMix MIX_TEXT = {3, nullptr, 0, 0, false};
 const StormMix MIX_DIALOG = {4, nullptr, 0, 0, false};
-const StormMix MIX_MENU = {3, KEYS(STEP_KEYS), 450, false};
-const StormMix MIX_MENU_SCRIPT = {2, KEYS(STEP_KEYS), 450, false};
-const StormMix MIX_PLAY = {3, KEYS(PLAY_KEYS), 300, true};
-const StormMix MIX_PLAY_SCRIPT = {2, KEYS(PLAY_KEYS), 300, true};
-const StormMix MIX_EDIT = {3, KEYS(EDIT_KEYS), 250, true};
-const StormMix MIX_EDIT_SCRIPT = {2, KEYS(EDIT_KEYS), 250, true};
+const StormMix MIX_MENU = {3, STEP_KEYS, (int32_t)SDL_arraysize(STEP_KEYS), 450, false};
+const StormMix MIX_MENU_SCRIPT = {2, STEP_KEYS, (int32_t)SDL_arraysize(STEP_KEYS), 450, false};
+const StormMix MIX_PLAY = {3, PLAY_KEYS, (int32_t)SDL_arraysize(PLAY_KEYS), 300, false};
+const StormMix MIX_PLAY_SCRIPT = {2, PLAY_KEYS, (int32_t)SDL_arraysize(PLAY_KEYS), 300, true};
+const StormMix MIX_EDIT = {3, EDIT_KEYS, (int32_t)SDL_arraysize(EDIT_KEYS), 250, false};
+const StormMix MIX_EDIT_SCRIPT = {2, EDIT_KEYS, (int32_t)SDL_arraysize(EDIT_KEYS), 250, true};
 
 // One event of a storm.
 SDL_Event stormEvent(Rng *rng, const StormMix &mix) {
@@ -1222,6 +1221,38 @@ std::vector<Fixture> writeStartFiles(const std::string &collection) {
     return refusals;
 }
 
+// Runs play mode or the editor again and again on long scripts, each ending with a window close: the
+// collection, a file the mode saved, or one of the refusals. Every result is 0 or 1, the file name stays
+// sound, and every file the storm saved reads back within the limits (and playable, for play mode).
+void modeScriptStorm(const Kit &kit, int (*mode)(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *),
+                     const std::string &collection, uint64_t seed, int32_t rounds, int32_t events, const StormMix &mix,
+                     int32_t *results) {
+    Workdir dir = enterTempDir();
+    std::vector<Fixture> refusals = writeStartFiles(collection);
+    Rng rng = {seed};
+    char *fileName = newFileName("storm.txt");
+    bool sound = true;
+    for (int32_t round = 0; round < rounds && sound; round++) {
+        pushScript(&rng, events, mix);
+        while (sound && kitPendingEvents() > 0) {
+            // Mostly a name of the list, else whatever name the last save left in the buffer.
+            if (rngPerMille(&rng, 700)) {
+                snprintf(fileName, 64, "%s", START_NAMES[rngBelow(&rng, (int32_t)SDL_arraysize(START_NAMES))]);
+            }
+            int result = mode(kit.renderer, kit.atlas, kit.font, fileName);
+            sound = result == MODE_QUIT || result == MODE_MENU;
+            EXPECT_TRUE(sound) << "result " << result << ", seed " << seed << ", round " << round;
+            sound = sound && fileNameValid(fileName);
+            EXPECT_TRUE(fileNameValid(fileName));
+            results[sound ? result : 0]++;
+        }
+    }
+    free(fileName);
+    int32_t files = 0;
+    EXPECT_TRUE(savedFilesValid(dir, mode == playLevel, refusals, &files));
+    leaveTempDir(dir);
+}
+
 } // namespace
 
 class StormTest : public KitTest {
@@ -1346,13 +1377,16 @@ TEST_F(StormTest, TextEntryUnderLongScripts) {
     Rng rng = {601};
     char *buffer = newFileName("");
     int32_t answers[3] = {0, 0, 0};
-    for (int32_t round = 0; round < 2; round++) {
+    bool sound = true;
+    for (int32_t round = 0; round < 2 && sound; round++) {
         pushScript(&rng, 1000, MIX_TEXT);
-        while (kitPendingEvents() > 0) {
+        while (sound && kitPendingEvents() > 0) {
             int answer = textInput(kit.renderer, kit.atlas, kit.font, "File neve", buffer, 63);
-            ASSERT_TRUE(answer == DIALOG_QUIT || answer == DIALOG_OK || answer == DIALOG_CANCEL) << answer;
-            ASSERT_TRUE(fileNameValid(buffer));
-            answers[answer]++;
+            sound = answer == DIALOG_QUIT || answer == DIALOG_OK || answer == DIALOG_CANCEL;
+            EXPECT_TRUE(sound) << "answer " << answer;
+            sound = sound && fileNameValid(buffer);
+            EXPECT_TRUE(fileNameValid(buffer));
+            answers[sound ? answer : 0]++;
         }
     }
     free(buffer);
@@ -1366,13 +1400,16 @@ TEST_F(StormTest, MainMenuUnderLongScripts) {
     Rng rng = {701};
     char *fileName = newFileName("");
     int32_t choices[3] = {0, 0, 0};
-    for (int32_t round = 0; round < 2; round++) {
+    bool sound = true;
+    for (int32_t round = 0; round < 2 && sound; round++) {
         pushScript(&rng, 2000, MIX_MENU_SCRIPT);
-        while (kitPendingEvents() > 0) {
+        while (sound && kitPendingEvents() > 0) {
             int choice = mainMenu(kit.renderer, kit.atlas, kit.font, fileName);
-            ASSERT_TRUE(choice == MENU_QUIT || choice == MENU_PLAY || choice == MENU_EDIT) << choice;
-            ASSERT_TRUE(fileNameValid(fileName));
-            choices[choice]++;
+            sound = choice == MENU_QUIT || choice == MENU_PLAY || choice == MENU_EDIT;
+            EXPECT_TRUE(sound) << "choice " << choice;
+            sound = sound && fileNameValid(fileName);
+            EXPECT_TRUE(fileNameValid(fileName));
+            choices[sound ? choice : 0]++;
         }
     }
     free(fileName);
@@ -1382,54 +1419,15 @@ TEST_F(StormTest, MainMenuUnderLongScripts) {
 }
 
 TEST_F(StormTest, PlayLevelUnderLongScripts) {
-    Workdir dir = enterTempDir();
-    std::vector<Fixture> refusals = writeStartFiles(PLAY_COLLECTION);
-    Rng rng = {801};
-    char *fileName = newFileName("storm.txt");
     int32_t results[2] = {0, 0};
-    for (int32_t round = 0; round < 3; round++) {
-        pushScript(&rng, 3000, MIX_PLAY_SCRIPT);
-        while (kitPendingEvents() > 0) {
-            // Mostly the collection again, or whatever name the last save left in the buffer.
-            if (rngPerMille(&rng, 700)) {
-                snprintf(fileName, 64, "%s", START_NAMES[rngBelow(&rng, 9)]);
-            }
-            int result = playLevel(kit.renderer, kit.atlas, kit.font, fileName);
-            ASSERT_TRUE(result == MODE_QUIT || result == MODE_MENU) << result;
-            ASSERT_TRUE(fileNameValid(fileName));
-            results[result]++;
-        }
-    }
-    free(fileName);
-    int32_t files = 0;
-    EXPECT_TRUE(savedFilesValid(dir, true, refusals, &files));
-    leaveTempDir(dir);
-    EXPECT_GE(results[MODE_QUIT], 2);
+    modeScriptStorm(kit, playLevel, PLAY_COLLECTION, 801, 3, 3000, MIX_PLAY_SCRIPT, results);
+    EXPECT_GE(results[MODE_QUIT], 3);
     EXPECT_GT(results[MODE_MENU], 0);
 }
 
 TEST_F(StormTest, EditLevelUnderLongScripts) {
-    Workdir dir = enterTempDir();
-    std::vector<Fixture> refusals = writeStartFiles(editCollection());
-    Rng rng = {901};
-    char *fileName = newFileName("storm.txt");
     int32_t results[2] = {0, 0};
-    for (int32_t round = 0; round < 2; round++) {
-        pushScript(&rng, 2500, MIX_EDIT_SCRIPT);
-        while (kitPendingEvents() > 0) {
-            if (rngPerMille(&rng, 700)) {
-                snprintf(fileName, 64, "%s", START_NAMES[rngBelow(&rng, 9)]);
-            }
-            int result = editLevel(kit.renderer, kit.atlas, kit.font, fileName);
-            ASSERT_TRUE(result == MODE_QUIT || result == MODE_MENU) << result;
-            ASSERT_TRUE(fileNameValid(fileName));
-            results[result]++;
-        }
-    }
-    free(fileName);
-    int32_t files = 0;
-    EXPECT_TRUE(savedFilesValid(dir, false, refusals, &files));
-    leaveTempDir(dir);
+    modeScriptStorm(kit, editLevel, editCollection(), 901, 2, 2500, MIX_EDIT_SCRIPT, results);
     EXPECT_GE(results[MODE_QUIT], 2);
     EXPECT_GT(results[MODE_MENU], 0);
 }
