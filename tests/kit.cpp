@@ -370,6 +370,91 @@ void kitMouseMotion(int x, int y) {
     SDL_PushEvent(&event);
 }
 
+namespace {
+
+// What each physical key types, plain and with Shift, on the Hungarian layout.
+struct TypedKey {
+    SDL_Scancode scancode;
+    const char *plain;
+    const char *shifted;
+};
+const TypedKey HUNGARIAN_KEYS[] = {
+    {SDL_SCANCODE_GRAVE, "0", "§"},
+    {SDL_SCANCODE_1, "1", "'"},
+    {SDL_SCANCODE_2, "2", "\""},
+    {SDL_SCANCODE_3, "3", "+"},
+    {SDL_SCANCODE_4, "4", "!"},
+    {SDL_SCANCODE_5, "5", "%"},
+    {SDL_SCANCODE_6, "6", "/"},
+    {SDL_SCANCODE_7, "7", "="},
+    {SDL_SCANCODE_8, "8", "("},
+    {SDL_SCANCODE_9, "9", ")"},
+    {SDL_SCANCODE_0, "ö", "Ö"},
+    {SDL_SCANCODE_MINUS, "ü", "Ü"},
+    {SDL_SCANCODE_EQUALS, "ó", "Ó"},
+    {SDL_SCANCODE_LEFTBRACKET, "ő", "Ő"},
+    {SDL_SCANCODE_RIGHTBRACKET, "ú", "Ú"},
+    {SDL_SCANCODE_BACKSLASH, "ű", "Ű"},
+    {SDL_SCANCODE_SEMICOLON, "é", "É"},
+    {SDL_SCANCODE_APOSTROPHE, "á", "Á"},
+    {SDL_SCANCODE_COMMA, ",", "?"},
+    {SDL_SCANCODE_PERIOD, ".", ":"},
+    {SDL_SCANCODE_SLASH, "-", "_"},
+    {SDL_SCANCODE_NONUSBACKSLASH, "í", "Í"},
+    {SDL_SCANCODE_Y, "z", "Z"},
+    {SDL_SCANCODE_Z, "y", "Y"},
+    {SDL_SCANCODE_SPACE, " ", " "},
+};
+
+// Finds the key for the character at the start of text; its length in bytes, 0 when no key types it.
+size_t findKey(const char *text, SDL_Scancode *scancode, bool *shift) {
+    if (text[0] >= 'a' && text[0] <= 'x') {
+        *scancode = (SDL_Scancode)(SDL_SCANCODE_A + (text[0] - 'a'));
+        *shift = false;
+        return 1;
+    }
+    if (text[0] >= 'A' && text[0] <= 'X') {
+        *scancode = (SDL_Scancode)(SDL_SCANCODE_A + (text[0] - 'A'));
+        *shift = true;
+        return 1;
+    }
+    for (const TypedKey &key : HUNGARIAN_KEYS) {
+        for (int layer = 0; layer < 2; layer++) {
+            const char *typed = layer == 0 ? key.plain : key.shifted;
+            size_t length = strlen(typed);
+            if (strncmp(text, typed, length) == 0) {
+                *scancode = key.scancode;
+                *shift = layer == 1;
+                return length;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void kitType(const std::string &text) {
+    const char *at = text.c_str();
+    while (*at != '\0') {
+        SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+        bool shift = false;
+        size_t length = findKey(at, &scancode, &shift);
+        if (length == 0) {
+            ADD_FAILURE() << "no key types the character at \"" << at << "\"";
+            return;
+        }
+        if (shift) {
+            kitKeyDown(SDL_SCANCODE_LSHIFT);
+        }
+        kitKey(scancode);
+        if (shift) {
+            kitKeyUp(SDL_SCANCODE_LSHIFT);
+        }
+        at += length;
+    }
+}
+
 void kitPush(const KitStep &step) {
     int x = step.a * CELL_SIZE + CELL_SIZE / 2;
     int y = step.b * CELL_SIZE + CELL_SIZE / 2;

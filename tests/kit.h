@@ -98,6 +98,10 @@ void kitMouseUp(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
 void kitQuit();
 void kitExposed();
 void kitMouseMotion(int x, int y);
+// Types a UTF-8 text on the physical keys of the Hungarian layout (key-downs and key-ups, the left Shift
+// held around shifted characters); fails the test for a character the keyboard cannot type.
+void kitType(const std::string &text);
+
 // One scripted event, for tables of scripts.
 enum KitStepKind {
     KIT_DOWN,    // key-down of scancode a

@@ -162,53 +162,6 @@ EditState makeState(Level *first, int current, const Kit *kit = nullptr, char *f
 
 // ---- Typing on the physical keyboard (Hungarian layout by key position).
 
-void typeChar(char ch) {
-    SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
-    bool shift = false;
-    if (ch >= 'A' && ch <= 'Z') {
-        shift = true;
-        ch = (char)(ch - 'A' + 'a');
-    }
-    if (ch == '+') {
-        shift = true;
-        ch = '3';
-    }
-    if (ch == 'y') {
-        code = SDL_SCANCODE_Z;
-    } else if (ch == 'z') {
-        code = SDL_SCANCODE_Y;
-    } else if (ch >= 'a' && ch <= 'x') {
-        code = (SDL_Scancode)(SDL_SCANCODE_A + (ch - 'a'));
-    } else if (ch == '0') {
-        code = SDL_SCANCODE_GRAVE;
-    } else if (ch >= '1' && ch <= '9') {
-        code = (SDL_Scancode)(SDL_SCANCODE_1 + (ch - '1'));
-    } else if (ch == ' ') {
-        code = SDL_SCANCODE_SPACE;
-    } else if (ch == '-') {
-        code = SDL_SCANCODE_SLASH;
-    } else if (ch == '.') {
-        code = SDL_SCANCODE_PERIOD;
-    } else if (ch == '/') {
-        shift = true;
-        code = SDL_SCANCODE_6;
-    }
-    ASSERT_NE(code, SDL_SCANCODE_UNKNOWN) << "no key for '" << ch << "'";
-    if (shift) {
-        kitKeyDown(SDL_SCANCODE_LSHIFT);
-    }
-    kitKey(code);
-    if (shift) {
-        kitKeyUp(SDL_SCANCODE_LSHIFT);
-    }
-}
-
-void typeText(const std::string &text) {
-    for (char ch : text) {
-        typeChar(ch);
-    }
-}
-
 // Return and Escape go down only: the release would stay for the screen below.
 void pressReturn() {
     kitKeyDown(SDL_SCANCODE_RETURN);
@@ -551,7 +504,7 @@ TEST_F(EditOps, AddBeforeAndAfterAtEveryPosition) {
         state.cursorX = c.current >= 0 ? 2 : 0;
         state.cursorY = c.current >= 0 ? 1 : 0;
         state.tool = 4;
-        typeText("4x3");
+        kitType("4x3");
         pressReturn();
         addLevel(&state, c.after);
         EXPECT_EQ(kitPendingEvents(), 0);
@@ -605,7 +558,7 @@ TEST_F(EditOps, SizeEntriesAreAcceptedOrAskedAgain) {
         use("", -1);
         Screens expected;
         for (size_t i = 0; i < c.entries.size(); i++) {
-            typeText(c.entries[i]);
+            kitType(c.entries[i]);
             pressReturn();
             expected.push_back(SIZE_PROMPT);
             if (i + 1 < c.entries.size()) {
@@ -632,11 +585,11 @@ TEST_F(EditOps, CancelledOrClosedSizeEntryChangesNothing) {
         int32_t result;
         Screens screens;
     } cases[] = {
-        {"cancel", [] { typeText("3x3"), pressEscape(); }, MODE_RUNNING, {SIZE_PROMPT}},
-        {"close", [] { typeText("3x3"), kitQuit(); }, MODE_QUIT, {SIZE_PROMPT}},
+        {"cancel", [] { kitType("3x3"), pressEscape(); }, MODE_RUNNING, {SIZE_PROMPT}},
+        {"close", [] { kitType("3x3"), kitQuit(); }, MODE_QUIT, {SIZE_PROMPT}},
         {"close in the alert",
          [] {
-             typeText("3"), pressReturn();
+             kitType("3"), pressReturn();
              kitQuit();
          },
          MODE_QUIT,
@@ -675,7 +628,7 @@ TEST_F(EditOps, AllocationFailureWhileMakingALevelChangesNothing) {
             }
             state.tool = 3;
             Snapshot before = snap(state);
-            typeText("2x2");
+            kitType("2x2");
             pressReturn();
             pressReturn(); // closes "Memóriafoglalási hiba"
             levelAllocFailAt(failAt);
@@ -691,7 +644,7 @@ TEST_F(EditOps, AllocationFailureWhileMakingALevelChangesNothing) {
     }
     // Closing the window on the message ends the editor, still with nothing changed.
     use("a", 0);
-    typeText("2x2");
+    kitType("2x2");
     pressReturn();
     kitQuit();
     levelAllocFailAt(2);
@@ -705,7 +658,7 @@ TEST_F(EditOps, AllocationFailureWhileMakingALevelChangesNothing) {
 
 TEST_F(EditOps, NewLevelTakesExactlyThreeBlocks) {
     use("", -1);
-    typeText("19x11");
+    kitType("19x11");
     pressReturn();
     long before = levelAllocCalls();
     addLevel(&state, false);
@@ -778,15 +731,15 @@ TEST_F(EditOps, Rename) {
         int32_t result;
     } cases[] = {
         {"unchanged", [] { pressReturn(); }, "b", true, MODE_RUNNING},
-        {"appended", [] { typeText(" Elso"), pressReturn(); }, "b Elso", true, MODE_RUNNING},
+        {"appended", [] { kitType(" Elso"), pressReturn(); }, "b Elso", true, MODE_RUNNING},
         {"emptied",
          [] {
              kitKey(SDL_SCANCODE_BACKSPACE);
              pressReturn();
          },
          "", true, MODE_RUNNING},
-        {"cancelled", [] { typeText("xyz"), pressEscape(); }, "b", false, MODE_RUNNING},
-        {"closed", [] { typeText("xyz"), kitQuit(); }, "b", false, MODE_QUIT},
+        {"cancelled", [] { kitType("xyz"), pressEscape(); }, "b", false, MODE_RUNNING},
+        {"closed", [] { kitType("xyz"), kitQuit(); }, "b", false, MODE_QUIT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -819,7 +772,7 @@ TEST_F(EditOps, RenameOfAFullLengthName) {
     free(state.current->name);
     state.current->name = (char *)levelAlloc(name.size() + 1);
     strcpy(state.current->name, name.c_str());
-    typeText("q");
+    kitType("q");
     pressReturn();
     renameLevel(&state);
     EXPECT_EQ(std::string(state.current->name), name);
@@ -828,7 +781,7 @@ TEST_F(EditOps, RenameOfAFullLengthName) {
 
 TEST_F(EditOps, RenameWithoutMemoryKeepsTheOldName) {
     use("ab", 0);
-    typeText("uj");
+    kitType("uj");
     pressReturn();
     pressReturn(); // closes the message
     levelAllocFailAt(1);
@@ -908,7 +861,7 @@ TEST_F(EditOps, CancelledSaveKeepsTheEditedNameForNextTime) {
     snprintf(fileName, sizeof fileName, "%s/a", dir.c_str());
     use("a", 0);
     state.unsaved = true;
-    typeText("b");
+    kitType("b");
     pressEscape();
     saveState(&state);
     EXPECT_EQ(shown(), Screens({FILE_PROMPT}));
@@ -1618,7 +1571,7 @@ TEST_F(EditScreen, SessionPaintsRenamesAndSavesByteForByte) {
     std::string path = at("uj.txt");
     // A new file: the first level, 3 x 2, made with End.
     kitKey(SDL_SCANCODE_END);
-    typeText("3x2");
+    kitType("3x2");
     pressReturn();
     kitKey(SDL_SCANCODE_2); // figure
     kitKey(SDL_SCANCODE_RETURN);
@@ -1631,11 +1584,11 @@ TEST_F(EditScreen, SessionPaintsRenamesAndSavesByteForByte) {
     kitClick(9, 5);                   // level cell (0, 1)
     // A 1 x 1 level in front of it, renamed.
     kitKey(SDL_SCANCODE_HOME);
-    typeText("1x1");
+    kitType("1x1");
     pressReturn();
     kitKeyUp(SDL_SCANCODE_RETURN);
     kitKey(SDL_SCANCODE_R);
-    typeText(" A");
+    kitType(" A");
     pressReturn();
     kitKeyUp(SDL_SCANCODE_RETURN);
     kitKey(SDL_SCANCODE_5); // crate on target
@@ -1704,9 +1657,9 @@ TEST_F(EditScreen, ClosingTheWindowAtAnyDepthEndsWithZero) {
     } cases[] = {
         {"editor", "; a\n#@#\n", 0, [] {}},
         {"editor with unsaved changes", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_SPACE); }},
-        {"size entry", nullptr, 0, [] { kitKey(SDL_SCANCODE_END), typeText("2"); }},
-        {"size message", nullptr, 0, [] { kitKey(SDL_SCANCODE_HOME), typeText("0x0"), pressReturn(); }},
-        {"memory message", nullptr, 2, [] { kitKey(SDL_SCANCODE_HOME), typeText("2x2"), pressReturn(); }},
+        {"size entry", nullptr, 0, [] { kitKey(SDL_SCANCODE_END), kitType("2"); }},
+        {"size message", nullptr, 0, [] { kitKey(SDL_SCANCODE_HOME), kitType("0x0"), pressReturn(); }},
+        {"memory message", nullptr, 2, [] { kitKey(SDL_SCANCODE_HOME), kitType("2x2"), pressReturn(); }},
         {"delete question", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_DELETE); }},
         {"name entry", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_R); }},
         // Opening takes three blocks; the fourth is the copy of the new name.
@@ -1801,7 +1754,7 @@ TEST_F(EditScreen, EverySizeComesBackFromSaveExactly) {
     std::string saved = kitReadFile(path);
     kitKeyDown(SDL_SCANCODE_LCTRL);
     kitKeyDown(SDL_SCANCODE_DOWN);
-    typeText("2");
+    kitType("2");
     pressReturn();
     pressReturn();
     kitKeyUp(SDL_SCANCODE_LCTRL);

@@ -79,16 +79,6 @@ bool isTextEntry(const Frame &frame) {
     return hasSprite(frame, 4, 6, TILE_KEY) && hasSprite(frame, 17, 1, TILE_BUTTON_LEFT);
 }
 
-void typeText(const char *text) {
-    for (const char *ch = text; *ch != '\0'; ch++) {
-        SDL_Scancode scancode = *ch == '.'   ? SDL_SCANCODE_PERIOD
-                                : *ch == 'y' ? SDL_SCANCODE_Z
-                                : *ch == 'z' ? SDL_SCANCODE_Y
-                                             : (SDL_Scancode)(SDL_SCANCODE_A + (*ch - 'a'));
-        kitKey(scancode);
-    }
-}
-
 // ---- Refusals ----------------------------------------------------------------------------------------
 
 TEST_F(PlayMode, EveryRefusalShowsItsMessageAndReturnsTheAnswer) {
@@ -216,7 +206,7 @@ TEST_F(PlayMode, SolveSaveUnderANewNameAndLeave) {
     kitKeyDown(SDL_SCANCODE_LCTRL);  // save
     kitKeyDown(SDL_SCANCODE_S);      //
     kitKey(SDL_SCANCODE_BACKSPACE);  // "…/a" becomes "…/"
-    typeText("b.txt");               //
+    kitType("b.txt");                //
     kitKeyDown(SDL_SCANCODE_RETURN); // the name is confirmed
     kitKeyDown(SDL_SCANCODE_RETURN); // the success message is dismissed
     kitKey(SDL_SCANCODE_LEFT);       // Ctrl counts as released: a step

@@ -714,13 +714,7 @@ TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
 
 // Types a file name of lower-case letters and '.', then confirms it.
 void typeName(const char *name) {
-    for (const char *ch = name; *ch != '\0'; ch++) {
-        SDL_Scancode scancode = *ch == '.'   ? SDL_SCANCODE_PERIOD
-                                : *ch == 'y' ? SDL_SCANCODE_Z
-                                : *ch == 'z' ? SDL_SCANCODE_Y
-                                             : (SDL_Scancode)(SDL_SCANCODE_A + (*ch - 'a'));
-        kitKey(scancode);
-    }
+    kitType(name);
     kitKey(SDL_SCANCODE_RETURN);
 }
 
