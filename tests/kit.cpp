@@ -370,15 +370,7 @@ void kitMouseMotion(int x, int y) {
     SDL_PushEvent(&event);
 }
 
-namespace {
-
-// What each physical key types, plain and with Shift, on the Hungarian layout.
-struct TypedKey {
-    SDL_Scancode scancode;
-    const char *plain;
-    const char *shifted;
-};
-const TypedKey HUNGARIAN_KEYS[] = {
+const KitTypedKey KIT_HUNGARIAN_KEYS[KIT_CHARACTER_KEYS] = {
     {SDL_SCANCODE_GRAVE, "0", "§"},
     {SDL_SCANCODE_1, "1", "'"},
     {SDL_SCANCODE_2, "2", "\""},
@@ -403,22 +395,42 @@ const TypedKey HUNGARIAN_KEYS[] = {
     {SDL_SCANCODE_NONUSBACKSLASH, "í", "Í"},
     {SDL_SCANCODE_Y, "z", "Z"},
     {SDL_SCANCODE_Z, "y", "Y"},
-    {SDL_SCANCODE_SPACE, " ", " "},
+    {SDL_SCANCODE_A, "a", "A"},
+    {SDL_SCANCODE_B, "b", "B"},
+    {SDL_SCANCODE_C, "c", "C"},
+    {SDL_SCANCODE_D, "d", "D"},
+    {SDL_SCANCODE_E, "e", "E"},
+    {SDL_SCANCODE_F, "f", "F"},
+    {SDL_SCANCODE_G, "g", "G"},
+    {SDL_SCANCODE_H, "h", "H"},
+    {SDL_SCANCODE_I, "i", "I"},
+    {SDL_SCANCODE_J, "j", "J"},
+    {SDL_SCANCODE_K, "k", "K"},
+    {SDL_SCANCODE_L, "l", "L"},
+    {SDL_SCANCODE_M, "m", "M"},
+    {SDL_SCANCODE_N, "n", "N"},
+    {SDL_SCANCODE_O, "o", "O"},
+    {SDL_SCANCODE_P, "p", "P"},
+    {SDL_SCANCODE_Q, "q", "Q"},
+    {SDL_SCANCODE_R, "r", "R"},
+    {SDL_SCANCODE_S, "s", "S"},
+    {SDL_SCANCODE_T, "t", "T"},
+    {SDL_SCANCODE_U, "u", "U"},
+    {SDL_SCANCODE_V, "v", "V"},
+    {SDL_SCANCODE_W, "w", "W"},
+    {SDL_SCANCODE_X, "x", "X"},
 };
+
+namespace {
 
 // Finds the key for the character at the start of text; its length in bytes, 0 when no key types it.
 size_t findKey(const char *text, SDL_Scancode *scancode, bool *shift) {
-    if (text[0] >= 'a' && text[0] <= 'x') {
-        *scancode = (SDL_Scancode)(SDL_SCANCODE_A + (text[0] - 'a'));
+    if (text[0] == ' ') {
+        *scancode = SDL_SCANCODE_SPACE;
         *shift = false;
         return 1;
     }
-    if (text[0] >= 'A' && text[0] <= 'X') {
-        *scancode = (SDL_Scancode)(SDL_SCANCODE_A + (text[0] - 'A'));
-        *shift = true;
-        return 1;
-    }
-    for (const TypedKey &key : HUNGARIAN_KEYS) {
+    for (const KitTypedKey &key : KIT_HUNGARIAN_KEYS) {
         for (int layer = 0; layer < 2; layer++) {
             const char *typed = layer == 0 ? key.plain : key.shifted;
             size_t length = strlen(typed);

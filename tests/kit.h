@@ -98,6 +98,15 @@ void kitMouseUp(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
 void kitQuit();
 void kitExposed();
 void kitMouseMotion(int x, int y);
+// What each of the 48 character keys types on the Hungarian layout, plain and with Shift.
+struct KitTypedKey {
+    SDL_Scancode scancode;
+    const char *plain;
+    const char *shifted;
+};
+enum : int { KIT_CHARACTER_KEYS = 48 };
+extern const KitTypedKey KIT_HUNGARIAN_KEYS[KIT_CHARACTER_KEYS];
+
 // Types a UTF-8 text on the physical keys of the Hungarian layout (key-downs and key-ups, the left Shift
 // held around shifted characters); fails the test for a character the keyboard cannot type.
 void kitType(const std::string &text);

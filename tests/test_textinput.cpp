@@ -137,62 +137,7 @@ TEST_F(TextInput, LongTextRunsPastTheField) {
 }
 
 TEST_F(TextInput, PhysicalKeysFollowTheHungarianLayout) {
-    struct Case {
-        SDL_Scancode scancode;
-        const char *plain;
-        const char *shifted;
-    } cases[] = {
-        {SDL_SCANCODE_GRAVE, "0", "§"},
-        {SDL_SCANCODE_1, "1", "'"},
-        {SDL_SCANCODE_2, "2", "\""},
-        {SDL_SCANCODE_3, "3", "+"},
-        {SDL_SCANCODE_4, "4", "!"},
-        {SDL_SCANCODE_5, "5", "%"},
-        {SDL_SCANCODE_6, "6", "/"},
-        {SDL_SCANCODE_7, "7", "="},
-        {SDL_SCANCODE_8, "8", "("},
-        {SDL_SCANCODE_9, "9", ")"},
-        {SDL_SCANCODE_0, "ö", "Ö"},
-        {SDL_SCANCODE_MINUS, "ü", "Ü"},
-        {SDL_SCANCODE_EQUALS, "ó", "Ó"},
-        {SDL_SCANCODE_LEFTBRACKET, "ő", "Ő"},
-        {SDL_SCANCODE_RIGHTBRACKET, "ú", "Ú"},
-        {SDL_SCANCODE_BACKSLASH, "ű", "Ű"},
-        {SDL_SCANCODE_SEMICOLON, "é", "É"},
-        {SDL_SCANCODE_APOSTROPHE, "á", "Á"},
-        {SDL_SCANCODE_COMMA, ",", "?"},
-        {SDL_SCANCODE_PERIOD, ".", ":"},
-        {SDL_SCANCODE_SLASH, "-", "_"},
-        {SDL_SCANCODE_NONUSBACKSLASH, "í", "Í"},
-        {SDL_SCANCODE_Y, "z", "Z"},
-        {SDL_SCANCODE_Z, "y", "Y"},
-        {SDL_SCANCODE_A, "a", "A"},
-        {SDL_SCANCODE_B, "b", "B"},
-        {SDL_SCANCODE_C, "c", "C"},
-        {SDL_SCANCODE_D, "d", "D"},
-        {SDL_SCANCODE_E, "e", "E"},
-        {SDL_SCANCODE_F, "f", "F"},
-        {SDL_SCANCODE_G, "g", "G"},
-        {SDL_SCANCODE_H, "h", "H"},
-        {SDL_SCANCODE_I, "i", "I"},
-        {SDL_SCANCODE_J, "j", "J"},
-        {SDL_SCANCODE_K, "k", "K"},
-        {SDL_SCANCODE_L, "l", "L"},
-        {SDL_SCANCODE_M, "m", "M"},
-        {SDL_SCANCODE_N, "n", "N"},
-        {SDL_SCANCODE_O, "o", "O"},
-        {SDL_SCANCODE_P, "p", "P"},
-        {SDL_SCANCODE_Q, "q", "Q"},
-        {SDL_SCANCODE_R, "r", "R"},
-        {SDL_SCANCODE_S, "s", "S"},
-        {SDL_SCANCODE_T, "t", "T"},
-        {SDL_SCANCODE_U, "u", "U"},
-        {SDL_SCANCODE_V, "v", "V"},
-        {SDL_SCANCODE_W, "w", "W"},
-        {SDL_SCANCODE_X, "x", "X"},
-    };
-    ASSERT_EQ(sizeof(cases) / sizeof(cases[0]), 48u);
-    for (const Case &c : cases) {
+    for (const KitTypedKey &c : KIT_HUNGARIAN_KEYS) {
         for (bool shift : {false, true}) {
             char buffer[64] = "a";
             InputState s = state(buffer);
