@@ -21,13 +21,8 @@ BENCHMARK(BM_EditFloor)->Unit(benchmark::kMicrosecond);
 // Arguments: width, height.
 void BM_EditRender(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
-    Level *before = benchLevel(3, 3, "Előző");
-    Level *level = benchLevel((int32_t)state.range(0), (int32_t)state.range(1), "Tizenkilencszer tizenegy");
-    Level *after = benchLevel(3, 3, "Következő");
-    before->next = level;
-    level->prev = before;
-    level->next = after;
-    after->prev = level;
+    Level *before = nullptr;
+    Level *level = benchLevelBetweenNeighbours((int32_t)state.range(0), (int32_t)state.range(1), &before);
     char fileName[64] = "szintek.txt";
     edit::EditState editState = {before, level, 4,        3,           2,        MODE_RUNNING,
                                  false,  false, fileName, s->renderer, s->atlas, s->font};

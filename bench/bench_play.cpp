@@ -21,13 +21,8 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
 // Arguments: width, height. The level lies between two neighbours, so both level arrows are drawn.
 void BM_PlayRender(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
-    Level *before = benchLevel(3, 3, "Előző");
-    Level *level = benchLevel((int32_t)state.range(0), (int32_t)state.range(1), "Tizenkilencszer tizenegy");
-    Level *after = benchLevel(3, 3, "Következő");
-    before->next = level;
-    level->prev = before;
-    level->next = after;
-    after->prev = level;
+    Level *before = nullptr;
+    Level *level = benchLevelBetweenNeighbours((int32_t)state.range(0), (int32_t)state.range(1), &before);
     play::PlayState playState;
     memset(&playState, 0, sizeof(playState));
     playState.first = before;

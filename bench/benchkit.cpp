@@ -102,3 +102,15 @@ Level *benchLevel(int32_t width, int32_t height, const char *name) {
     level->next = nullptr;
     return level;
 }
+
+Level *benchLevelBetweenNeighbours(int32_t width, int32_t height, Level **first) {
+    Level *before = benchLevel(3, 3, "Előző");
+    Level *level = benchLevel(width, height, "Tizenkilencszer tizenegy");
+    Level *after = benchLevel(3, 3, "Következő");
+    before->next = level;
+    level->prev = before;
+    level->next = after;
+    after->prev = level;
+    *first = before;
+    return level;
+}

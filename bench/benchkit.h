@@ -27,6 +27,10 @@ void benchFloor(benchmark::State &state);
 // cells draw a sprite over the floor; the figure stands at (1, 1). Released with freeLevel.
 Level *benchLevel(int32_t width, int32_t height, const char *name);
 
+// A busy level of the given size between two small neighbours, so that both level arrows are drawn; the
+// list's first level comes back through first (release it with unloadLevel).
+Level *benchLevelBetweenNeighbours(int32_t width, int32_t height, Level **first);
+
 #define BENCH_OPEN_SCREEN(state, s)                                                                                    \
     BenchScreen *s = benchScreen();                                                                                    \
     if (s == nullptr) {                                                                                                \
