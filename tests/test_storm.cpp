@@ -45,44 +45,6 @@ bool rngPerMille(Rng *rng, int32_t chance) {
 
 // ---- Events.
 
-SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode, bool repeat) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat ? 1 : 0;
-    event.key.keysym.scancode = scancode;
-    return event;
-}
-
-SDL_Event buttonEvent(Uint32 type, int32_t x, int32_t y, Uint8 button) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.button.button = button;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
-SDL_Event windowEvent(Uint8 what) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = what;
-    event.window.windowID = 1;
-    return event;
-}
-
-SDL_Event quitEvent() {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_QUIT;
-    return event;
-}
-
 void push(const SDL_Event &event) {
     SDL_Event copy = event;
     SDL_PushEvent(&copy);
@@ -269,31 +231,31 @@ SDL_Event stormEvent(Rng *rng, const StormMix &mix) {
     SDL_Event event;
     int32_t kind = rngBelow(rng, 1000);
     if (mix.focusCount > 0 && rngPerMille(rng, mix.focusPerMille)) {
-        event = keyEvent(SDL_KEYDOWN, mix.focus[rngBelow(rng, mix.focusCount)], rngPerMille(rng, 150));
+        event = kitKeyEvent(SDL_KEYDOWN, mix.focus[rngBelow(rng, mix.focusCount)], rngPerMille(rng, 150));
     } else if (kind < mix.quitPerMille) {
-        event = quitEvent();
+        event = kitQuitEvent();
     } else if (kind < 520) {
-        event = keyEvent(SDL_KEYDOWN, stormKey(rng), rngPerMille(rng, 150));
+        event = kitKeyEvent(SDL_KEYDOWN, stormKey(rng), rngPerMille(rng, 150));
     } else if (kind < 700) {
         // A quarter of the releases let go of a Ctrl key, so that Ctrl is held only now and then.
         SDL_Scancode ctrl = rngPerMille(rng, 500) ? SDL_SCANCODE_LCTRL : SDL_SCANCODE_RCTRL;
-        event = keyEvent(SDL_KEYUP, rngPerMille(rng, 250) ? ctrl : stormKey(rng), false);
+        event = kitKeyEvent(SDL_KEYUP, rngPerMille(rng, 250) ? ctrl : stormKey(rng), false);
     } else if (kind < 920) {
         int32_t x = 0;
         int32_t y = 0;
         stormPoint(rng, &x, &y);
-        event = buttonEvent(SDL_MOUSEBUTTONDOWN, x, y, STORM_BUTTONS[rngBelow(rng, 8)]);
+        event = kitButtonEvent(SDL_MOUSEBUTTONDOWN, x, y, STORM_BUTTONS[rngBelow(rng, 8)]);
     } else if (kind < 950) {
         int32_t x = 0;
         int32_t y = 0;
         stormPoint(rng, &x, &y);
-        event = buttonEvent(SDL_MOUSEBUTTONUP, x, y, STORM_BUTTONS[rngBelow(rng, 8)]);
+        event = kitButtonEvent(SDL_MOUSEBUTTONUP, x, y, STORM_BUTTONS[rngBelow(rng, 8)]);
     } else if (kind < 975) {
-        event = windowEvent(SDL_WINDOWEVENT_EXPOSED);
+        event = kitWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     } else if (kind < 985) {
         const Uint8 others[] = {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST,
                                 SDL_WINDOWEVENT_ENTER, SDL_WINDOWEVENT_MOVED,        SDL_WINDOWEVENT_CLOSE};
-        event = windowEvent(others[rngBelow(rng, 6)]);
+        event = kitWindowEvent(others[rngBelow(rng, 6)]);
     } else {
         SDL_zero(event);
         const Uint32 others[] = {SDL_MOUSEMOTION, SDL_MOUSEWHEEL, SDL_TEXTINPUT, SDL_KEYMAPCHANGED};
@@ -320,7 +282,7 @@ void pushSize(Rng *rng) {
         } else if (*p == '-') {
             scancode = SDL_SCANCODE_SLASH;
         }
-        push(keyEvent(SDL_KEYDOWN, scancode, false));
+        push(kitKeyEvent(SDL_KEYDOWN, scancode, false));
     }
 }
 
@@ -338,8 +300,8 @@ void pushReplies(Rng *rng, bool noSlash) {
     }
     bool escapeFirst = rngPerMille(rng, 500);
     for (int32_t i = 0; i < 4; i++) {
-        push(keyEvent(SDL_KEYDOWN, escapeFirst ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_RETURN, false));
-        push(keyEvent(SDL_KEYDOWN, escapeFirst ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE, false));
+        push(kitKeyEvent(SDL_KEYDOWN, escapeFirst ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_RETURN, false));
+        push(kitKeyEvent(SDL_KEYDOWN, escapeFirst ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE, false));
     }
 }
 
@@ -1159,7 +1121,7 @@ std::vector<SDL_Event> pushScript(Rng *rng, int32_t events, const StormMix &mix)
     for (int32_t i = 0; i < events; i++) {
         script.push_back(stormEvent(rng, mix));
     }
-    script.push_back(quitEvent());
+    script.push_back(kitQuitEvent());
     for (const SDL_Event &event : script) {
         push(event);
     }
