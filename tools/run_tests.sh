@@ -8,20 +8,19 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 echo "== plain build"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORIX_TESTS=ON -DLADORIX_BENCH=ON
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLADORIX_SANITIZE=ON -DLADORIX_BENCH=OFF
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLADORIX_SANITIZE=ON -DLADORIX_TESTS=ON \
+    -DLADORIX_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
 
-if [ -x "$root/tools/run_fuzz.sh" ] || [ -f "$root/tools/run_fuzz.sh" ]; then
-    echo "== fuzzing"
-    bash "$root/tools/run_fuzz.sh" 60
-fi
+echo "== fuzzing"
+bash "$root/tools/run_fuzz.sh" 60
 
 echo "== static checks"
 bash "$root/tools/run_static.sh"

@@ -41,14 +41,18 @@ build() { # build-dir, cmake options...
     cmake --build "$dir" -j "$jobs"
 }
 
-# A folder to play in: the atlas, the font and every sample collection.
+# A folder to play in: the atlas and the font, brought up to date, and every sample collection that the
+# player has no file of the same name for (a collection saved there is never overwritten).
 prepare_play_folder() {
     local folder="$1"
     mkdir -p "$folder"
     cp "$root/assets/tiles.png" "$root/assets/font.ttf" "$folder/"
     for level in "$root"/levels/*; do
         [ -f "$level" ] || continue
-        cp "$level" "$folder/"
+        local target="$folder/$(basename "$level")"
+        if [ ! -e "$target" ] && [ ! -L "$target" ]; then
+            cp "$level" "$target"
+        fi
     done
 }
 
