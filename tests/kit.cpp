@@ -1,6 +1,8 @@
 // Headless test kit: dummy-driver window, test atlas, frame read-back and scripted events.
 #include "kit.h"
 
+#include "input.h"
+
 #include <SDL_image.h>
 #include <stdlib.h>
 
@@ -279,6 +281,18 @@ bool kitSaveFrame(const Frame &frame, const char *path) {
     bool ok = IMG_SavePNG(surface, path) == 0;
     SDL_FreeSurface(surface);
     return ok;
+}
+
+Frame kitDialogFrame(const Kit &kit, bool question, const char *text) {
+    kitFlushEvents();
+    kitKeyDown(SDL_SCANCODE_RETURN);
+    int answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
+                          : alertBox(kit.renderer, kit.atlas, kit.font, text);
+    EXPECT_EQ(answer, DIALOG_OK) << text;
+    Frame frame = kitLastFrame();
+    kitFlushEvents();
+    kitResetPresents();
+    return frame;
 }
 
 SDL_Event kitKeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat) {

@@ -81,6 +81,10 @@ SDL_Rect kitColourBox(const Frame &frame, SDL_Color colour, int column0, int row
 // Writes a frame as a PNG, for looking at a failure.
 bool kitSaveFrame(const Frame &frame, const char *path);
 
+// The frame of a dialog exactly as the dialog itself draws it (a question when question is true), to tell
+// which dialog a screen showed; leaves the event queue empty and the frame count at zero.
+Frame kitDialogFrame(const Kit &kit, bool question, const char *text);
+
 // Events as values, for handlers called directly.
 SDL_Event kitKeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false);
 SDL_Event kitButtonEvent(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT);

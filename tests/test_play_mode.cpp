@@ -35,18 +35,7 @@ class PlayMode : public KitTest {
         KitTest::TearDown();
     }
 
-    // The frame of a dialog as the dialog itself draws it.
-    Frame dialogFrame(bool question, const char *text) {
-        kitFlushEvents();
-        kitKeyDown(SDL_SCANCODE_RETURN);
-        int answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
-                              : alertBox(kit.renderer, kit.atlas, kit.font, text);
-        EXPECT_EQ(answer, DIALOG_OK);
-        Frame frame = kitLastFrame();
-        kitFlushEvents();
-        kitResetPresents();
-        return frame;
-    }
+    Frame dialogFrame(bool question, const char *text) { return kitDialogFrame(kit, question, text); }
 
     // Runs play mode on the file at path with the events already queued; keeps every frame presented.
     int run() {

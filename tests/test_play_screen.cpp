@@ -75,18 +75,7 @@ class PlayScreen : public KitTest {
         ASSERT_TRUE(play::fillState(&state, first));
     }
 
-    // The frame of a dialog as the dialog itself draws it.
-    Frame dialogFrame(bool question, const char *text) {
-        kitFlushEvents();
-        kitKey(SDL_SCANCODE_RETURN);
-        int answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
-                              : alertBox(kit.renderer, kit.atlas, kit.font, text);
-        EXPECT_EQ(answer, DIALOG_OK);
-        Frame frame = kitLastFrame();
-        kitFlushEvents();
-        kitResetPresents();
-        return frame;
-    }
+    Frame dialogFrame(bool question, const char *text) { return kitDialogFrame(kit, question, text); }
 
     // Sends one event; with a hook that keeps every frame presented meanwhile.
     bool send(SDL_Event event) {
