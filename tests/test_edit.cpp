@@ -1167,28 +1167,6 @@ TEST_F(EditOps, ScreenWithTheGameAtlasEqualsEveryLayerPainted) {
     SDL_DestroyTexture(atlas);
 }
 
-SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.key.keysym.scancode = scancode;
-    return event;
-}
-
-SDL_Event clickEvent(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 type = SDL_MOUSEBUTTONDOWN) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.button.x = x;
-    event.button.y = y;
-    event.button.button = button;
-    return event;
-}
-
-SDL_Event cellClick(int column, int row, Uint8 button = SDL_BUTTON_LEFT) {
-    return clickEvent(column * 64 + 32, row * 64 + 32, button);
-}
-
 // The state a handler test starts from: three 3 x 2 levels, the middle one current, at its block (9, 4).
 struct HandlerStart {
     int current = 1;
@@ -1203,6 +1181,21 @@ struct HandlerEnd {
     bool ctrlHeld, unsaved;
     int paintedIndex; // a cell of the current level that now holds tool + 1, or -1
 };
+
+// Checks the state after a handler test: level, cursor, palette entry, flags, the painted cell and the list.
+void expectEnd(const EditState &state, const HandlerEnd &end) {
+    EXPECT_EQ(indexOf(state.first, state.current), end.current);
+    EXPECT_EQ(state.cursorX, end.cursorX);
+    EXPECT_EQ(state.cursorY, end.cursorY);
+    EXPECT_EQ(state.tool, end.tool);
+    EXPECT_EQ(state.ctrlHeld, end.ctrlHeld);
+    EXPECT_EQ(state.unsaved, end.unsaved);
+    EXPECT_EQ(state.result, MODE_RUNNING);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(state.current->cells[i], i == end.paintedIndex ? STATE_PLAYER_ON_TARGET : STATE_FLOOR);
+    }
+    EXPECT_TRUE(stateValid(state));
+}
 
 TEST_F(EditOps, KeysWithoutDialogs) {
     struct Case {
@@ -1263,21 +1256,11 @@ TEST_F(EditOps, KeysWithoutDialogs) {
         state.cursorX = 1;
         state.tool = 2;
         state.ctrlHeld = c.ctrl;
-        SDL_Event event = keyEvent(c.type, c.key);
+        SDL_Event event = kitKeyEvent(c.type, c.key);
         int presents = kitPresentCount();
         EXPECT_EQ(handleEvent(&event, &state), c.end.redraw);
         EXPECT_EQ(kitPresentCount(), presents) << "no dialog, no drawing";
-        EXPECT_EQ(indexOf(state.first, state.current), c.end.current);
-        EXPECT_EQ(state.cursorX, c.end.cursorX);
-        EXPECT_EQ(state.cursorY, c.end.cursorY);
-        EXPECT_EQ(state.tool, c.end.tool);
-        EXPECT_EQ(state.ctrlHeld, c.end.ctrlHeld);
-        EXPECT_EQ(state.unsaved, c.end.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
-        for (int i = 0; i < 6; i++) {
-            EXPECT_EQ(state.current->cells[i], i == c.end.paintedIndex ? STATE_PLAYER_ON_TARGET : STATE_FLOOR);
-        }
-        EXPECT_TRUE(stateValid(state));
+        expectEnd(state, c.end);
         unloadLevel(state.first);
         state.first = nullptr;
     }
@@ -1290,23 +1273,23 @@ TEST_F(EditOps, KeysAndClicksThatAsk) {
         bool ctrl;
         Screens screens;
     } cases[] = {
-        {"R", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), false, {NAME_PROMPT}},
-        {"Escape", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), false, {LEAVE_QUESTION}},
-        {"Home", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), false, {SIZE_PROMPT}},
-        {"End", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), false, {SIZE_PROMPT}},
-        {"Delete", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), false, {DELETE_QUESTION}},
-        {"Ctrl+S", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), true, {FILE_PROMPT}},
-        {"Ctrl+Down", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), true, {FILE_PROMPT}},
-        {"exit button", cellClick(0, 0), false, {LEAVE_QUESTION}},
-        {"save button", cellClick(0, 1, SDL_BUTTON_RIGHT), false, {FILE_PROMPT}},
-        {"add in front", cellClick(1, 11, SDL_BUTTON_MIDDLE), false, {SIZE_PROMPT}},
-        {"add behind", cellClick(18, 11), false, {SIZE_PROMPT}},
-        {"delete button", cellClick(0, 10), false, {DELETE_QUESTION}},
-        {"name, left end", cellClick(2, 11), false, {NAME_PROMPT}},
-        {"name, right end", cellClick(17, 11), false, {NAME_PROMPT}},
-        {"name, middle, with Ctrl held", cellClick(10, 11), true, {NAME_PROMPT}},
-        {"exit button with Ctrl held", cellClick(0, 0), true, {LEAVE_QUESTION}},
-        {"add behind with Ctrl held", cellClick(18, 11), true, {SIZE_PROMPT}},
+        {"R", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), false, {NAME_PROMPT}},
+        {"Escape", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), false, {LEAVE_QUESTION}},
+        {"Home", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), false, {SIZE_PROMPT}},
+        {"End", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), false, {SIZE_PROMPT}},
+        {"Delete", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), false, {DELETE_QUESTION}},
+        {"Ctrl+S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), true, {FILE_PROMPT}},
+        {"Ctrl+Down", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), true, {FILE_PROMPT}},
+        {"exit button", kitCellClickEvent(0, 0), false, {LEAVE_QUESTION}},
+        {"save button", kitCellClickEvent(0, 1, SDL_BUTTON_RIGHT), false, {FILE_PROMPT}},
+        {"add in front", kitCellClickEvent(1, 11, SDL_BUTTON_MIDDLE), false, {SIZE_PROMPT}},
+        {"add behind", kitCellClickEvent(18, 11), false, {SIZE_PROMPT}},
+        {"delete button", kitCellClickEvent(0, 10), false, {DELETE_QUESTION}},
+        {"name, left end", kitCellClickEvent(2, 11), false, {NAME_PROMPT}},
+        {"name, right end", kitCellClickEvent(17, 11), false, {NAME_PROMPT}},
+        {"name, middle, with Ctrl held", kitCellClickEvent(10, 11), true, {NAME_PROMPT}},
+        {"exit button with Ctrl held", kitCellClickEvent(0, 0), true, {LEAVE_QUESTION}},
+        {"add behind with Ctrl held", kitCellClickEvent(18, 11), true, {SIZE_PROMPT}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1333,8 +1316,8 @@ TEST_F(EditOps, KeysAndClicksThatAsk) {
 
 TEST_F(EditOps, AfterCtrlSaveCtrlStaysReleased) {
     use("a", 0);
-    SDL_Event ctrl = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
-    SDL_Event s = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_S);
+    SDL_Event ctrl = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
+    SDL_Event s = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S);
     EXPECT_FALSE(handleEvent(&ctrl, &state));
     pressEscape();
     EXPECT_TRUE(handleEvent(&s, &state));
@@ -1342,7 +1325,7 @@ TEST_F(EditOps, AfterCtrlSaveCtrlStaysReleased) {
     // Ctrl is still down on the keyboard, but S moves the cursor again until Ctrl is pressed anew.
     EXPECT_TRUE(handleEvent(&s, &state));
     EXPECT_EQ(state.cursorY, 1);
-    SDL_Event w = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_W);
+    SDL_Event w = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W);
     EXPECT_FALSE(handleEvent(&ctrl, &state));
     EXPECT_FALSE(handleEvent(&w, &state));
     EXPECT_EQ(state.cursorY, 1);
@@ -1360,27 +1343,42 @@ TEST_F(EditOps, Clicks) {
         bool ctrl;
         HandlerEnd end;
     } cases[] = {
-        {"palette wall", cellClick(0, 2), false, {true, 1, 1, 0, 0, false, false, -1}},
-        {"palette floor", cellClick(0, 8, SDL_BUTTON_RIGHT), false, {true, 1, 1, 0, 6, false, false, -1}},
-        {"palette crate, Ctrl held", cellClick(0, 5), true, {true, 1, 1, 0, 3, true, false, -1}},
-        {"level cell (1,1)", cellClick(10, 5), false, {true, 1, 1, 1, 2, false, true, 4}},
+        {"palette wall", kitCellClickEvent(0, 2), false, {true, 1, 1, 0, 0, false, false, -1}},
+        {"palette floor", kitCellClickEvent(0, 8, SDL_BUTTON_RIGHT), false, {true, 1, 1, 0, 6, false, false, -1}},
+        {"palette crate, Ctrl held", kitCellClickEvent(0, 5), true, {true, 1, 1, 0, 3, true, false, -1}},
+        {"level cell (1,1)", kitCellClickEvent(10, 5), false, {true, 1, 1, 1, 2, false, true, 4}},
         {"level cell (2,0), right button",
-         cellClick(11, 4, SDL_BUTTON_RIGHT),
+         kitCellClickEvent(11, 4, SDL_BUTTON_RIGHT),
          false,
          {true, 1, 2, 0, 2, false, true, 2}},
-        {"level cell (0,0), Ctrl held", cellClick(9, 4), true, {true, 1, 0, 0, 2, true, true, 0}},
-        {"level corner pixel", clickEvent(9 * 64, 4 * 64), false, {true, 1, 0, 0, 2, false, true, 0}},
-        {"last pixel of the level", clickEvent(12 * 64 - 1, 6 * 64 - 1), false, {true, 1, 2, 1, 2, false, true, 5}},
-        {"beside the level", clickEvent(9 * 64 - 1, 4 * 64), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"below the level", clickEvent(10 * 64, 6 * 64), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"next arrow", cellClick(19, 11), false, {true, 2, 0, 0, 2, false, false, -1}},
-        {"previous arrow", cellClick(0, 11, SDL_BUTTON_MIDDLE), false, {true, 0, 0, 0, 2, false, false, -1}},
-        {"top right corner", cellClick(19, 0), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"under the palette", cellClick(0, 9), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"row 10 beside delete", cellClick(1, 10), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"outside the window", clickEvent(-5, 2000), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"level cell (0,0), Ctrl held", kitCellClickEvent(9, 4), true, {true, 1, 0, 0, 2, true, true, 0}},
+        {"level corner pixel",
+         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64, 4 * 64),
+         false,
+         {true, 1, 0, 0, 2, false, true, 0}},
+        {"last pixel of the level",
+         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 12 * 64 - 1, 6 * 64 - 1),
+         false,
+         {true, 1, 2, 1, 2, false, true, 5}},
+        {"beside the level",
+         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64 - 1, 4 * 64),
+         false,
+         {false, 1, 1, 0, 2, false, false, -1}},
+        {"below the level",
+         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 10 * 64, 6 * 64),
+         false,
+         {false, 1, 1, 0, 2, false, false, -1}},
+        {"next arrow", kitCellClickEvent(19, 11), false, {true, 2, 0, 0, 2, false, false, -1}},
+        {"previous arrow", kitCellClickEvent(0, 11, SDL_BUTTON_MIDDLE), false, {true, 0, 0, 0, 2, false, false, -1}},
+        {"top right corner", kitCellClickEvent(19, 0), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"under the palette", kitCellClickEvent(0, 9), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"row 10 beside delete", kitCellClickEvent(1, 10), false, {false, 1, 1, 0, 2, false, false, -1}},
+        {"outside the window",
+         kitButtonEvent(SDL_MOUSEBUTTONDOWN, -5, 2000),
+         false,
+         {false, 1, 1, 0, 2, false, false, -1}},
         {"button release on a cell",
-         clickEvent(10 * 64, 4 * 64, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP),
+         kitButtonEvent(SDL_MOUSEBUTTONUP, 10 * 64, 4 * 64),
          false,
          {false, 1, 1, 0, 2, false, false, -1}},
     };
@@ -1393,16 +1391,7 @@ TEST_F(EditOps, Clicks) {
         int presents = kitPresentCount();
         EXPECT_EQ(handleEvent(&c.event, &state), c.end.redraw);
         EXPECT_EQ(kitPresentCount(), presents);
-        EXPECT_EQ(indexOf(state.first, state.current), c.end.current);
-        EXPECT_EQ(state.cursorX, c.end.cursorX);
-        EXPECT_EQ(state.cursorY, c.end.cursorY);
-        EXPECT_EQ(state.tool, c.end.tool);
-        EXPECT_EQ(state.ctrlHeld, c.end.ctrlHeld);
-        EXPECT_EQ(state.unsaved, c.end.unsaved);
-        for (int i = 0; i < 6; i++) {
-            EXPECT_EQ(state.current->cells[i], i == c.end.paintedIndex ? STATE_PLAYER_ON_TARGET : STATE_FLOOR);
-        }
-        EXPECT_TRUE(stateValid(state));
+        expectEnd(state, c.end);
         unloadLevel(state.first);
         state.first = nullptr;
     }
@@ -1414,20 +1403,20 @@ TEST_F(EditOps, ControlsOfAnEmptyCollection) {
         SDL_Event event;
         bool redraw;
     } cases[] = {
-        {"left", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), false},
-        {"S", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), false},
-        {"Return", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), true},
-        {"Space", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), true},
-        {"Page Up", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEUP), true},
-        {"Page Down", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN), true},
-        {"Delete", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), true},
-        {"R", keyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), true},
-        {"previous arrow", cellClick(0, 11), true},
-        {"next arrow", cellClick(19, 11), true},
-        {"delete button", cellClick(0, 10), true},
-        {"palette", cellClick(0, 2), false},
-        {"where a level would be", cellClick(10, 5), false},
-        {"name row", cellClick(10, 11), false},
+        {"left", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), false},
+        {"S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), false},
+        {"Return", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), true},
+        {"Space", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), true},
+        {"Page Up", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEUP), true},
+        {"Page Down", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN), true},
+        {"Delete", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), true},
+        {"R", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), true},
+        {"previous arrow", kitCellClickEvent(0, 11), true},
+        {"next arrow", kitCellClickEvent(19, 11), true},
+        {"delete button", kitCellClickEvent(0, 10), true},
+        {"palette", kitCellClickEvent(0, 2), false},
+        {"where a level would be", kitCellClickEvent(10, 5), false},
+        {"name row", kitCellClickEvent(10, 11), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1441,7 +1430,7 @@ TEST_F(EditOps, ControlsOfAnEmptyCollection) {
         EXPECT_EQ(state.result, MODE_RUNNING);
     }
     // The digit keys still choose the entry, unseen until a level exists.
-    SDL_Event five = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_5);
+    SDL_Event five = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_5);
     EXPECT_TRUE(handleEvent(&five, &state));
     EXPECT_EQ(state.tool, 4);
 }
