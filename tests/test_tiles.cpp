@@ -187,20 +187,44 @@ SDL_Surface *makeNoiseAtlas(uint32_t seed) {
     return surface;
 }
 
-TEST_F(TilesScreen, OpaqueSpritesLookExactlyAsBlended) {
-    SDL_Surface *atlasSurface = makeNoiseAtlas(7);
-    SDL_Surface *backSurface = makeNoiseAtlas(99);
-    ASSERT_NE(atlasSurface, nullptr);
-    SDL_Texture *atlas = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
-    SDL_Texture *reference = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
-    SDL_Texture *back = SDL_CreateTextureFromSurface(kit.renderer, backSurface);
-    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
+// Three textures from noise: the atlas under test, an independent copy of it drawn the plain way for
+// reference, and a full-window picture to leave behind as dirt (or to draw sprites over).
+class NoiseScreen : public TilesScreen {
+  protected:
+    void make(uint32_t atlasSeed, uint32_t dirtSeed) {
+        SDL_Surface *atlasSurface = makeNoiseAtlas(atlasSeed);
+        SDL_Surface *dirtSurface = makeNoiseAtlas(dirtSeed);
+        ASSERT_NE(atlasSurface, nullptr);
+        ASSERT_NE(dirtSurface, nullptr);
+        atlas = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
+        reference = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
+        dirt = SDL_CreateTextureFromSurface(kit.renderer, dirtSurface);
+        SDL_FreeSurface(atlasSurface);
+        SDL_FreeSurface(dirtSurface);
+        ASSERT_TRUE(atlas != nullptr && reference != nullptr && dirt != nullptr);
+        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(dirt, SDL_BLENDMODE_NONE);
+    }
+    void TearDown() override {
+        for (SDL_Texture *texture : {atlas, reference, dirt}) {
+            if (texture != nullptr) {
+                SDL_DestroyTexture(texture);
+            }
+        }
+        TilesScreen::TearDown();
+    }
+    SDL_Texture *atlas = nullptr;
+    SDL_Texture *reference = nullptr;
+    SDL_Texture *dirt = nullptr;
+};
+
+TEST_F(NoiseScreen, OpaqueSpritesLookExactlyAsBlended) {
+    make(7, 99);
     Frame frames[2];
     for (int pass = 0; pass < 2; pass++) {
         SDL_RenderClear(kit.renderer);
-        SDL_RenderCopy(kit.renderer, back, nullptr, nullptr);
+        SDL_RenderCopy(kit.renderer, dirt, nullptr, nullptr);
         for (int i = 0; i < GRID_COLUMNS * GRID_ROWS; i++) {
             Tile tile = i % (TILE_COUNT + 2) - 1; // every sprite and two unknown ids
             int column = i % GRID_COLUMNS, row = i / GRID_COLUMNS;
@@ -224,22 +248,10 @@ TEST_F(TilesScreen, OpaqueSpritesLookExactlyAsBlended) {
     SDL_GetTextureBlendMode(atlas, &mode);
     EXPECT_EQ(mode, SDL_BLENDMODE_BLEND);
     EXPECT_EQ(SDL_GetRenderTarget(kit.renderer), nullptr);
-    SDL_DestroyTexture(atlas);
-    SDL_DestroyTexture(reference);
-    SDL_DestroyTexture(back);
-    SDL_FreeSurface(atlasSurface);
-    SDL_FreeSurface(backSurface);
 }
 
-TEST_F(TilesScreen, BackgroundLooksExactlyAsClearAndFill) {
-    SDL_Surface *atlasSurface = makeNoiseAtlas(11);
-    SDL_Surface *dirtSurface = makeNoiseAtlas(5);
-    SDL_Texture *atlas = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
-    SDL_Texture *reference = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
-    SDL_Texture *dirt = SDL_CreateTextureFromSurface(kit.renderer, dirtSurface);
-    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(dirt, SDL_BLENDMODE_NONE);
+TEST_F(NoiseScreen, BackgroundLooksExactlyAsClearAndFill) {
+    make(11, 5);
     // An opaque background (even id) and one with transparent pixels (odd id), over a frame left dirty.
     for (Tile tile : {TILE_BG_ALT, TILE_BG, TILE_FLOOR, TILE_WALL}) {
         Frame frames[2];
@@ -262,22 +274,10 @@ TEST_F(TilesScreen, BackgroundLooksExactlyAsClearAndFill) {
         EXPECT_TRUE(frames[0] == frames[1]) << "background " << tile;
         EXPECT_EQ(tileIsOpaque(kit.renderer, atlas, tile), tile % 2 == 0) << "background " << tile;
     }
-    SDL_DestroyTexture(atlas);
-    SDL_DestroyTexture(reference);
-    SDL_DestroyTexture(dirt);
-    SDL_FreeSurface(atlasSurface);
-    SDL_FreeSurface(dirtSurface);
 }
 
-TEST_F(TilesScreen, BoardLooksExactlyAsDrawnInTurn) {
-    SDL_Surface *atlasSurface = makeNoiseAtlas(13);
-    SDL_Surface *dirtSurface = makeNoiseAtlas(3);
-    SDL_Texture *atlas = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
-    SDL_Texture *reference = SDL_CreateTextureFromSurface(kit.renderer, atlasSurface);
-    SDL_Texture *dirt = SDL_CreateTextureFromSurface(kit.renderer, dirtSurface);
-    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(dirt, SDL_BLENDMODE_NONE);
+TEST_F(NoiseScreen, BoardLooksExactlyAsDrawnInTurn) {
+    make(13, 3);
     // Even sprite ids are opaque in the noise atlas, odd ones are not.
     struct Case {
         Tile background, floor;
@@ -328,11 +328,6 @@ TEST_F(TilesScreen, BoardLooksExactlyAsDrawnInTurn) {
         EXPECT_TRUE(frames[0] == frames[1])
             << "background " << c.background << ", floor " << c.floor << ", " << c.width << "x" << c.height;
     }
-    SDL_DestroyTexture(atlas);
-    SDL_DestroyTexture(reference);
-    SDL_DestroyTexture(dirt);
-    SDL_FreeSurface(atlasSurface);
-    SDL_FreeSurface(dirtSurface);
 }
 
 TEST(LevelSprites, EveryCellValueOnBothBoardScreens) {
