@@ -16,17 +16,6 @@ struct Shell {
     SDL_Renderer *renderer;
 };
 
-bool openShell(Shell *shell) {
-    *shell = Shell{};
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        return false;
-    }
-    shell->window =
-        SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH, WINDOW_HEIGHT, 0);
-    shell->renderer = shell->window != nullptr ? SDL_CreateRenderer(shell->window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    return shell->renderer != nullptr;
-}
-
 void closeShell(Shell *shell) {
     if (shell->renderer != nullptr) {
         SDL_DestroyRenderer(shell->renderer);
@@ -37,13 +26,29 @@ void closeShell(Shell *shell) {
     SDL_Quit();
 }
 
-void BM_FloorStartup(benchmark::State &state) {
+// Starts SDL with the dummy driver and opens the window and its renderer; on failure releases what it got
+// and marks the benchmark as failed.
+bool openShell(Shell *shell, benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    *shell = Shell{};
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        shell->window =
+            SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH, WINDOW_HEIGHT, 0);
+        shell->renderer =
+            shell->window != nullptr ? SDL_CreateRenderer(shell->window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    }
+    if (shell->renderer == nullptr) {
+        state.SkipWithError("no dummy-driver window");
+        closeShell(shell);
+        return false;
+    }
+    return true;
+}
+
+void BM_FloorStartup(benchmark::State &state) {
     for (auto _ : state) {
         Shell shell;
-        if (!openShell(&shell)) {
-            state.SkipWithError("no dummy-driver window");
-            closeShell(&shell);
+        if (!openShell(&shell, state)) {
             return;
         }
         SDL_RenderClear(shell.renderer);
@@ -56,13 +61,10 @@ BENCHMARK(BM_FloorStartup)->Unit(benchmark::kMillisecond);
 // What the program does from its start to the first frame of the menu: SDL, the window and its
 // renderer, the atlas, the font, and the menu's first full drawing.
 void BM_StartupToMenu(benchmark::State &state) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
     char fileName[64] = "";
     for (auto _ : state) {
         Shell shell;
-        if (!openShell(&shell)) {
-            state.SkipWithError("no dummy-driver window");
-            closeShell(&shell);
+        if (!openShell(&shell, state)) {
             return;
         }
         SDL_Texture *atlas = IMG_LoadTexture(shell.renderer, LADORIX_SOURCE_DIR "/assets/tiles.png");

@@ -44,6 +44,29 @@ SDL_Texture *makeFullPicture(SDL_Renderer *renderer) {
     return texture;
 }
 
+// A level of the given size: walls round the edge and a mix of every kind of cell inside, so that most
+// cells draw a sprite over the floor; the figure stands at (1, 1).
+Level *benchLevel(int32_t width, int32_t height, const char *name) {
+    Level *level = (Level *)levelAlloc(sizeof(Level));
+    size_t nameSize = strlen(name) + 1;
+    level->name = (char *)levelAlloc(nameSize);
+    memcpy(level->name, name, nameSize);
+    level->width = width;
+    level->height = height;
+    level->cells = (TileState *)levelAlloc(sizeof(TileState) * (size_t)(width * height));
+    const TileState inside[] = {STATE_FLOOR, STATE_CRATE, STATE_TARGET, STATE_WALL, STATE_CRATE_ON_TARGET};
+    for (int32_t row = 0; row < height; row++) {
+        for (int32_t column = 0; column < width; column++) {
+            bool edge = row == 0 || column == 0 || row == height - 1 || column == width - 1;
+            level->cells[column + row * width] = edge ? STATE_WALL : inside[(column * 3 + row) % 5];
+        }
+    }
+    level->cells[width > 1 && height > 1 ? 1 + width : 0] = STATE_PLAYER;
+    level->prev = nullptr;
+    level->next = nullptr;
+    return level;
+}
+
 } // namespace
 
 BenchScreen *benchScreen() {
@@ -80,27 +103,6 @@ void benchFloor(benchmark::State &state) {
         SDL_RenderCopy(s->renderer, s->full, nullptr, nullptr);
         SDL_RenderPresent(s->renderer);
     }
-}
-
-Level *benchLevel(int32_t width, int32_t height, const char *name) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    size_t nameSize = strlen(name) + 1;
-    level->name = (char *)levelAlloc(nameSize);
-    memcpy(level->name, name, nameSize);
-    level->width = width;
-    level->height = height;
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * (size_t)(width * height));
-    const TileState inside[] = {STATE_FLOOR, STATE_CRATE, STATE_TARGET, STATE_WALL, STATE_CRATE_ON_TARGET};
-    for (int32_t row = 0; row < height; row++) {
-        for (int32_t column = 0; column < width; column++) {
-            bool edge = row == 0 || column == 0 || row == height - 1 || column == width - 1;
-            level->cells[column + row * width] = edge ? STATE_WALL : inside[(column * 3 + row) % 5];
-        }
-    }
-    level->cells[width > 1 && height > 1 ? 1 + width : 0] = STATE_PLAYER;
-    level->prev = nullptr;
-    level->next = nullptr;
-    return level;
 }
 
 Level *benchLevelBetweenNeighbours(int32_t width, int32_t height, Level **first) {

@@ -23,10 +23,6 @@ BenchScreen *benchScreen();
 // The floor: one full-window copy of a 1280 x 768 picture and a present.
 void benchFloor(benchmark::State &state);
 
-// A level of the given size: walls round the edge and a mix of every kind of cell inside, so that most
-// cells draw a sprite over the floor; the figure stands at (1, 1). Released with freeLevel.
-Level *benchLevel(int32_t width, int32_t height, const char *name);
-
 // A busy level of the given size between two small neighbours, so that both level arrows are drawn; the
 // list's first level comes back through first (release it with unloadLevel).
 Level *benchLevelBetweenNeighbours(int32_t width, int32_t height, Level **first);

@@ -118,6 +118,13 @@ bool drawnAsItIs(SDL_Texture *atlas) {
            SDL_GetTextureColorMod(atlas, &r, &g, &b) == 0 && r == 0xFF && g == 0xFF && b == 0xFF;
 }
 
+// True when copying the sprite overwrites every pixel of its cell, whatever was drawn there before: then
+// it is copied plainly from the atlas's copy, and whatever it hides need not be drawn.
+bool hidesBelow(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
+    return atlas != nullptr && tile >= 0 && tile < TILE_COUNT && (opaqueSprites(renderer, atlas) & (1u << tile)) != 0 &&
+           drawnAsItIs(atlas);
+}
+
 } // namespace
 
 SDL_Rect toSourceRect(Tile tile) {
@@ -134,8 +141,7 @@ void renderTile(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t c
     SDL_Rect destination = {CELL_SIZE * column, CELL_SIZE * row, CELL_SIZE, CELL_SIZE};
     // Blending a sprite without transparent pixels gives the same picture as a plain copy, at about
     // three times the cost; backgrounds, floor and walls fill most of every screen.
-    if (atlas != nullptr && tile >= 0 && tile < TILE_COUNT && (opaqueSprites(renderer, atlas) & (1u << tile)) != 0 &&
-        drawnAsItIs(atlas)) {
+    if (hidesBelow(renderer, atlas, tile)) {
         SDL_RenderCopy(renderer, opaqueCopy(renderer, atlas), &source, &destination);
         return;
     }
@@ -193,11 +199,6 @@ bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
 }
 
 namespace {
-
-// True when copying the sprite overwrites every pixel of its cell, whatever was drawn there before.
-bool hidesBelow(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
-    return tileIsOpaque(renderer, atlas, tile) && drawnAsItIs(atlas);
-}
 
 // True when the renderer's output is no larger than the grid, so that covering the grid covers it all.
 bool gridCoversOutput(SDL_Renderer *renderer) {
@@ -268,12 +269,7 @@ void renderBoard(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Ti
             hiding |= 1u << tile;
         }
     }
-    bool hides[2] = {false, false};
-    Tile both[2] = {background, floor};
-    for (int i = 0; i < 2; i++) {
-        hides[i] = both[i] >= 0 && both[i] < TILE_COUNT && (hiding & (1u << both[i])) != 0;
-    }
-    if (hides[0] && hides[1]) {
+    if (hidesBelow(renderer, atlas, background) && hidesBelow(renderer, atlas, floor)) {
         // Every cell gets the background or the board's floor, both opaque: no clear, and no background
         // under the board.
         if (!gridCoversOutput(renderer)) {

@@ -272,17 +272,6 @@ SDL_Rect kitColourBox(const Frame &frame, SDL_Color colour, int column0, int row
     return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-bool kitSaveFrame(const Frame &frame, const char *path) {
-    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom((void *)frame.data(), WINDOW_WIDTH, WINDOW_HEIGHT, 32,
-                                                              WINDOW_WIDTH * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) {
-        return false;
-    }
-    bool ok = IMG_SavePNG(surface, path) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
-}
-
 Frame kitDialogFrame(const Kit &kit, bool question, const char *text) {
     kitFlushEvents();
     kitKeyDown(SDL_SCANCODE_RETURN);

@@ -78,8 +78,6 @@ uint32_t kitSpritesIn(const Frame &frame, int column, int row);
 int kitCountColour(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1);
 // Bounding box of the pixels of a colour inside a block of cells; w == 0 when there are none.
 SDL_Rect kitColourBox(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1);
-// Writes a frame as a PNG, for looking at a failure.
-bool kitSaveFrame(const Frame &frame, const char *path);
 
 // The frame of a dialog exactly as the dialog itself draws it (a question when question is true), to tell
 // which dialog a screen showed; leaves the event queue empty and the frame count at zero.
