@@ -29,6 +29,16 @@ SDL_Renderer *initSDL() {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// Gives the game's window its icon, icon.png beside the atlas; without that file the window simply has none.
+void setWindowIcon(SDL_Renderer *renderer) {
+    SDL_Surface *icon = IMG_Load("icon.png");
+    if (icon == nullptr) {
+        return;
+    }
+    SDL_SetWindowIcon(SDL_RenderGetWindow(renderer), icon);
+    SDL_FreeSurface(icon);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -40,6 +50,7 @@ int main(int argc, char *argv[]) {
         SDL_Quit();
         return 1;
     }
+    setWindowIcon(renderer);
     SDL_Texture *atlas = IMG_LoadTexture(renderer, "tiles.png");
     if (atlas == nullptr) {
         fputs("ERROR: Couldn't load tiles texture\n", stdout);
