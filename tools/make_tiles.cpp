@@ -346,17 +346,28 @@ void drawWall(const Pen &pen) {
 // ---------------------------------------------------------------------------------------------------------------
 // Level pieces (transparent around the picture)
 
-// A glowing ring with a small diamond at its centre; wide enough to show around the figure.
+// A glowing ring with four small diamonds beyond it on its diagonals. The ring runs around the face of a figure
+// standing on the target and its glow spreads outwards only: the editor draws the target over the figure,
+// whose face must still show, and play draws the figure over the target, which must still show around it.
 void drawTarget(const Pen &pen) {
-    auto ring = [](double x, double y) { return outline(sdCircle(x, y, 32, 32, 20), 4.0); };
-    fillSoft(pen, ring, withAlpha(GLOW, 0.45), 7.0);
+    const double radius = 24.0;
+    const double width = 4.5;
+    auto ring = [=](double x, double y) { return outline(sdCircle(x, y, 32, 32, radius), width); };
+    auto rays = [](double x, double y) {
+        double u = fabs(x - 32.0) - 21.0, v = fabs(y - 32.0) - 21.0;
+        return (fabs(u) + fabs(v)) * 0.7071 - 2.4;
+    };
+    fillWith(
+        pen, [](double x, double y) { return sdCircle(x, y, 32, 32, 31.5); },
+        [=](double x, double y) {
+            double beyond = sdCircle(x, y, 32, 32, radius + width / 2);
+            double t = beyond < 0 ? 0.0 : clamp01(1.0 - beyond / 6.0);
+            return withAlpha(GLOW, 0.55 * t * t);
+        });
     fill(
-        pen, [ring](double x, double y) { return ring(x, y) - 1.5; }, withAlpha(MINT_DARK, 0.9));
-    fill(pen, ring, GLOW);
+        pen, [=](double x, double y) { return unite(ring(x, y), rays(x, y)) - 1.5; }, withAlpha(MINT_DARK, 0.9));
     fill(
-        pen, [](double x, double y) { return (fabs(x - 32) + fabs(y - 32)) * 0.7071 - 5.0; }, MINT_DARK);
-    fill(
-        pen, [](double x, double y) { return (fabs(x - 32) + fabs(y - 32)) * 0.7071 - 3.5; }, GLOW);
+        pen, [=](double x, double y) { return unite(ring(x, y), rays(x, y)); }, GLOW);
 }
 
 // A wooden crate in the given wood colours; `done` marks it as standing on a target.
