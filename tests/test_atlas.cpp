@@ -341,4 +341,135 @@ TEST(Atlas, EverySpriteHasItsOwnPicture) {
     }
 }
 
+// A cell as the screens draw it: each sprite of the list blended over the ones before it, as the renderer
+// blends. Every list starts with an opaque sprite. RGB of the 64 x 64 pixels, row by row.
+typedef std::vector<double> Layered;
+
+Layered layer(const std::vector<Tile> &tiles) {
+    Layered cell((size_t)CELL_SIZE * CELL_SIZE * 3, 0.0);
+    for (Tile tile : tiles) {
+        for (int y = 0; y < CELL_SIZE; y++) {
+            for (int x = 0; x < CELL_SIZE; x++) {
+                Pixel p = spritePixel(tile, x, y);
+                double a = p.a / 255.0;
+                double *c = &cell[((size_t)y * CELL_SIZE + x) * 3];
+                c[0] = p.r * a + c[0] * (1.0 - a);
+                c[1] = p.g * a + c[1] * (1.0 - a);
+                c[2] = p.b * a + c[2] * (1.0 - a);
+            }
+        }
+    }
+    return cell;
+}
+
+// Pixels of a block where two layered cells plainly differ; cells that must be told apart at a glance
+// differ in at least a tenth of their pixels (400).
+int differingPixels(const Layered &a, const Layered &b, int x0 = 0, int y0 = 0, int x1 = 63, int y1 = 63) {
+    int count = 0;
+    for (int y = y0; y <= y1; y++) {
+        for (int x = x0; x <= x1; x++) {
+            const double *p = &a[((size_t)y * CELL_SIZE + x) * 3];
+            const double *q = &b[((size_t)y * CELL_SIZE + x) * 3];
+            count += sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                          (p[2] - q[2]) * (p[2] - q[2])) > 40.0;
+        }
+    }
+    return count;
+}
+
+std::string layersText(const std::vector<Tile> &tiles) {
+    std::string text;
+    for (Tile tile : tiles) {
+        text += (text.empty() ? "" : " + ") + std::to_string(tile);
+    }
+    return text;
+}
+
+// Every way the screens stack sprites on one cell, in groups of cells that must be told apart: the board of
+// play and the menu (the figure over a target), the editor's board (the target over the figure) with and
+// without the cursor over each cell, and the editor's palette on the background with and without it.
+std::vector<std::vector<std::vector<Tile>>> layeredCells() {
+    const std::vector<std::vector<Tile>> pieces = {
+        {TILE_FLOOR},
+        {TILE_WALL},
+        {TILE_FLOOR, TILE_TARGET},
+        {TILE_FLOOR, TILE_CRATE},
+        {TILE_FLOOR, TILE_CRATE_ON_TARGET},
+        {TILE_FLOOR, TILE_PLAYER},
+    };
+    std::vector<std::vector<Tile>> play = pieces;
+    play.push_back({TILE_FLOOR, TILE_TARGET, TILE_PLAYER});
+    std::vector<std::vector<Tile>> editor = pieces;
+    editor.push_back({TILE_FLOOR, TILE_PLAYER, TILE_TARGET});
+    for (size_t i = 0, count = editor.size(); i < count; i++) {
+        std::vector<Tile> cursor = editor[i];
+        cursor.push_back(TILE_CURSOR);
+        editor.push_back(cursor);
+    }
+    std::vector<std::vector<Tile>> palette = {
+        {TILE_BG, TILE_WALL},  {TILE_BG, TILE_PLAYER},          {TILE_BG, TILE_PLAYER, TILE_TARGET},
+        {TILE_BG, TILE_CRATE}, {TILE_BG, TILE_CRATE_ON_TARGET}, {TILE_BG, TILE_TARGET},
+        {TILE_BG, TILE_FLOOR},
+    };
+    for (size_t i = 0, count = palette.size(); i < count; i++) {
+        std::vector<Tile> cursor = palette[i];
+        cursor.push_back(TILE_CURSOR);
+        palette.push_back(cursor);
+    }
+    return {play, editor, palette};
+}
+
+TEST(AtlasLayers, EveryLayeredCellDiffersFromTheOthersAndFromItsParts) {
+    ASSERT_FALSE(shippedAtlas().rgba.empty());
+    for (const std::vector<std::vector<Tile>> &cells : layeredCells()) {
+        std::vector<Layered> drawn;
+        for (const std::vector<Tile> &tiles : cells) {
+            drawn.push_back(layer(tiles));
+        }
+        for (size_t i = 0; i < cells.size(); i++) {
+            for (size_t j = i + 1; j < cells.size(); j++) {
+                EXPECT_GE(differingPixels(drawn[i], drawn[j]), 400)
+                    << layersText(cells[i]) << " looks like " << layersText(cells[j]);
+            }
+            // A sprite laid over others differs from that sprite alone on the bottom layer, and the others
+            // still show through it.
+            for (size_t k = 2; k < cells[i].size(); k++) {
+                std::vector<Tile> alone = {cells[i][0], cells[i][k]};
+                std::vector<Tile> without = cells[i];
+                without.erase(without.begin() + (long)k);
+                EXPECT_GE(differingPixels(drawn[i], layer(alone)), 400)
+                    << layersText(cells[i]) << " looks like " << layersText(alone);
+                EXPECT_GE(differingPixels(drawn[i], layer(without)), 400)
+                    << layersText(cells[i]) << " looks like " << layersText(without);
+            }
+        }
+    }
+}
+
+TEST(AtlasLayers, AFigureOnATargetShowsItsFaceInBothModes) {
+    ASSERT_FALSE(shippedAtlas().rgba.empty());
+    // The face: eyes, cheeks and smile, below the cap.
+    const int x0 = 22, y0 = 16, x1 = 42, y1 = 31;
+    int dark = 0;
+    for (int y = y0; y <= y1; y++) {
+        for (int x = x0; x <= x1; x++) {
+            Pixel p = spritePixel(TILE_PLAYER, x, y);
+            ASSERT_EQ(p.a, 255) << "the face box leaves the figure at " << x << "," << y;
+            dark += luminance(p.r, p.g, p.b) < 0.05;
+        }
+    }
+    EXPECT_GE(dark, 20) << "no eyes or smile in the face box";
+    const std::vector<std::vector<Tile>> onTarget = {
+        {TILE_FLOOR, TILE_TARGET, TILE_PLAYER}, // play and the menu
+        {TILE_FLOOR, TILE_PLAYER, TILE_TARGET}, // the editor's board
+        {TILE_BG, TILE_PLAYER, TILE_TARGET},    // the editor's palette
+        {TILE_FLOOR, TILE_PLAYER, TILE_TARGET, TILE_CURSOR},
+    };
+    for (const std::vector<Tile> &tiles : onTarget) {
+        std::vector<Tile> figure = {tiles[0], TILE_PLAYER};
+        EXPECT_EQ(differingPixels(layer(tiles), layer(figure), x0, y0, x1, y1), 0)
+            << layersText(tiles) << " hides part of the face";
+    }
+}
+
 } // namespace
