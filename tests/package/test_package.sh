@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The Debian package as a player's machine meets it: built from this checkout and checked by lintian
+# (tools/build_deb.sh), its desktop entry and AppStream metadata validated, its files compared with the
+# expected layout, installed with apt-get, started from /usr/games/ladorix under Xvfb with a fresh HOME
+# (tests/package/play_installed.sh), and purged, leaving no file of it behind.
+# It installs the package on this machine for real, so it needs root (or sudo without a password); it
+# purges the package again on every way out. Usage: test_package.sh BUILD-DIR SOURCE-DIR
+# (BUILD-DIR holds make_pictures and xclose).
+set -euo pipefail
+
+build="$(realpath "$1")"
+source="$(realpath "$2")"
+here="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
+out="$source/build-deb"
+work="$(mktemp -d /tmp/ladorix-package-XXXXXX)"
+installed=0
+passed=0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo -n)
+fi
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+pass() {
+    passed=$((passed + 1))
+    echo "== ok: $*"
+}
+cleanup() {
+    local status=$?
+    if [ "$installed" = 1 ]; then
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y ladorix >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+
+for program in make_pictures xclose; do
+    [ -x "$build/$program" ] || fail "$build/$program is missing: build the game first"
+done
+
+# Built and linted: tools/build_deb.sh fails on any lintian error or warning not overridden with a reason.
+bash "$source/tools/build_deb.sh" "$out"
+version="$(cd "$source" && dpkg-parsechangelog -S Version)"
+arch="$(dpkg --print-architecture)"
+deb="$out/ladorix_${version}_${arch}.deb"
+[ -f "$deb" ] || fail "no $deb"
+pass "built $(basename "$deb"); lintian reports no error and no warning"
+
+# The desktop entry and the metainfo, as they are in the package.
+dpkg-deb -x "$deb" "$work/root"
+entry="$work/root/usr/share/applications/ladorix.desktop"
+report="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+grep -qx "Exec=/usr/games/ladorix" "$entry" || fail "the desktop entry does not start /usr/games/ladorix"
+grep -qx "Icon=ladorix" "$entry" || fail "the desktop entry has no Icon=ladorix"
+pass "desktop-file-validate accepts the desktop entry"
+metainfo="$work/root/usr/share/metainfo/io.github.ladorix.ladorix.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects $metainfo"
+grep -q '<summary xml:lang="hu">' "$metainfo" || fail "the metainfo has no Hungarian summary"
+grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "the metainfo has no content rating"
+pass "appstreamcli validate --no-net accepts the metainfo"
+
+# Every file and link of the package, and nothing else: a Debian game's layout.
+expected_layout() {
+    local size
+    cat <<LIST
+/usr/games/ladorix
+/usr/lib/games/ladorix/ladorix
+/usr/share/applications/ladorix.desktop
+/usr/share/doc/ladorix/changelog.gz
+/usr/share/doc/ladorix/copyright
+/usr/share/games/ladorix/font.ttf -> ../../fonts/truetype/dejavu/DejaVuSansCondensed.ttf
+/usr/share/games/ladorix/icon.png -> ../../icons/hicolor/64x64/apps/ladorix.png
+/usr/share/games/ladorix/tiles.png
+/usr/share/man/man6/ladorix.6.gz
+/usr/share/metainfo/io.github.ladorix.ladorix.metainfo.xml
+/usr/share/lintian/overrides/ladorix
+LIST
+    for size in 16 22 24 32 48 64 128 256; do
+        echo "/usr/share/icons/hicolor/${size}x${size}/apps/ladorix.png"
+    done
+    for level in "$source"/levels/*; do
+        echo "/usr/share/games/ladorix/levels/$(basename "$level")"
+    done
+}
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); sub(/^\./, ""); print }' |
+    sort >"$work/layout"
+expected_layout | sort >"$work/expected"
+diff -u "$work/expected" "$work/layout" || fail "the package's files differ from the expected layout (- expected, + built)"
+pass "the package holds exactly the expected files ($(wc -l <"$work/layout"))"
+
+# Installed as a player would, dependencies and all.
+if dpkg-query -W -f='${Status}' ladorix 2>/dev/null | grep -q "install ok installed"; then
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y ladorix >/dev/null
+fi
+installed=1
+if ! (cd "$out" && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
+    "./$(basename "$deb")") >"$work/install.log" 2>&1; then
+    # The lists may be stale on a machine that has not asked for packages in a while.
+    "${sudo[@]}" apt-get update >/dev/null
+    (cd "$out" && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
+        "./$(basename "$deb")") >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "apt-get install"; }
+fi
+dpkg-query -W -f='${Status}' ladorix | grep -q "install ok installed" || fail "ladorix is not installed"
+[ -x /usr/games/ladorix ] || fail "no /usr/games/ladorix"
+[ -f /usr/share/games/ladorix/font.ttf ] || fail "font.ttf does not lead to an installed font"
+pass "apt-get installed the package and its dependencies"
+
+# Started from the menu's command with a fresh HOME: the menu, the icon, a polite close, code 0.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_DATA_HOME="" bash "$here/play_installed.sh" /usr/games/ladorix "$build/xclose" "$source" \
+    "$build/make_pictures" /usr/share/games/ladorix /usr/share/icons/hicolor/64x64/apps/ladorix.png ||
+    fail "the installed game did not play as it should"
+folder="$work/home/.local/share/ladorix"
+for level in "$source"/levels/*; do
+    cmp -s "$folder/$(basename "$level")" "$level" || fail "$(basename "$level") was not copied into $folder"
+done
+cmp -s "$folder/font.ttf" /usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf || fail "the player's folder has not DejaVu Sans Condensed"
+[ ! -L "$folder/font.ttf" ] && [ -f "$folder/icon.png" ] || fail "the player's folder lacks its resources"
+pass "the installed game showed its menu and icon in a fresh home and ended with code 0"
+
+# Purged: no file or folder of the package is left.
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y ladorix >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge"; }
+installed=0
+! dpkg-query -W -f='${Status}' ladorix 2>/dev/null | grep -q "installed" || fail "ladorix is still installed"
+left=0
+while IFS= read -r entry; do
+    path="${entry%% -> *}"
+    if [ -e "$path" ] || [ -L "$path" ]; then
+        echo "left behind: $path" >&2
+        left=$((left + 1))
+    fi
+done <"$work/layout"
+for folder in /usr/lib/games/ladorix /usr/share/games/ladorix /usr/share/doc/ladorix; do
+    if [ -e "$folder" ]; then
+        echo "left behind: $folder" >&2
+        left=$((left + 1))
+    fi
+done
+[ "$left" = 0 ] || fail "$left files of the package are left after purging"
+pass "apt-get purge left no file of the package behind"
+
+echo "package: $passed passed, 0 failed"
