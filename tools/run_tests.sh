@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game in its plain and its sanitizer configurations and runs every test of both, then
-# fuzzes the level reader. Expects the packages of tools/setup.sh to be installed.
+# fuzzes the level reader, runs the static checks and tests the Debian package. Expects the packages of
+# tools/setup.sh to be installed (tools/build_deb.sh installs what the package needs besides).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,3 +25,7 @@ bash "$root/tools/run_fuzz.sh" 60
 
 echo "== static checks"
 bash "$root/tools/run_static.sh"
+
+# Installs the package on this machine with apt-get (as root, or through sudo) and purges it again.
+echo "== Debian package"
+bash "$root/tests/package/test_package.sh" "$root/build" "$root"

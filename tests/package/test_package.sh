@@ -3,7 +3,7 @@
 # (tools/build_deb.sh), its desktop entry and AppStream metadata validated, its files compared with the
 # expected layout, installed with apt-get, started from /usr/games/ladorix under Xvfb with a fresh HOME
 # (tests/package/play_installed.sh), and purged, leaving no file of it behind.
-# It installs the package on this machine for real, so it needs root (or sudo without a password); it
+# It installs the package on this machine for real, so it needs root (or sudo); it
 # purges the package again on every way out. Usage: test_package.sh BUILD-DIR SOURCE-DIR
 # (BUILD-DIR holds make_pictures and xclose).
 set -euo pipefail
@@ -18,7 +18,7 @@ passed=0
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo -n)
+    sudo=(sudo)
 fi
 
 fail() {
