@@ -14,6 +14,18 @@ const TileState PALETTE[PALETTE_SIZE] = {
     STATE_WALL, STATE_PLAYER, STATE_PLAYER_ON_TARGET, STATE_CRATE, STATE_CRATE_ON_TARGET, STATE_TARGET, STATE_FLOOR};
 
 const char NEW_LEVEL_NAME[] = "Névtelen szint";
+const char MESSAGE_BAD_SIZE[] = "Hibás méret!";
+const char MESSAGE_NO_MEMORY[] = "Memóriafoglalási hiba";
+const char MESSAGE_SAVED[] = "Sikeres mentés!";
+const char MESSAGE_SAVE_FAILED[] = "Sikertelen mentés";
+const char MESSAGE_CANNOT_OPEN[] = "Nem lehet megnyitni a fájlt";
+const char MESSAGE_BAD_CHARACTER[] = "A fájl hibás karaktereket tartalmaz";
+const char QUESTION_DELETE[] = "Biztosan törlöd a szintet?";
+const char QUESTION_LEAVE[] = "Biztosan szeretnél mentés nélkül kilépni?";
+const char QUESTION_TOO_LARGE[] = "Néhány szint túl nagy. Biztosan megnyitod?";
+const char PROMPT_SIZE[] = "Méret (szélesség x magasság)";
+const char PROMPT_NAME[] = "Szint neve";
+const char PROMPT_FILE_NAME[] = "File neve";
 
 namespace {
 
@@ -346,8 +358,7 @@ int createLevel(EditState *state, Level **newLevel) {
     int32_t height = 0;
     for (;;) {
         buffer[0] = '\0';
-        int answer = textInput(state->renderer, state->atlas, state->font, "Méret (szélesség x magasság)", buffer,
-                               TEXT_BUFFER_SIZE - 1);
+        int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_SIZE, buffer, TEXT_BUFFER_SIZE - 1);
         if (answer != DIALOG_OK) {
             return answer == DIALOG_CANCEL ? DIALOG_CANCEL : DIALOG_QUIT;
         }
@@ -355,7 +366,7 @@ int createLevel(EditState *state, Level **newLevel) {
             height <= LEVEL_MAX_HEIGHT) {
             break;
         }
-        if (alertBox(state->renderer, state->atlas, state->font, "Hibás méret!") == DIALOG_QUIT) {
+        if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_BAD_SIZE) == DIALOG_QUIT) {
             return DIALOG_QUIT;
         }
     }
@@ -374,7 +385,7 @@ void addLevel(EditState *state, bool after) {
         return;
     }
     if (level == nullptr) {
-        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, "Memóriafoglalási hiba"));
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_NO_MEMORY));
         return;
     }
     Level *current = state->current;
@@ -406,7 +417,7 @@ void deleteCurrent(EditState *state) {
     if (level == nullptr) {
         return;
     }
-    int answer = dialogBox(state->renderer, state->atlas, state->font, "Biztosan törlöd a szintet?");
+    int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_DELETE);
     if (answer != DIALOG_OK) {
         quitOnClose(state, answer);
         return;
@@ -433,7 +444,7 @@ void renameLevel(EditState *state) {
     }
     char buffer[TEXT_BUFFER_SIZE];
     copyName(buffer, level->name, TEXT_BUFFER_SIZE - 1);
-    int answer = textInput(state->renderer, state->atlas, state->font, "Szint neve", buffer, TEXT_BUFFER_SIZE - 1);
+    int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_NAME, buffer, TEXT_BUFFER_SIZE - 1);
     if (answer != DIALOG_OK) {
         quitOnClose(state, answer);
         return;
@@ -441,7 +452,7 @@ void renameLevel(EditState *state) {
     char *name = copyText(buffer);
     if (name == nullptr) {
         // The level keeps its old name; the user is told why the new one did not take.
-        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, "Memóriafoglalási hiba"));
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_NO_MEMORY));
         return;
     }
     free(level->name);
@@ -451,16 +462,16 @@ void renameLevel(EditState *state) {
 
 void saveState(EditState *state) {
     int answer =
-        textInput(state->renderer, state->atlas, state->font, "File neve", state->fileName, TEXT_BUFFER_SIZE - 1);
+        textInput(state->renderer, state->atlas, state->font, PROMPT_FILE_NAME, state->fileName, TEXT_BUFFER_SIZE - 1);
     if (answer != DIALOG_OK) {
         quitOnClose(state, answer);
         return;
     }
     if (saveLevel(state->first, state->fileName)) {
         state->unsaved = false;
-        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, "Sikeres mentés!"));
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_SAVED));
     } else {
-        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, "Sikertelen mentés"));
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_SAVE_FAILED));
     }
 }
 
@@ -469,7 +480,7 @@ void handleExitToMenu(EditState *state) {
         state->result = MODE_MENU;
         return;
     }
-    int answer = dialogBox(state->renderer, state->atlas, state->font, "Biztosan szeretnél mentés nélkül kilépni?");
+    int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_LEAVE);
     if (answer == DIALOG_OK) {
         state->result = MODE_MENU;
     } else {
@@ -573,17 +584,17 @@ int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
         loaded.first = nullptr;
         if (!edit::isMissingFile(fileName)) {
             // The file is there but cannot be read: opening it empty would let a save replace it.
-            return edit::openingFailure(renderer, atlas, font, "Nem lehet megnyitni a fájlt");
+            return edit::openingFailure(renderer, atlas, font, edit::MESSAGE_CANNOT_OPEN);
         }
         break;
     case LOAD_NO_MEMORY:
         unloadLevel(loaded.first);
-        return edit::openingFailure(renderer, atlas, font, "Memóriafoglalási hiba");
+        return edit::openingFailure(renderer, atlas, font, edit::MESSAGE_NO_MEMORY);
     case LOAD_BAD_CHARACTER:
         unloadLevel(loaded.first);
-        return edit::openingFailure(renderer, atlas, font, "A fájl hibás karaktereket tartalmaz");
+        return edit::openingFailure(renderer, atlas, font, edit::MESSAGE_BAD_CHARACTER);
     case LOAD_TOO_LARGE: {
-        int answer = dialogBox(renderer, atlas, font, "Néhány szint túl nagy. Biztosan megnyitod?");
+        int answer = dialogBox(renderer, atlas, font, edit::QUESTION_TOO_LARGE);
         if (answer != DIALOG_OK) {
             unloadLevel(loaded.first);
             return answer == DIALOG_CANCEL ? MODE_MENU : MODE_QUIT;
@@ -592,7 +603,7 @@ int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
     }
     default:
         unloadLevel(loaded.first);
-        return edit::openingFailure(renderer, atlas, font, "Nem lehet megnyitni a fájlt");
+        return edit::openingFailure(renderer, atlas, font, edit::MESSAGE_CANNOT_OPEN);
     }
 
     edit::EditState state;

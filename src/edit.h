@@ -38,6 +38,20 @@ enum : int32_t { TEXT_BUFFER_SIZE = 64 };
 // Name given to every new level.
 extern const char NEW_LEVEL_NAME[];
 
+// The editor's other fixed texts: the dialogs' messages and questions and the prompts of the text entry.
+extern const char MESSAGE_BAD_SIZE[];
+extern const char MESSAGE_NO_MEMORY[];
+extern const char MESSAGE_SAVED[];
+extern const char MESSAGE_SAVE_FAILED[];
+extern const char MESSAGE_CANNOT_OPEN[];
+extern const char MESSAGE_BAD_CHARACTER[];
+extern const char QUESTION_DELETE[];
+extern const char QUESTION_LEAVE[];
+extern const char QUESTION_TOO_LARGE[];
+extern const char PROMPT_SIZE[];
+extern const char PROMPT_NAME[];
+extern const char PROMPT_FILE_NAME[];
+
 // Reads "<width>x<height>" as the formatted scan "%dx%d" would: white space may precede either number, each
 // number has an optional sign and at least one digit, the first is followed at once by a lower-case 'x', and
 // anything after the second number is ignored. False when either number is missing or does not fit in 32 bits.

@@ -5,6 +5,11 @@
 
 namespace input {
 
+const char LABEL_OK[] = "OK";
+const char LABEL_CANCEL[] = "Mégse";
+const char LABEL_BACK[] = "<-";
+const char LABEL_SHIFT[] = "^";
+
 namespace {
 
 // The two layers of the on-screen keyboard, 48 characters each, row by row and left to right.
@@ -193,11 +198,12 @@ void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, co
     renderTile(renderer, atlas, TILE_WALL, 18, 2);
     renderFont(renderer, font, COLOR_WHITE, message, 2, 2, false, true);
     if (withCancel) {
-        renderWideButton(renderer, atlas, font, QUESTION_OK_COLUMN, DIALOG_BUTTON_ROW, "OK", QUESTION_OK_COLUMN + 1);
-        renderWideButton(renderer, atlas, font, QUESTION_CANCEL_COLUMN, DIALOG_BUTTON_ROW, "Mégse",
+        renderWideButton(renderer, atlas, font, QUESTION_OK_COLUMN, DIALOG_BUTTON_ROW, LABEL_OK,
+                         QUESTION_OK_COLUMN + 1);
+        renderWideButton(renderer, atlas, font, QUESTION_CANCEL_COLUMN, DIALOG_BUTTON_ROW, LABEL_CANCEL,
                          QUESTION_CANCEL_COLUMN);
     } else {
-        renderWideButton(renderer, atlas, font, ALERT_OK_COLUMN, DIALOG_BUTTON_ROW, "OK", ALERT_OK_COLUMN + 1);
+        renderWideButton(renderer, atlas, font, ALERT_OK_COLUMN, DIALOG_BUTTON_ROW, LABEL_OK, ALERT_OK_COLUMN + 1);
     }
     SDL_RenderPresent(renderer);
 }
@@ -229,22 +235,22 @@ void renderInput(const InputState *state) {
 
     // Shift keys.
     renderTile(renderer, atlas, TILE_KEY, 3, 9);
-    renderFont(renderer, font, COLOR_LABEL, "^", 3, 9, true, true);
+    renderFont(renderer, font, COLOR_LABEL, LABEL_SHIFT, 3, 9, true, true);
     renderTile(renderer, atlas, TILE_KEY, 16, 9);
-    renderFont(renderer, font, COLOR_LABEL, "^", 16, 9, true, true);
+    renderFont(renderer, font, COLOR_LABEL, LABEL_SHIFT, 16, 9, true, true);
 
     // Backspace.
     renderTile(renderer, atlas, TILE_BUTTON_LEFT, 16, 6);
     renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 17, 6);
-    renderFont(renderer, font, COLOR_LABEL, "<-", 16, 6, false, true);
+    renderFont(renderer, font, COLOR_LABEL, LABEL_BACK, 16, 6, false, true);
 
     // OK and cancel.
     renderTile(renderer, atlas, TILE_BUTTON_LEFT, 17, 1);
     renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 18, 1);
-    renderFont(renderer, font, COLOR_LABEL, "OK", 17, 1, false, true);
+    renderFont(renderer, font, COLOR_LABEL, LABEL_OK, 17, 1, false, true);
     renderTile(renderer, atlas, TILE_BUTTON_LEFT, 17, 3);
     renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 18, 3);
-    renderFont(renderer, font, COLOR_LABEL, "<-", 17, 3, false, true);
+    renderFont(renderer, font, COLOR_LABEL, LABEL_BACK, 17, 3, false, true);
 
     renderFont(renderer, font, COLOR_WHITE, state->prompt, 1, 1, false, true);
 

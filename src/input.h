@@ -41,6 +41,12 @@ bool handleEvent(const SDL_Event *event, InputState *state);
 // Removes the last character of the text: two bytes when both last bytes belong to a two-byte character.
 void deleteChar(InputState *state);
 
+// The fixed labels: the dialogs' buttons, and the text entry's backspace key, cancel button and shift keys.
+extern const char LABEL_OK[];
+extern const char LABEL_CANCEL[];
+extern const char LABEL_BACK[];
+extern const char LABEL_SHIFT[];
+
 // Keyboard key index (row * 12 + k) typed by a physical key, or -1 for a key that types nothing.
 int32_t keyIndexOfScancode(SDL_Scancode scancode);
 // Copies the label of key index in the given layer into out (room for 5 bytes); false for a bad index.

@@ -5,6 +5,13 @@
 
 namespace menu {
 
+const char TEXT_TITLE[] = "Ladorix";
+const char TEXT_PLAY[] = "Játék kezdése";
+const char TEXT_EDIT[] = "Szintszerkesztő";
+const char TEXT_QUIT[] = "Kilépésch";
+const char TEXT_HINT[] = "Told a ládát a megfelelő opció előtti célra!";
+const char PROMPT_FILE_NAME[] = "File neve";
+
 namespace {
 
 // The inside of the room, where the figure and the crate may stand.
@@ -30,7 +37,8 @@ bool insideRoom(int32_t column, int32_t row) {
 
 // Asks for the level file's name; OK chooses the given option, a closed window leaves the program.
 void chooseWithFileName(MenuState *state, int32_t choice) {
-    int answer = textInput(state->renderer, state->atlas, state->font, "File neve", state->fileName, FILE_NAME_LIMIT);
+    int answer =
+        textInput(state->renderer, state->atlas, state->font, PROMPT_FILE_NAME, state->fileName, FILE_NAME_LIMIT);
     if (answer == DIALOG_QUIT) {
         state->result = MENU_QUIT;
     } else if (answer == DIALOG_OK) {
@@ -81,12 +89,12 @@ void renderMenu(const MenuState *state) {
     renderTileC(renderer, atlas, TILE_ARROW_LEFT, PAD_LEFT);
     renderTileC(renderer, atlas, TILE_ARROW_RIGHT, PAD_RIGHT);
 
-    renderFont(renderer, font, COLOR_WHITE, "Ladorix", 10, 1, false, true);
-    renderFont(renderer, font, COLOR_WHITE, "Játék kezdése", 7, 4, false, true);
-    renderFont(renderer, font, COLOR_WHITE, "Szintszerkesztő", 7, 7, false, true);
-    renderFont(renderer, font, COLOR_WHITE, "Kilépésch", 7, 9, false, true);
-    renderFont(renderer, font, COLOR_WHITE, "Kilépésch", 7, 2, false, true);
-    renderFont(renderer, font, COLOR_WHITE, "Told a ládát a megfelelő opció előtti célra!", 0, 11, false, true);
+    renderFont(renderer, font, COLOR_WHITE, TEXT_TITLE, 10, 1, false, true);
+    renderFont(renderer, font, COLOR_WHITE, TEXT_PLAY, 7, 4, false, true);
+    renderFont(renderer, font, COLOR_WHITE, TEXT_EDIT, 7, 7, false, true);
+    renderFont(renderer, font, COLOR_WHITE, TEXT_QUIT, 7, 9, false, true);
+    renderFont(renderer, font, COLOR_WHITE, TEXT_QUIT, 7, 2, false, true);
+    renderFont(renderer, font, COLOR_WHITE, TEXT_HINT, 0, 11, false, true);
 
     SDL_RenderPresent(renderer);
 }

@@ -24,6 +24,14 @@ struct MenuState {
 
 enum : int32_t { MENU_RUNNING = -1 };
 
+// The menu's fixed texts: its heading, the options, the hint on the bottom row and the file name prompt.
+extern const char TEXT_TITLE[];
+extern const char TEXT_PLAY[];
+extern const char TEXT_EDIT[];
+extern const char TEXT_QUIT[];
+extern const char TEXT_HINT[];
+extern const char PROMPT_FILE_NAME[];
+
 // Fills a state with the board's start position.
 MenuState startState(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
 // Draws the whole menu screen, then presents.

@@ -8,6 +8,19 @@
 
 namespace play {
 
+const char MESSAGE_SOLVED[] = "Sikeresen tejesítetted a pályát!";
+const char MESSAGE_NO_MEMORY[] = "Memóriafoglalási hiba";
+const char MESSAGE_SAVED[] = "Sikeres mentés!";
+const char MESSAGE_SAVE_FAILED[] = "Sikertelen mentés";
+const char MESSAGE_CANNOT_OPEN[] = "Nem lehet megnyitni a fájlt";
+const char MESSAGE_BAD_CHARACTER[] = "A fájl hibás karaktereket tartalmaz";
+const char MESSAGE_NO_LEVELS[] = "A fájl nem tartalmaz szinteket";
+const char MESSAGE_FAULTY_LEVELS[] = "Néhány szint hibás";
+const char QUESTION_STORE[] = "Szeretnéd eltárolni a módosításaidat?";
+const char QUESTION_LEAVE[] = "Biztosan szeretnél mentés nélkül kilépni?";
+const char QUESTION_TOO_LARGE[] = "Néhány szint túl nagy. Biztosan megnyitod?";
+const char PROMPT_FILE_NAME[] = "File neve";
+
 TileState getTileState(const Level *level, int32_t column, int32_t row) {
     if (column < 0 || row < 0 || column >= level->width || row >= level->height) {
         return STATE_NONE;
@@ -133,7 +146,7 @@ void checkWinState(PlayState *state) {
     }
     state->solved = true;
     writeState(state);
-    if (alertBox(state->renderer, state->atlas, state->font, "Sikeresen tejesítetted a pályát!") == DIALOG_QUIT) {
+    if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_SOLVED) == DIALOG_QUIT) {
         state->result = MODE_QUIT;
     }
 }
@@ -202,7 +215,7 @@ bool changeCopy(PlayState *state, Level *level) {
     if (fillState(state, level)) {
         return true;
     }
-    if (alertBox(state->renderer, state->atlas, state->font, "Memóriafoglalási hiba") == DIALOG_QUIT) {
+    if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_NO_MEMORY) == DIALOG_QUIT) {
         state->result = MODE_QUIT;
     }
     return false;
@@ -210,7 +223,7 @@ bool changeCopy(PlayState *state, Level *level) {
 
 void saveState(PlayState *state) {
     writeState(state);
-    int answer = textInput(state->renderer, state->atlas, state->font, "File neve", state->fileName, 63);
+    int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_FILE_NAME, state->fileName, 63);
     if (answer == DIALOG_QUIT) {
         state->result = MODE_QUIT;
         return;
@@ -218,10 +231,10 @@ void saveState(PlayState *state) {
     if (answer != DIALOG_OK) {
         return;
     }
-    const char *message = "Sikertelen mentés";
+    const char *message = MESSAGE_SAVE_FAILED;
     if (saveLevel(state->first, state->fileName)) {
         state->unsaved = false;
-        message = "Sikeres mentés!";
+        message = MESSAGE_SAVED;
     }
     if (alertBox(state->renderer, state->atlas, state->font, message) == DIALOG_QUIT) {
         state->result = MODE_QUIT;
@@ -229,7 +242,7 @@ void saveState(PlayState *state) {
 }
 
 bool promptEdit(PlayState *state) {
-    int answer = dialogBox(state->renderer, state->atlas, state->font, "Szeretnéd eltárolni a módosításaidat?");
+    int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_STORE);
     if (answer == DIALOG_QUIT) {
         state->result = MODE_QUIT;
         return false;
@@ -267,7 +280,7 @@ void handleExitToMenu(PlayState *state) {
         state->result = MODE_MENU;
         return;
     }
-    int answer = dialogBox(state->renderer, state->atlas, state->font, "Biztosan szeretnél mentés nélkül kilépni?");
+    int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_LEAVE);
     if (answer == DIALOG_QUIT) {
         state->result = MODE_QUIT;
     } else if (answer == DIALOG_OK) {
@@ -435,7 +448,7 @@ int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
     case LOAD_OK:
         break;
     case LOAD_TOO_LARGE: {
-        int answer = dialogBox(renderer, atlas, font, "Néhány szint túl nagy. Biztosan megnyitod?");
+        int answer = dialogBox(renderer, atlas, font, play::QUESTION_TOO_LARGE);
         if (answer != DIALOG_OK) {
             unloadLevel(loaded.first);
             return answer == DIALOG_QUIT ? MODE_QUIT : MODE_MENU;
@@ -443,17 +456,17 @@ int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
         break;
     }
     case LOAD_NO_MEMORY:
-        return refuse(renderer, atlas, font, loaded.first, "Memóriafoglalási hiba");
+        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_NO_MEMORY);
     case LOAD_BAD_CHARACTER:
-        return refuse(renderer, atlas, font, loaded.first, "A fájl hibás karaktereket tartalmaz");
+        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_BAD_CHARACTER);
     default:
-        return refuse(renderer, atlas, font, loaded.first, "Nem lehet megnyitni a fájlt");
+        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_CANNOT_OPEN);
     }
     if (loaded.first == nullptr) {
-        return alertBox(renderer, atlas, font, "A fájl nem tartalmaz szinteket");
+        return alertBox(renderer, atlas, font, play::MESSAGE_NO_LEVELS);
     }
     if (!play::checkLevels(loaded.first)) {
-        return refuse(renderer, atlas, font, loaded.first, "Néhány szint hibás");
+        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_FAULTY_LEVELS);
     }
 
     play::PlayState state;
@@ -461,7 +474,7 @@ int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
     state.first = loaded.first;
     state.current = nullptr;
     if (!play::fillState(&state, loaded.first)) {
-        return refuse(renderer, atlas, font, loaded.first, "Memóriafoglalási hiba");
+        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_NO_MEMORY);
     }
     state.result = MODE_RUNNING;
     state.renderer = renderer;

@@ -57,6 +57,20 @@ void nextLevel(PlayState *state);
 void prevLevel(PlayState *state);
 void handleExitToMenu(PlayState *state);
 
+// The fixed texts of play mode: the dialogs' messages and questions and the file name prompt.
+extern const char MESSAGE_SOLVED[];
+extern const char MESSAGE_NO_MEMORY[];
+extern const char MESSAGE_SAVED[];
+extern const char MESSAGE_SAVE_FAILED[];
+extern const char MESSAGE_CANNOT_OPEN[];
+extern const char MESSAGE_BAD_CHARACTER[];
+extern const char MESSAGE_NO_LEVELS[];
+extern const char MESSAGE_FAULTY_LEVELS[];
+extern const char QUESTION_STORE[];
+extern const char QUESTION_LEAVE[];
+extern const char QUESTION_TOO_LARGE[];
+extern const char PROMPT_FILE_NAME[];
+
 // Screen.
 void render(const PlayState *state);
 Tile tileStateToTile(TileState value);
