@@ -64,6 +64,7 @@ Level *benchLevel(int32_t width, int32_t height, const char *name) {
     level->cells[width > 1 && height > 1 ? 1 + width : 0] = STATE_PLAYER;
     level->prev = nullptr;
     level->next = nullptr;
+    level->kept = nullptr;
     return level;
 }
 

@@ -1,16 +1,31 @@
-// Level collections: cell characters, freeing levels, the level file reader and the atomic writer.
+// Level collections: cell characters, the level list, the level file reader and the writer.
 #include "file.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform.h"
+
+// A chain of blocks of lines kept from a level file, hanging from a level. The entries follow the
+// record in the same heap block: a kind byte, a 4-byte length, then that many bytes of text.
+struct KeptLines {
+    KeptLines *next;
+    int32_t part; // KEPT_HEAD, KEPT_BODY or KEPT_TAIL
+    size_t size;  // bytes of entries after the record
+};
 
 namespace {
+
+// Where the lines of a block go when the collection is written: at the head of the file (before every
+// level), in the level's own place, or at the end of the file (after every level).
+enum : int32_t { KEPT_HEAD = 0, KEPT_BODY = 1, KEPT_TAIL = 2 };
+
+// Kinds of kept entries. In a level's body, a row entry stands for the next row of the level and the
+// name entry for its name line; their text is not kept. While reading, every line is an entry: a stored
+// row, an unstored row (too wide, or past the eleventh), a name line or any other line.
+enum : char { ENTRY_TEXT = 'T', ENTRY_NAME = 'N', ENTRY_ROW = 'R', ENTRY_WIDE_ROW = 'X' };
+enum : size_t { ENTRY_HEADER = 5, NO_ENTRY = SIZE_MAX };
 
 // Cell value of every byte: the seven level characters map to their state, every other byte to STATE_NONE.
 struct CharTable {
@@ -34,11 +49,34 @@ constexpr CharTable CHAR_TABLE = makeCharTable();
 // Characters of the states 0 to 7.
 const char STATE_CHARS[8] = {' ', '#', '@', '+', '$', '*', '.', ' '};
 
-// Bytes read from a level file at a time; the reader's memory does not depend on the file.
-enum : int32_t { READ_CHUNK_BYTES = 16384, WRITE_CHUNK_BYTES = 32768 };
+// Bytes read from a level file at a time; the reader's working memory does not depend on the file.
+enum : int32_t { READ_CHUNK_BYTES = 16384 };
+
+// Bytes of a line that the parser looks at: enough for ';', a blank and a name of NAME_MAX_BYTES, and for
+// any row line; the whole line goes to the kept entries.
+enum : int32_t { LINE_KEEP_BYTES = 2 + NAME_MAX_BYTES };
 
 long g_allocCalls = 0;
 long g_allocFailCountdown = 0;
+
+// The reader's working record for the level being collected.
+struct ParseBuffer {
+    char line[LINE_KEEP_BYTES + 1]; // the first bytes of a line that came in several reads, zero-terminated
+    int32_t lineLength;             // its full length without trailing CR/LF
+    char pendingName[NAME_MAX_BYTES + 1];
+    TileState cells[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT]; // row stride LEVEL_MAX_WIDTH
+    int32_t rowCount;
+    int32_t widestRow;
+};
+
+// The lines read since the last level was made, as entries, until a level takes them or the file ends.
+struct Pending {
+    char *data;
+    size_t size;
+    size_t capacity;
+    size_t resetMark; // entries before it belonged to a level that was dropped: they are plain text now
+    size_t nameEntry; // the newest name line since resetMark, or NO_ENTRY
+};
 
 inline int32_t saturatingAdd(int32_t a, size_t b) {
     if (b >= (size_t)(INT32_MAX - a)) {
@@ -47,245 +85,7 @@ inline int32_t saturatingAdd(int32_t a, size_t b) {
     return a + (int32_t)b;
 }
 
-// A physical line as it arrives in pieces from the chunks of the file.
-struct LineState {
-    int32_t total;   // bytes so far, saturated
-    int32_t content; // bytes up to the last one that is not a carriage return, saturated
-    int32_t kept;    // bytes copied into the buffer's line
-};
-
-void appendPiece(file::ParseBuffer *buffer, LineState *line, const char *piece, size_t size) {
-    if (size == 0) {
-        return;
-    }
-    if (line->kept < file::LINE_KEEP_BYTES) {
-        size_t room = (size_t)(file::LINE_KEEP_BYTES - line->kept);
-        size_t copy = size < room ? size : room;
-        memcpy(buffer->line + line->kept, piece, copy);
-        line->kept += (int32_t)copy;
-    }
-    int32_t before = line->total;
-    line->total = saturatingAdd(line->total, size);
-    size_t last = size;
-    while (last > 0 && piece[last - 1] == '\r') {
-        --last;
-    }
-    if (last > 0) {
-        line->content = saturatingAdd(before, last);
-    }
-}
-
-// Buffered writing to a file descriptor, every write checked.
-struct Writer {
-    int fd;
-    bool failed;
-    size_t used;
-    char data[WRITE_CHUNK_BYTES];
-};
-
-bool writeAll(int fd, const char *bytes, size_t size) {
-    while (size > 0) {
-        ssize_t written = write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (written == 0) {
-            return false;
-        }
-        bytes += written;
-        size -= (size_t)written;
-    }
-    return true;
-}
-
-void flushWriter(Writer *writer) {
-    if (!writer->failed && writer->used > 0 && !writeAll(writer->fd, writer->data, writer->used)) {
-        writer->failed = true;
-    }
-    writer->used = 0;
-}
-
-void put(Writer *writer, const char *bytes, size_t size) {
-    while (size > 0 && !writer->failed) {
-        size_t room = sizeof writer->data - writer->used;
-        if (room == 0) {
-            flushWriter(writer);
-            continue;
-        }
-        size_t copy = size < room ? size : room;
-        memcpy(writer->data + writer->used, bytes, copy);
-        writer->used += copy;
-        bytes += copy;
-        size -= copy;
-    }
-}
-
-// Writes the whole collection, flushes it and syncs it to the disk; false on any failed step.
-bool writeCollection(int fd, const Level *first) {
-    Writer writerArea;
-    Writer *writer = &writerArea;
-    writer->fd = fd;
-    writer->failed = false;
-    writer->used = 0;
-    char row[LEVEL_MAX_WIDTH + 1];
-    for (const Level *level = first; level != nullptr && !writer->failed; level = level->next) {
-        put(writer, "; ", 2);
-        put(writer, level->name, strlen(level->name));
-        put(writer, "\n", 1);
-        for (int32_t r = 0; r < level->height; ++r) {
-            const TileState *cells = level->cells + (size_t)r * (size_t)level->width;
-            for (int32_t c = 0; c < level->width; c += LEVEL_MAX_WIDTH) {
-                int32_t count = level->width - c < LEVEL_MAX_WIDTH ? level->width - c : LEVEL_MAX_WIDTH;
-                for (int32_t i = 0; i < count; ++i) {
-                    row[i] = tileToChar(cells[c + i]);
-                }
-                put(writer, row, (size_t)count);
-            }
-            put(writer, "\n", 1);
-        }
-        put(writer, "\n", 1);
-    }
-    flushWriter(writer);
-    return !writer->failed && fsync(fd) == 0;
-}
-
-bool copyPath(char *out, const char *text, size_t size) {
-    if (size >= PATH_MAX) {
-        return false;
-    }
-    memcpy(out, text, size);
-    out[size] = '\0';
-    return true;
-}
-
-// Follows symbolic links from path to the file that is really written; a missing last name is fine
-// (that file is created). False for a path that is too long or a loop of links.
-bool resolveTarget(const char *path, char *target) {
-    if (!copyPath(target, path, strlen(path))) {
-        return false;
-    }
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info;
-        if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return true;
-        }
-        char link[PATH_MAX];
-        ssize_t size = readlink(target, link, sizeof link - 1);
-        if (size < 0) {
-            return false;
-        }
-        link[size] = '\0';
-        const char *slash = strrchr(target, '/');
-        if (link[0] == '/' || slash == nullptr) {
-            if (!copyPath(target, link, (size_t)size)) {
-                return false;
-            }
-        } else {
-            size_t folder = (size_t)(slash - target) + 1;
-            if (folder + (size_t)size >= PATH_MAX) {
-                return false;
-            }
-            memcpy(target + folder, link, (size_t)size + 1);
-        }
-    }
-    return false;
-}
-
-// Creates a new, uniquely named file in the folder of target, exclusively; -1 with errno on failure.
-int createTemporary(const char *target, char *temporary) {
-    static unsigned counter = 0;
-    const char *slash = strrchr(target, '/');
-    size_t folder = slash == nullptr ? 0 : (size_t)(slash - target) + 1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char leaf[64];
-        int leafSize = snprintf(leaf, sizeof leaf, ".ladorix-%ld-%u.tmp", (long)getpid(), counter++);
-        if (folder + (size_t)leafSize >= PATH_MAX) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        memcpy(temporary, target, folder);
-        memcpy(temporary + folder, leaf, (size_t)leafSize + 1);
-        int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Rewrites an existing file in place: used only where its folder takes no new file.
-bool saveInPlace(const Level *first, const char *target) {
-    int fd = open(target, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = writeCollection(fd, first);
-    if (close(fd) != 0) {
-        ok = false;
-    }
-    return ok;
-}
-
-} // namespace
-
-bool checkTile(char ch) {
-    return CHAR_TABLE.state[(unsigned char)ch] != STATE_NONE;
-}
-
-TileState charToTile(char ch) {
-    return CHAR_TABLE.state[(unsigned char)ch];
-}
-
-char tileToChar(TileState state) {
-    if (state < 0 || state > 7) {
-        return ' ';
-    }
-    return STATE_CHARS[state];
-}
-
-void freeLevel(Level *level) {
-    if (level == nullptr) {
-        return;
-    }
-    free(level->cells);
-    free(level->name);
-    free(level);
-}
-
-void unloadLevel(Level *first) {
-    Level *level = first;
-    while (level != nullptr) {
-        Level *next = level->next;
-        freeLevel(level);
-        level = next;
-    }
-}
-
-void *levelAlloc(size_t size) {
-    ++g_allocCalls;
-    if (g_allocFailCountdown > 0) {
-        --g_allocFailCountdown;
-        if (g_allocFailCountdown == 0) {
-            return nullptr;
-        }
-    }
-    return malloc(size == 0 ? 1 : size);
-}
-
-void levelAllocFailAt(long n) {
-    g_allocFailCountdown = n > 0 ? n : 0;
-}
-
-long levelAllocCalls(void) {
-    return g_allocCalls;
-}
-
-namespace file {
-
+// Puts a buffer's cells into their reset state: element 0 STATE_NONE (no row yet), the rest floor.
 void emptyLevel(TileState *cells) {
     cells[0] = STATE_NONE;
     for (int32_t i = 1; i < LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT; ++i) {
@@ -293,13 +93,17 @@ void emptyLevel(TileState *cells) {
     }
 }
 
+// Resets the buffer after a level. Every stored row is written to its full stride (floor after its
+// end), so only the mark of the first cell needs resetting: rows beyond rowCount are never read.
 void resetBuffer(ParseBuffer *buffer) {
-    // Every stored row is written to its full stride (floor after its end), so only the mark of the
-    // first cell needs resetting: rows beyond rowCount are never read.
     buffer->cells[0] = STATE_NONE;
     buffer->pendingName[0] = '\0';
     buffer->rowCount = 0;
     buffer->widestRow = 0;
+}
+
+bool collecting(const ParseBuffer *buffer) {
+    return buffer->cells[0] != STATE_NONE || buffer->widestRow > 0;
 }
 
 // A line's carriage returns never end a name, so a name that was cut does not end in one either.
@@ -310,29 +114,171 @@ int32_t withoutReturns(const char *text, int32_t length) {
     return length;
 }
 
-int32_t keptNameBytes(const char *text, int32_t length) {
-    if (length <= NAME_MAX_BYTES) {
-        return withoutReturns(text, length);
+// Makes room for more bytes of pending entries; false when memory ran out.
+bool reserve(Pending *pending, size_t more) {
+    if (pending->capacity - pending->size >= more) {
+        return true;
     }
-    // Step back over the continuation bytes at the cut to the lead byte of the last character.
-    int32_t start = NAME_MAX_BYTES - 1;
-    int32_t continuations = 0;
-    while (start > 0 && continuations < 3 && ((unsigned char)text[start] & 0xC0) == 0x80) {
-        --start;
-        ++continuations;
+    size_t need = pending->size + more;
+    size_t capacity = pending->capacity < 1024 ? 1024 : pending->capacity;
+    while (capacity < need) {
+        capacity *= 2;
     }
-    unsigned char lead = (unsigned char)text[start];
-    int32_t size = 1;
-    if (lead >= 0xF0) {
-        size = 4;
-    } else if (lead >= 0xE0) {
-        size = 3;
-    } else if (lead >= 0xC0) {
-        size = 2;
+    char *data = (char *)levelAlloc(capacity);
+    if (data == nullptr) {
+        return false;
     }
-    return withoutReturns(text, lead >= 0xC0 && start + size > NAME_MAX_BYTES ? start : NAME_MAX_BYTES);
+    if (pending->size > 0) {
+        memcpy(data, pending->data, pending->size);
+    }
+    free(pending->data);
+    pending->data = data;
+    pending->capacity = capacity;
+    return true;
 }
 
+// Starts the entry of a new line; its kind and length are filled in by finishEntry.
+bool beginEntry(Pending *pending, size_t *start) {
+    if (!reserve(pending, ENTRY_HEADER)) {
+        return false;
+    }
+    *start = pending->size;
+    pending->size += ENTRY_HEADER;
+    return true;
+}
+
+bool appendBytes(Pending *pending, const char *bytes, size_t size) {
+    if (size == 0) {
+        return true;
+    }
+    if (!reserve(pending, size)) {
+        return false;
+    }
+    memcpy(pending->data + pending->size, bytes, size);
+    pending->size += size;
+    return true;
+}
+
+// Ends the entry begun at start: the line keeps length bytes (its carriage returns at the end dropped).
+void finishEntry(Pending *pending, size_t start, char kind, int32_t length) {
+    pending->data[start] = kind;
+    memcpy(pending->data + start + 1, &length, 4);
+    pending->size = start + ENTRY_HEADER + (size_t)length;
+    if (kind == ENTRY_NAME) {
+        pending->nameEntry = start;
+    }
+}
+
+char entryKind(const char *entry) {
+    return entry[0];
+}
+
+int32_t entryLength(const char *entry) {
+    int32_t length;
+    memcpy(&length, entry + 1, 4);
+    return length;
+}
+
+size_t entrySize(const char *entry) {
+    return ENTRY_HEADER + (size_t)entryLength(entry);
+}
+
+// Copies pending entries [from, to) into out as kept entries, with the level's own rows and name line
+// as markers when inLevel; returns the bytes written (out may be none to count only).
+size_t copyEntries(const Pending *pending, size_t from, size_t to, bool inLevel, char *out) {
+    size_t written = 0;
+    for (size_t at = from; at < to; at += entrySize(pending->data + at)) {
+        const char *entry = pending->data + at;
+        char kind = ENTRY_TEXT;
+        if (inLevel && at >= pending->resetMark && entryKind(entry) == ENTRY_ROW) {
+            kind = ENTRY_ROW;
+        } else if (inLevel && at == pending->nameEntry) {
+            kind = ENTRY_NAME;
+        }
+        int32_t length = kind == ENTRY_TEXT ? entryLength(entry) : 0;
+        if (out != nullptr) {
+            out[written] = kind;
+            memcpy(out + written + 1, &length, 4);
+            memcpy(out + written + ENTRY_HEADER, entry + ENTRY_HEADER, (size_t)length);
+        }
+        written += ENTRY_HEADER + (size_t)length;
+    }
+    return written;
+}
+
+// A block of kept entries [from, to) of the given part, appended to the level's chain.
+bool keepBlock(Level *level, const Pending *pending, size_t from, size_t to, int32_t part) {
+    if (from >= to) {
+        return true;
+    }
+    size_t size = copyEntries(pending, from, to, part == KEPT_BODY, nullptr);
+    KeptLines *block = (KeptLines *)levelAlloc(sizeof(KeptLines) + size);
+    if (block == nullptr) {
+        return false;
+    }
+    block->next = nullptr;
+    block->part = part;
+    block->size = size;
+    copyEntries(pending, from, to, part == KEPT_BODY, (char *)(block + 1));
+    KeptLines **end = &level->kept;
+    while (*end != nullptr) {
+        end = &(*end)->next;
+    }
+    *end = block;
+    return true;
+}
+
+// True when the entries [from, to) are exactly what the writer makes of the level by itself: its name
+// line as "; name", then its rows and nothing else.
+bool writerForm(const Pending *pending, size_t from, size_t to, const Level *level) {
+    if (from != pending->nameEntry || from < pending->resetMark) {
+        return false;
+    }
+    const char *name = pending->data + from;
+    size_t nameSize = strlen(level->name);
+    if ((size_t)entryLength(name) != nameSize + 2 || memcmp(name + ENTRY_HEADER, "; ", 2) != 0 ||
+        memcmp(name + ENTRY_HEADER + 2, level->name, nameSize) != 0) {
+        return false;
+    }
+    int32_t rows = 0;
+    for (size_t at = from + entrySize(name); at < to; at += entrySize(pending->data + at)) {
+        if (entryKind(pending->data + at) != ENTRY_ROW) {
+            return false;
+        }
+        ++rows;
+    }
+    return rows == level->height;
+}
+
+// Gives the pending entries before upTo to the level just made: the lines before its name line or
+// first row are the head of the file for the first level, its own lines before it otherwise. The
+// entries from upTo on stay pending. False when memory ran out.
+bool keepForLevel(Pending *pending, Level *level, bool firstLevel, size_t upTo) {
+    size_t start = 0;
+    if (firstLevel) {
+        size_t boundary = pending->nameEntry;
+        for (size_t at = pending->resetMark; at < upTo && at < boundary; at += entrySize(pending->data + at)) {
+            if (entryKind(pending->data + at) == ENTRY_ROW) {
+                boundary = at;
+            }
+        }
+        start = boundary < upTo ? boundary : upTo;
+        if (!keepBlock(level, pending, 0, start, KEPT_HEAD)) {
+            return false;
+        }
+    }
+    if (!writerForm(pending, start, upTo, level) && !keepBlock(level, pending, start, upTo, KEPT_BODY)) {
+        return false;
+    }
+    memmove(pending->data, pending->data + upTo, pending->size - upTo);
+    pending->size -= upTo;
+    pending->resetMark = 0;
+    pending->nameEntry = NO_ENTRY;
+    return true;
+}
+
+// Appends the collected level to the list (or drops a too wide one) and resets the buffer; 0 on
+// success, 2 when an allocation failed, after which the whole list is freed and both ends are none.
 int addLevel(ParseBuffer *buffer, Level **first, Level **last) {
     if (buffer->widestRow > LEVEL_MAX_WIDTH || buffer->rowCount > LEVEL_MAX_HEIGHT) {
         resetBuffer(buffer);
@@ -350,6 +296,7 @@ int addLevel(ParseBuffer *buffer, Level **first, Level **last) {
     level->name = nullptr;
     level->prev = *last;
     level->next = nullptr;
+    level->kept = nullptr;
     if (*last != nullptr) {
         (*last)->next = level;
     } else {
@@ -375,8 +322,9 @@ int addLevel(ParseBuffer *buffer, Level **first, Level **last) {
     return 0;
 }
 
-// Ends the level being collected: appends it when it has a row; a level whose rows were all too
-// long is forgotten, so its name and width cannot pass to the next one.
+// Ends the level being collected (at a separator line or the end of the file): appends it when it has
+// a row; a level whose rows were all too long is forgotten, so its name and width cannot pass to the
+// next one. LOAD_OK or LOAD_NO_MEMORY.
 LoadStatus endLevel(ParseBuffer *buffer, Level **first, Level **last) {
     if (buffer->cells[0] != STATE_NONE) {
         if (addLevel(buffer, first, last) != 0) {
@@ -388,6 +336,10 @@ LoadStatus endLevel(ParseBuffer *buffer, Level **first, Level **last) {
     return LOAD_OK;
 }
 
+// Handles one line of the given length (without its line end), of which line holds the first
+// min(length, LINE_KEEP_BYTES) bytes. Returns LOAD_OK (a row too large is noted as LOAD_TOO_LARGE in
+// *status and reading goes on), or LOAD_NO_MEMORY or LOAD_BAD_CHARACTER, after which the list is freed
+// and reading stops.
 LoadStatus parseLine(ParseBuffer *buffer, const char *line, int32_t length, Level **first, Level **last,
                      LoadStatus *status) {
     if (length == 0) {
@@ -403,7 +355,7 @@ LoadStatus parseLine(ParseBuffer *buffer, const char *line, int32_t length, Leve
             if (zero != nullptr && zero - (line + start) < available) {
                 available = (int32_t)(zero - (line + start));
             }
-            int32_t size = keptNameBytes(line + start, available);
+            int32_t size = file::keptNameBytes(line + start, available);
             memcpy(buffer->pendingName, line + start, (size_t)size);
             buffer->pendingName[size] = '\0';
             return LOAD_OK;
@@ -439,150 +391,488 @@ LoadStatus parseLine(ParseBuffer *buffer, const char *line, int32_t length, Leve
     return LOAD_OK;
 }
 
+// The reader's whole state for one file.
+struct Reader {
+    ParseBuffer buffer;
+    Pending pending;
+    Level *first;
+    Level *last;
+    LoadStatus status; // LOAD_OK or LOAD_TOO_LARGE so far
+    size_t lineEntry;  // entry of the line being read
+    int32_t total;     // bytes of that line so far, saturated
+    int32_t content;   // bytes up to its last byte that is not a carriage return, saturated
+    int32_t held;      // bytes of it copied into the buffer's line
+    bool inLine;
+    char chunk[READ_CHUNK_BYTES];
+};
+
+// Stops reading: frees the list and gives the status.
+LoadStatus failRead(Reader *reader, LoadStatus status) {
+    unloadLevel(reader->first);
+    reader->first = reader->last = nullptr;
+    return status;
+}
+
+// Handles the complete line whose entry has been begun: its kind, then the rules, then what the line
+// did to the level being collected.
+LoadStatus endLine(Reader *reader, const char *line, int32_t length) {
+    ParseBuffer *buffer = &reader->buffer;
+    Pending *pending = &reader->pending;
+    char kind = ENTRY_TEXT;
+    if (length > 0 && checkTile(line[0])) {
+        kind = length <= LEVEL_MAX_WIDTH && buffer->rowCount < LEVEL_MAX_HEIGHT ? ENTRY_ROW : ENTRY_WIDE_ROW;
+    } else if (length > 2 && line[0] == ';') {
+        kind = ENTRY_NAME;
+    }
+    finishEntry(pending, reader->lineEntry, kind, length);
+    bool wasCollecting = collecting(buffer);
+    Level *lastBefore = reader->last;
+    LoadStatus stop = parseLine(buffer, line, length, &reader->first, &reader->last, &reader->status);
+    if (stop != LOAD_OK) {
+        return failRead(reader, stop);
+    }
+    if (reader->last != lastBefore) {
+        // The line ended a level: the level takes the lines before it, and an empty line that ends a
+        // level is the writer's own, so it is not kept.
+        if (!keepForLevel(pending, reader->last, reader->last == reader->first, reader->lineEntry)) {
+            return failRead(reader, LOAD_NO_MEMORY);
+        }
+        if (length == 0) {
+            pending->size = 0;
+        }
+    } else if (wasCollecting && !collecting(buffer)) {
+        // A level too wide was dropped: its lines, and the line that ended it, stay as they were.
+        pending->resetMark = reader->lineEntry;
+        pending->nameEntry = NO_ENTRY;
+    }
+    return LOAD_OK;
+}
+
+// Ends a line that came in pieces: the parser sees its first bytes and its full length.
+LoadStatus finishLongLine(Reader *reader) {
+    reader->buffer.line[reader->held] = '\0';
+    reader->buffer.lineLength = reader->content;
+    reader->inLine = false;
+    return endLine(reader, reader->buffer.line, reader->content);
+}
+
+// Feeds one chunk of the file to the line handling.
+LoadStatus feedChunk(Reader *reader, const char *at, const char *end) {
+    ParseBuffer *buffer = &reader->buffer;
+    Pending *pending = &reader->pending;
+    while (at < end) {
+        const char *feed = (const char *)memchr(at, '\n', (size_t)(end - at));
+        if (feed != nullptr && !reader->inLine) {
+            // The whole line is in the chunk: read it where it lies.
+            const char *lineEnd = feed;
+            while (lineEnd > at && lineEnd[-1] == '\r') {
+                --lineEnd;
+            }
+            if (!beginEntry(pending, &reader->lineEntry) || !appendBytes(pending, at, (size_t)(lineEnd - at))) {
+                return failRead(reader, LOAD_NO_MEMORY);
+            }
+            LoadStatus stop = endLine(reader, at, (int32_t)(lineEnd - at));
+            if (stop != LOAD_OK) {
+                return stop;
+            }
+            at = feed + 1;
+            continue;
+        }
+        const char *pieceEnd = feed != nullptr ? feed : end;
+        size_t size = (size_t)(pieceEnd - at);
+        if (!reader->inLine) {
+            if (!beginEntry(pending, &reader->lineEntry)) {
+                return failRead(reader, LOAD_NO_MEMORY);
+            }
+            reader->inLine = true;
+            reader->total = reader->content = reader->held = 0;
+        }
+        if (!appendBytes(pending, at, size)) {
+            return failRead(reader, LOAD_NO_MEMORY);
+        }
+        if (reader->held < LINE_KEEP_BYTES) {
+            size_t room = (size_t)(LINE_KEEP_BYTES - reader->held);
+            size_t copy = size < room ? size : room;
+            memcpy(buffer->line + reader->held, at, copy);
+            reader->held += (int32_t)copy;
+        }
+        int32_t before = reader->total;
+        reader->total = saturatingAdd(reader->total, size);
+        size_t last = size;
+        while (last > 0 && at[last - 1] == '\r') {
+            --last;
+        }
+        if (last > 0) {
+            reader->content = saturatingAdd(before, last);
+        }
+        if (feed == nullptr) {
+            break;
+        }
+        LoadStatus stop = finishLongLine(reader);
+        if (stop != LOAD_OK) {
+            return stop;
+        }
+        at = feed + 1;
+    }
+    return LOAD_OK;
+}
+
+// The end of the file ends the level being collected; the lines after the last level stay at the end.
+LoadStatus endFile(Reader *reader) {
+    if (reader->inLine) {
+        LoadStatus stop = finishLongLine(reader);
+        if (stop != LOAD_OK) {
+            return stop;
+        }
+    }
+    Level *lastBefore = reader->last;
+    if (endLevel(&reader->buffer, &reader->first, &reader->last) != LOAD_OK) {
+        return failRead(reader, LOAD_NO_MEMORY);
+    }
+    Pending *pending = &reader->pending;
+    if (reader->last != lastBefore &&
+        !keepForLevel(pending, reader->last, reader->last == reader->first, pending->size)) {
+        return failRead(reader, LOAD_NO_MEMORY);
+    }
+    // A file without any level keeps nothing: there is no level to hold its lines.
+    if (reader->last != nullptr && !keepBlock(reader->last, pending, 0, pending->size, KEPT_TAIL)) {
+        return failRead(reader, LOAD_NO_MEMORY);
+    }
+    return LOAD_OK;
+}
+
+// The whole file in the writer's form: output is measured when data is none, written otherwise.
+struct Output {
+    char *data;
+    size_t size;
+};
+
+void put(Output *out, const char *bytes, size_t size) {
+    if (out->data != nullptr) {
+        memcpy(out->data + out->size, bytes, size);
+    }
+    out->size += size;
+}
+
+void putNameLine(Output *out, const Level *level) {
+    put(out, "; ", 2);
+    put(out, level->name, strlen(level->name));
+    put(out, "\n", 1);
+}
+
+void putRow(Output *out, const Level *level, int32_t r) {
+    char row[LEVEL_MAX_WIDTH];
+    const TileState *cells = level->cells + (size_t)r * (size_t)level->width;
+    for (int32_t c = 0; c < level->width; c += LEVEL_MAX_WIDTH) {
+        int32_t count = level->width - c < LEVEL_MAX_WIDTH ? level->width - c : LEVEL_MAX_WIDTH;
+        for (int32_t i = 0; i < count; ++i) {
+            row[i] = tileToChar(cells[c + i]);
+        }
+        put(out, row, (size_t)count);
+    }
+    put(out, "\n", 1);
+}
+
+// Writes the kept text lines of every block of the given part of a level.
+void putKeptText(Output *out, const Level *level, int32_t part) {
+    for (const KeptLines *block = level->kept; block != nullptr; block = block->next) {
+        if (block->part != part) {
+            continue;
+        }
+        const char *entries = (const char *)(block + 1);
+        for (size_t at = 0; at < block->size; at += entrySize(entries + at)) {
+            put(out, entries + at + ENTRY_HEADER, (size_t)entryLength(entries + at));
+            put(out, "\n", 1);
+        }
+    }
+}
+
+const KeptLines *bodyOf(const Level *level) {
+    for (const KeptLines *block = level->kept; block != nullptr; block = block->next) {
+        if (block->part == KEPT_BODY) {
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+// One level: its name line, its rows and an empty line, with its own kept lines where they stood.
+void putLevel(Output *out, const Level *level) {
+    const KeptLines *body = bodyOf(level);
+    if (body == nullptr) {
+        putNameLine(out, level);
+        for (int32_t r = 0; r < level->height; ++r) {
+            putRow(out, level, r);
+        }
+        put(out, "\n", 1);
+        return;
+    }
+    const char *entries = (const char *)(body + 1);
+    bool hasName = false;
+    for (size_t at = 0; at < body->size; at += entrySize(entries + at)) {
+        hasName |= entryKind(entries + at) == ENTRY_NAME;
+    }
+    int32_t rows = 0;
+    for (size_t at = 0; at < body->size; at += entrySize(entries + at)) {
+        const char *entry = entries + at;
+        if (entryKind(entry) == ENTRY_TEXT) {
+            put(out, entry + ENTRY_HEADER, (size_t)entryLength(entry));
+            put(out, "\n", 1);
+        } else if (entryKind(entry) == ENTRY_NAME) {
+            // An empty name line among the rows would end the level there: it is left out.
+            if (rows == 0 || level->name[0] != '\0') {
+                putNameLine(out, level);
+            }
+        } else if (rows < level->height) {
+            if (rows == 0 && !hasName && level->name[0] != '\0') {
+                // A level that had no name line has been given a name.
+                putNameLine(out, level);
+            }
+            putRow(out, level, rows++);
+        }
+    }
+    while (rows < level->height) {
+        putRow(out, level, rows++);
+    }
+    put(out, "\n", 1);
+}
+
+void putCollection(Output *out, const Level *first) {
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        putKeptText(out, level, KEPT_HEAD);
+    }
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        putLevel(out, level);
+    }
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        putKeptText(out, level, KEPT_TAIL);
+    }
+}
+
+// Moves every block of the given part from one level's chain to the front or the end of another's.
+void moveKept(Level *from, Level *to, int32_t part, bool toFront) {
+    KeptLines *moved = nullptr;
+    KeptLines **movedEnd = &moved;
+    KeptLines **link = &from->kept;
+    while (*link != nullptr) {
+        KeptLines *block = *link;
+        if (block->part == part) {
+            *link = block->next;
+            block->next = nullptr;
+            *movedEnd = block;
+            movedEnd = &block->next;
+        } else {
+            link = &block->next;
+        }
+    }
+    if (moved == nullptr) {
+        return;
+    }
+    if (toFront) {
+        *movedEnd = to->kept;
+        to->kept = moved;
+        return;
+    }
+    KeptLines **end = &to->kept;
+    while (*end != nullptr) {
+        end = &(*end)->next;
+    }
+    *end = moved;
+}
+
+} // namespace
+
+bool checkTile(char ch) {
+    return CHAR_TABLE.state[(unsigned char)ch] != STATE_NONE;
+}
+
+TileState charToTile(char ch) {
+    return CHAR_TABLE.state[(unsigned char)ch];
+}
+
+char tileToChar(TileState state) {
+    if (state < 0 || state > 7) {
+        return ' ';
+    }
+    return STATE_CHARS[state];
+}
+
+void freeLevel(Level *level) {
+    if (level == nullptr) {
+        return;
+    }
+    free(level->cells);
+    free(level->name);
+    KeptLines *block = level->kept;
+    while (block != nullptr) {
+        KeptLines *next = block->next;
+        free(block);
+        block = next;
+    }
+    free(level);
+}
+
+void unloadLevel(Level *first) {
+    Level *level = first;
+    while (level != nullptr) {
+        Level *next = level->next;
+        freeLevel(level);
+        level = next;
+    }
+}
+
+Level *makeBlankLevel(int32_t width, int32_t height, const char *name) {
+    Level *level = (Level *)levelAlloc(sizeof(Level));
+    if (level == nullptr) {
+        return nullptr;
+    }
+    size_t nameSize = strlen(name) + 1;
+    size_t count = (size_t)width * (size_t)height;
+    level->width = width;
+    level->height = height;
+    level->prev = nullptr;
+    level->next = nullptr;
+    level->kept = nullptr;
+    level->cells = nullptr;
+    level->name = (char *)levelAlloc(nameSize);
+    if (level->name != nullptr) {
+        level->cells = (TileState *)levelAlloc(count * sizeof(TileState));
+    }
+    if (level->name == nullptr || level->cells == nullptr) {
+        freeLevel(level);
+        return nullptr;
+    }
+    memcpy(level->name, name, nameSize);
+    for (size_t i = 0; i < count; ++i) {
+        level->cells[i] = STATE_FLOOR;
+    }
+    return level;
+}
+
+void unlinkLevel(Level **first, Level *level) {
+    Level *prev = level->prev;
+    Level *next = level->next;
+    if (prev != nullptr) {
+        prev->next = next;
+    } else {
+        *first = next;
+    }
+    if (next != nullptr) {
+        next->prev = prev;
+    }
+    level->prev = level->next = nullptr;
+    // The head and the end of the file are not the level's own: its neighbour holds them from now on.
+    Level *heir = next != nullptr ? next : prev;
+    if (heir != nullptr) {
+        moveKept(level, heir, KEPT_HEAD, heir == next);
+        moveKept(level, heir, KEPT_TAIL, heir == next);
+    }
+}
+
+void *levelAlloc(size_t size) {
+    ++g_allocCalls;
+    if (g_allocFailCountdown > 0) {
+        --g_allocFailCountdown;
+        if (g_allocFailCountdown == 0) {
+            return nullptr;
+        }
+    }
+    return malloc(size == 0 ? 1 : size);
+}
+
+void levelAllocFailAt(long n) {
+    g_allocFailCountdown = n > 0 ? n : 0;
+}
+
+long levelAllocCalls(void) {
+    return g_allocCalls;
+}
+
+namespace file {
+
+int32_t keptNameBytes(const char *text, int32_t length) {
+    if (length <= NAME_MAX_BYTES) {
+        return withoutReturns(text, length);
+    }
+    // Step back over the continuation bytes at the cut to the lead byte of the last character.
+    int32_t start = NAME_MAX_BYTES - 1;
+    int32_t continuations = 0;
+    while (start > 0 && continuations < 3 && ((unsigned char)text[start] & 0xC0) == 0x80) {
+        --start;
+        ++continuations;
+    }
+    unsigned char lead = (unsigned char)text[start];
+    int32_t size = 1;
+    if (lead >= 0xF0) {
+        size = 4;
+    } else if (lead >= 0xE0) {
+        size = 3;
+    } else if (lead >= 0xC0) {
+        size = 2;
+    }
+    return withoutReturns(text, lead >= 0xC0 && start + size > NAME_MAX_BYTES ? start : NAME_MAX_BYTES);
+}
+
 } // namespace file
 
 LoadResult loadLevel(const char *path) {
-    FILE *stream = fopen(path, "r");
-    if (stream == nullptr) {
+    int handle = platformOpenLevelFile(path);
+    if (handle < 0) {
         return {LOAD_CANNOT_OPEN, nullptr};
     }
-    // The same few kilobytes on the stack for any file, however long its lines.
-    struct Work {
-        file::ParseBuffer buffer;
-        char chunk[READ_CHUNK_BYTES];
-    } workArea;
-    Work *work = &workArea;
-    file::ParseBuffer *buffer = &work->buffer;
-    file::emptyLevel(buffer->cells);
-    buffer->rowCount = 0;
-    file::resetBuffer(buffer);
-    Level *first = nullptr;
-    Level *last = nullptr;
-    LoadStatus status = LOAD_OK;
+    // The same few kilobytes of working memory for any file; only kept lines take more.
+    Reader readerArea;
+    Reader *reader = &readerArea;
+    emptyLevel(reader->buffer.cells);
+    resetBuffer(&reader->buffer);
+    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY};
+    reader->first = reader->last = nullptr;
+    reader->status = LOAD_OK;
+    reader->inLine = false;
     LoadStatus stop = LOAD_OK;
-    LineState line = {0, 0, 0};
-    bool inLine = false;
+    int64_t total = 0;
+    bool start = true;
     for (;;) {
-        size_t got = fread(work->chunk, 1, sizeof work->chunk, stream);
-        if (got < sizeof work->chunk && ferror(stream)) {
-            // A read error is not the end of the file: nothing of a part read is offered.
-            unloadLevel(first);
-            first = last = nullptr;
-            stop = LOAD_CANNOT_OPEN;
+        long got = platformReadLevelFile(handle, reader->chunk, sizeof reader->chunk);
+        total += got > 0 ? got : 0;
+        if (got < 0 || total > LEVEL_FILE_MAX_BYTES) {
+            // A read error is not the end of the file, and a file that grew past the limit is not read:
+            // nothing of a part read is offered.
+            stop = failRead(reader, LOAD_CANNOT_OPEN);
             break;
         }
         if (got == 0) {
+            stop = endFile(reader);
             break;
         }
-        const char *at = work->chunk;
-        const char *end = work->chunk + got;
-        while (at < end) {
-            const char *feed = (const char *)memchr(at, '\n', (size_t)(end - at));
-            if (feed != nullptr && !inLine) {
-                // The whole line is in the chunk: read it where it lies.
-                const char *lineEnd = feed;
-                while (lineEnd > at && lineEnd[-1] == '\r') {
-                    --lineEnd;
-                }
-                stop = file::parseLine(buffer, at, (int32_t)(lineEnd - at), &first, &last, &status);
-                if (stop != LOAD_OK) {
-                    break;
-                }
-                at = feed + 1;
-                continue;
-            }
-            const char *pieceEnd = feed != nullptr ? feed : end;
-            appendPiece(buffer, &line, at, (size_t)(pieceEnd - at));
-            inLine = true;
-            if (feed == nullptr) {
-                break;
-            }
-            buffer->line[line.kept] = '\0';
-            buffer->lineLength = line.content;
-            stop = file::parseLine(buffer, buffer->line, buffer->lineLength, &first, &last, &status);
-            if (stop != LOAD_OK) {
-                break;
-            }
-            line = {0, 0, 0};
-            inLine = false;
-            at = feed + 1;
+        const char *at = reader->chunk;
+        // A byte-order mark at the very start of the file is no part of its first line.
+        if (start && got >= 3 && memcmp(at, "\xEF\xBB\xBF", 3) == 0) {
+            at += 3;
         }
+        start = false;
+        stop = feedChunk(reader, at, reader->chunk + got);
         if (stop != LOAD_OK) {
             break;
         }
     }
-    if (stop == LOAD_OK && inLine) {
-        buffer->line[line.kept] = '\0';
-        buffer->lineLength = line.content;
-        stop = file::parseLine(buffer, buffer->line, buffer->lineLength, &first, &last, &status);
-    }
-    if (stop == LOAD_OK) {
-        stop = file::endLevel(buffer, &first, &last);
-    }
-    fclose(stream);
+    platformCloseLevelFile(handle);
+    free(reader->pending.data);
     if (stop != LOAD_OK) {
         return {stop, nullptr};
     }
-    return {status, first};
+    return {reader->status, reader->first};
 }
 
 bool saveLevel(const Level *first, const char *path) {
-    char target[PATH_MAX];
-    size_t pathSize = strlen(path);
-    if (pathSize == 0 || path[pathSize - 1] == '/' || !resolveTarget(path, target)) {
+    Output measure = {nullptr, 0};
+    putCollection(&measure, first);
+    Output out = {(char *)malloc(measure.size == 0 ? 1 : measure.size), 0};
+    if (out.data == nullptr) {
         return false;
     }
-    struct stat old;
-    bool exists = stat(target, &old) == 0;
-    if (exists) {
-        // Only a plain file is replaced, and only one that may be written.
-        if (!S_ISREG(old.st_mode) || access(target, W_OK) != 0) {
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    char temporary[PATH_MAX];
-    int fd = createTemporary(target, temporary);
-    if (fd < 0) {
-        if (exists && (errno == EACCES || errno == EPERM)) {
-            return saveInPlace(first, target);
-        }
-        return false;
-    }
-    bool ok = true;
-    if (exists) {
-        if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-            // Keeps the owner where allowed; a file that cannot keep it still keeps its permissions.
-            int kept = fchown(fd, old.st_uid, old.st_gid);
-            (void)kept;
-        }
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
-    }
-    ok = ok && writeCollection(fd, first);
-    if (close(fd) != 0) {
-        ok = false;
-    }
-    if (ok && rename(temporary, target) != 0) {
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temporary);
-        return false;
-    }
-    // Makes the new name itself durable; the save has already happened, so this is not a failure.
-    const char *slash = strrchr(target, '/');
-    if (slash == nullptr) {
-        target[0] = '.';
-        target[1] = '\0';
-    } else {
-        target[slash == target ? 1 : slash - target] = '\0';
-    }
-    int folder = open(target, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        int synced = fsync(folder);
-        (void)synced;
-        close(folder);
-    }
-    return true;
+    putCollection(&out, first);
+    bool saved = platformReplaceFile(path, out.data, out.size);
+    free(out.data);
+    return saved;
 }

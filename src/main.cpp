@@ -7,10 +7,22 @@
 
 #include "edit.h"
 #include "menu.h"
+#include "platform.h"
 #include "play.h"
 #include "tiles.h"
 
 namespace {
+
+// True when SDL found no display and fell back to a video driver that shows nothing, which only a
+// player's own choice of driver (SDL_VIDEODRIVER) may ask for.
+bool noWindowCanBeShown() {
+    const char *chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0') {
+        return false;
+    }
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0;
+}
 
 // Starts SDL and opens the game window with a software renderer; none on any failure.
 SDL_Renderer *initSDL() {
@@ -20,6 +32,9 @@ SDL_Renderer *initSDL() {
         if (SDL_Init(SDL_INIT_VIDEO) < 0) {
             return nullptr;
         }
+    }
+    if (noWindowCanBeShown()) {
+        return nullptr;
     }
     SDL_Window *window =
         SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH, WINDOW_HEIGHT, 0);
@@ -44,6 +59,7 @@ void setWindowIcon(SDL_Renderer *renderer) {
 int main(int argc, char *argv[]) {
     (void)argc;
     (void)argv;
+    platformIgnoreFileSizeSignal();
     SDL_Renderer *renderer = initSDL();
     if (renderer == nullptr) {
         fputs("ERROR: Couldn't initialize SDL\n", stdout);

@@ -2,10 +2,17 @@
 #include "kit.h"
 
 #include "file.h"
+#include "platform.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +133,7 @@ Level *makeLevel(const char *name, std::vector<std::string> rows) {
     level->name = (char *)levelAlloc(strlen(name) + 1);
     strcpy(level->name, name);
     level->prev = level->next = nullptr;
+    level->kept = nullptr;
     return level;
 }
 
@@ -240,7 +248,10 @@ std::vector<ReadCase> readCases() {
         {"13 rows keep 11, as wide as the twelfth",
          "; Magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#####\n#\n\n; Utána\n#@#\n", LOAD_TOO_LARGE,
          "Magas|5x11|#    |#    |#    |#    |#    |#    |#    |#    |#    |#    |#    \nUtána|3x1|#@#\n"},
-        {"a byte-order mark hides the first line", "\xEF\xBB\xBF; A\n###\n", LOAD_OK, "|3x1|###\n"},
+        {"a byte-order mark at the start is skipped", "\xEF\xBB\xBF; A\n###\n", LOAD_OK, "A|3x1|###\n"},
+        {"a byte-order mark before a row", "\xEF\xBB\xBF###\n#@#\n", LOAD_OK, "|3x2|###|#@#\n"},
+        {"a byte-order mark further on is an ignored line", "; A\n###\n\n\xEF\xBB\xBF; B\n#@#\n", LOAD_OK,
+         "A|3x1|###\n|3x1|#@#\n"},
         // The reader treats a physical line as one line, however long.
         {"a name of 63 bytes comes back whole", "; " + name63 + "\n###\n", LOAD_OK, name63 + "|3x1|###\n"},
         {"a longer name keeps 63 bytes", "; " + name63 + "tail\n###\n", LOAD_OK, name63 + "|3x1|###\n"},
@@ -364,7 +375,10 @@ TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
     ASSERT_EQ(plain.status, LOAD_TOO_LARGE);
     ASSERT_EQ(describe(plain.first), "Első|5x3|#####|#@$.#|#####\nHarmadik|3x2|###|#+#\n|1x1|#\n");
     unloadLevel(plain.first);
-    EXPECT_EQ(calls, 9); // a record, cells and a name for each level kept
+    // A record, cells and a name for each level kept; the block of lines read since the last level; the
+    // kept lines of the two levels that are not in the writer's form (after the dropped level, and the
+    // one without a name line).
+    EXPECT_EQ(calls, 12);
     for (long n = 1; n <= calls; ++n) {
         long heap = heapInUse();
         levelAllocFailAt(n);
@@ -414,38 +428,21 @@ TEST_F(FileTest, SavedFileReadsBackWithNamesOf62And63Bytes) {
     unloadLevel(first);
 }
 
-// Reads from the file name of a pipe that a child fills with one line of the given length and then a level.
-LoadResult loadLongLine(char first, long long length) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {-1, nullptr};
+// Writes a file of one line of the given length that starts with first, then a level.
+void writeLongLine(const std::string &file, char first, size_t length, char fill) {
+    FILE *out = fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::string block(1 << 20, fill);
+    block[0] = first;
+    for (size_t left = length; left > 0;) {
+        size_t size = left < block.size() ? left : block.size();
+        ASSERT_EQ(fwrite(block.data(), 1, size, out), size);
+        block[0] = fill;
+        left -= size;
     }
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        static char block[1 << 20];
-        memset(block, 'x', sizeof block);
-        block[0] = first;
-        bool ok = write(fds[1], block, 1) == 1;
-        memset(block, 'x', 1);
-        for (long long left = length - 1; ok && left > 0;) {
-            size_t size = left < (long long)sizeof block ? (size_t)left : sizeof block;
-            ssize_t written = write(fds[1], block, size);
-            ok = written > 0;
-            left -= written;
-        }
-        const char tail[] = "\n\n; Utolsó\n#@#\n";
-        ok = ok && write(fds[1], tail, sizeof tail - 1) == (ssize_t)(sizeof tail - 1);
-        _exit(ok ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string name = "/dev/fd/" + std::to_string(fds[0]);
-    LoadResult result = loadLevel(name.c_str());
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return result;
+    const char tail[] = "\n\n; Utolsó\n#@#\n\n";
+    ASSERT_EQ(fwrite(tail, 1, sizeof tail - 1, out), sizeof tail - 1);
+    ASSERT_EQ(fclose(out), 0);
 }
 
 long peakKilobytes() {
@@ -454,50 +451,93 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-TEST(LongLines, GigabytesInFixedMemory) {
-    // Longer than INT32_MAX bytes: the length saturates and every rule still holds.
-    long long length = (1LL << 31) + 12345;
+TEST_F(FileTest, LongLinesUpToTheSizeLimit) {
+    // One line of nearly the largest file that opens: a row too wide, or a remark, is kept whole.
+    size_t length = (size_t)LEVEL_FILE_MAX_BYTES - 64;
     long peak = peakKilobytes();
-    LoadResult row = loadLongLine('#', length);
-    EXPECT_EQ(row.status, LOAD_TOO_LARGE);
-    EXPECT_EQ(describe(row.first), "Utolsó|3x1|#@#\n");
-    unloadLevel(row.first);
-    LoadResult name = loadLongLine(';', length);
-    EXPECT_EQ(name.status, LOAD_OK);
-    EXPECT_EQ(describe(name.first), "Utolsó|3x1|#@#\n");
-    unloadLevel(name.first);
-    EXPECT_LT(peakKilobytes() - peak, 8 * 1024);
+    for (char first : {'#', ';', 'x'}) {
+        writeLongLine(path("long.txt"), first, length, first == '#' ? '#' : 'y');
+        LoadResult result = loadLevel(path("long.txt").c_str());
+        EXPECT_EQ(result.status, first == '#' ? LOAD_TOO_LARGE : LOAD_OK) << first;
+        EXPECT_EQ(describe(result.first), "Utolsó|3x1|#@#\n") << first;
+        ASSERT_TRUE(saveLevel(result.first, path("saved.txt").c_str()));
+        unloadLevel(result.first);
+        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")), std::filesystem::file_size(path("long.txt"))) << first;
+    }
+    // The kept line and its copies, never a growth without bound.
+    EXPECT_LT(peakKilobytes() - peak, 4 * (long)(LEVEL_FILE_MAX_BYTES / 1024));
 }
 
-TEST(LongLines, CountSaturatesWithoutLosingTrailingReturns) {
-    // A row of one wall followed by more than INT32_MAX carriage returns is still a row of one.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        static char block[1 << 20];
-        memset(block, '\r', sizeof block);
-        bool ok = write(fds[1], "; Fal\n#", 7) == 7;
-        for (long long left = (1LL << 31) + 99; ok && left > 0;) {
-            size_t size = left < (long long)sizeof block ? (size_t)left : sizeof block;
-            ssize_t written = write(fds[1], block, size);
-            ok = written > 0;
-            left -= written;
-        }
-        ok = ok && write(fds[1], "\n", 1) == 1;
-        _exit(ok ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string name = "/dev/fd/" + std::to_string(fds[0]);
-    LoadResult result = loadLevel(name.c_str());
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+TEST_F(FileTest, TrailingReturnsOfAHugeLineAreNoPartOfIt) {
+    // A row of one wall followed by millions of carriage returns is still a row of one.
+    std::string content = "; Fal\n#" + std::string(50u << 20, '\r') + "\n";
+    kitWriteFile(path("returns.txt"), content);
+    LoadResult result = loadLevel(path("returns.txt").c_str());
     EXPECT_EQ(result.status, LOAD_OK);
     EXPECT_EQ(describe(result.first), "Fal|1x1|#\n");
     unloadLevel(result.first);
+}
+
+// Runs a load in a child that an alarm ends, so that a reader that blocks or spins fails the test
+// instead of hanging it; the child's exit code is the status, 99 when the alarm went off.
+int loadStatusWithin(const std::string &file, unsigned seconds) {
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(seconds);
+        LoadResult result = loadLevel(file.c_str());
+        unloadLevel(result.first);
+        _exit(result.status);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? 99 : -1;
+}
+
+TEST_F(FileTest, OnlyRegularFilesUpToTheLimitOpen) {
+    ASSERT_EQ(mkfifo(path("cso").c_str(), 0600), 0);
+    // A pipe that a writer holds open but never writes to.
+    ASSERT_EQ(mkfifo(path("nyitott-cso").c_str(), 0600), 0);
+    int reader = open(path("nyitott-cso").c_str(), O_RDONLY | O_NONBLOCK);
+    int writer = open(path("nyitott-cso").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s", path("foglalat").c_str());
+    ASSERT_EQ(bind(sock, (struct sockaddr *)&address, sizeof address), 0);
+    // Sparse files of exactly the limit and one byte more, the first with a level at its end.
+    kitWriteFile(path("hatar.txt"), "");
+    ASSERT_EQ(truncate(path("hatar.txt").c_str(), LEVEL_FILE_MAX_BYTES - 9), 0);
+    {
+        FILE *out = fopen(path("hatar.txt").c_str(), "ab");
+        ASSERT_NE(out, nullptr);
+        fputs("\n; A\n###\n", out);
+        fclose(out);
+    }
+    ASSERT_EQ(std::filesystem::file_size(path("hatar.txt")), (uintmax_t)LEVEL_FILE_MAX_BYTES);
+    kitWriteFile(path("nagy.txt"), "; A\n###\n");
+    ASSERT_EQ(truncate(path("nagy.txt").c_str(), LEVEL_FILE_MAX_BYTES + 1), 0);
+    struct Case {
+        std::string file;
+        int status;
+    } cases[] = {
+        {path("cso"), LOAD_CANNOT_OPEN}, {path("nyitott-cso"), LOAD_CANNOT_OPEN}, {path("foglalat"), LOAD_CANNOT_OPEN},
+        {dir, LOAD_CANNOT_OPEN},         {"/dev/zero", LOAD_CANNOT_OPEN},         {"/dev/full", LOAD_CANNOT_OPEN},
+        {"/dev/null", LOAD_CANNOT_OPEN}, {"/dev/tty", LOAD_CANNOT_OPEN},          {path("nagy.txt"), LOAD_CANNOT_OPEN},
+        {path("hatar.txt"), LOAD_OK},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(loadStatusWithin(c.file, 10), c.status) << c.file;
+    }
+    LoadResult limit = loadLevel(path("hatar.txt").c_str());
+    EXPECT_EQ(describe(limit.first), "A|3x1|###\n");
+    unloadLevel(limit.first);
+    close(sock);
+    close(writer);
+    close(reader);
 }
 
 } // namespace

@@ -52,6 +52,7 @@ Level *makeLevel(int32_t width, int32_t height, const std::string &name) {
     level->name = (char *)levelAlloc(name.size() + 1);
     memcpy(level->name, name.c_str(), name.size() + 1);
     level->prev = level->next = nullptr;
+    level->kept = nullptr;
     return level;
 }
 

@@ -52,6 +52,7 @@ class SaveTest : public ::testing::Test {
             memcpy(level->name, name.c_str(), name.size() + 1);
             level->prev = last;
             level->next = nullptr;
+            level->kept = nullptr;
             (last != nullptr ? last->next : first) = level;
             last = level;
         }

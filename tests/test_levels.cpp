@@ -223,6 +223,7 @@ Level *levelFromRows(const std::vector<std::string> &rows) {
     level->name = (char *)levelAlloc(1);
     level->name[0] = '\0';
     level->prev = level->next = nullptr;
+    level->kept = nullptr;
     return level;
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -87,8 +88,16 @@ bool catchesTerm(pid_t pid) {
 
 // Runs the game in `folder` with the given video driver and arguments. With `terminate`, asks it to end
 // (SIGTERM) once SDL is up. A run that has not ended after 60 s is killed and reported as not ended.
+// What else a run may change: a video driver of none leaves SDL_VIDEODRIVER unset; display, when given,
+// is the X display to use ("" unsets DISPLAY); a file size limit in bytes (0 or more) is set for the game.
+struct RunOptions {
+    const char *display = nullptr;
+    long long fileSizeLimit = -1;
+    bool homeInFolder = false; // HOME is the play folder, fresh for every run
+};
+
 GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::vector<std::string> &args,
-                bool terminate = false, const char *audioDriver = "dummy") {
+                bool terminate = false, const char *audioDriver = "dummy", const RunOptions &options = {}) {
     GameRun run = {false, -1, "", ""};
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) {
@@ -103,8 +112,28 @@ GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::ve
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
         close(err[0]);
-        setenv("SDL_VIDEODRIVER", videoDriver, 1);
+        if (videoDriver != nullptr) {
+            setenv("SDL_VIDEODRIVER", videoDriver, 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
         setenv("SDL_AUDIODRIVER", audioDriver, 1);
+        if (options.display != nullptr && options.display[0] != '\0') {
+            setenv("DISPLAY", options.display, 1);
+        } else if (options.display != nullptr) {
+            unsetenv("DISPLAY");
+        }
+        if (options.display != nullptr) {
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        if (options.homeInFolder) {
+            setenv("HOME", folder.path.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (folder.path + "/.config").c_str(), 1);
+        }
+        if (options.fileSizeLimit >= 0) {
+            struct rlimit limit = {(rlim_t)options.fileSizeLimit, (rlim_t)options.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char *> argv = {const_cast<char *>(GAME)};
         for (const std::string &arg : args) {
             argv.push_back(const_cast<char *>(arg.c_str()));
@@ -229,6 +258,42 @@ TEST(Startup, ASubsystemTheGameNeverUsesDoesNotStopIt) {
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exitCode, 0) << "stderr: " << run.err;
+}
+
+// Where no display can be reached, SDL would fall back to a driver that shows nothing: the game must not
+// wait there, invisible. A driver that the player chose is still honoured (the dummy driver of every test).
+TEST(Startup, NoDisplayIsNoWindow) {
+    ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
+    for (const char *display : {"", ":97", "no-such-host:5"}) {
+        PlayFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        folder.copyAsset("tiles.png");
+        folder.copyAsset("font.ttf");
+        RunOptions options;
+        options.display = display;
+        GameRun run = runGame(folder, nullptr, {}, true, "dummy", options);
+        ASSERT_TRUE(run.ended) << "display '" << display << "'";
+        EXPECT_EQ(run.out, NO_SDL) << "display '" << display << "'";
+        EXPECT_EQ(run.exitCode, 1) << "display '" << display << "'\nstderr: " << run.err;
+    }
+}
+
+// A file size limit must not kill the game: the sound system writes its settings at start-up when it
+// finds none, and that write simply fails.
+TEST(Startup, FileSizeLimitDoesNotEndTheGame) {
+    ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
+    for (const char *audio : {"pulseaudio", "disk", "dummy"}) {
+        PlayFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        folder.copyAsset("tiles.png");
+        folder.copyAsset("font.ttf");
+        RunOptions options;
+        options.fileSizeLimit = 0;
+        options.homeInFolder = true;
+        GameRun run = runGame(folder, "dummy", {}, true, audio, options);
+        ASSERT_TRUE(run.ended) << audio;
+        EXPECT_EQ(run.exitCode, 0) << audio << "\nstderr: " << run.err;
+    }
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+// The few operating-system calls of the game: opening level files safely and replacing a file's contents.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Largest level file the game opens: far beyond any real collection, small enough to answer at once.
+enum : int64_t { LEVEL_FILE_MAX_BYTES = 64LL * 1024 * 1024 };
+
+// Opens a level file for reading without ever blocking: only a regular file of at most
+// LEVEL_FILE_MAX_BYTES is opened (no pipe, device, socket or folder). A handle, or -1.
+int platformOpenLevelFile(const char *path);
+// Reads up to size bytes: the count, 0 at the end of the file, -1 on a read error.
+long platformReadLevelFile(int handle, char *buffer, size_t size);
+void platformCloseLevelFile(int handle);
+
+// Replaces the contents of the file at path (following symbolic links; a missing file is created) by
+// the given bytes, so that the file holds either its old or its new contents whole, whatever fails.
+// Normally a new file is written beside it and renamed over it; where that would change the file's
+// owner or group, split it from its other hard links, or is refused, the file is rewritten in place
+// with its space reserved first and its old contents written back if a write fails. False when the
+// contents could not be saved; the file is then as it was.
+bool platformReplaceFile(const char *path, const char *bytes, size_t size);
+
+// A write past the file size limit fails like any other write instead of ending the program.
+void platformIgnoreFileSizeSignal(void);
+
+// Test control: the n-th step from now that changes a file (reserving, writing, cutting, syncing,
+// renaming) fails as a full disk would (1 = the very next); 0 switches it off. Restoring an old file
+// after a failure is never failed on purpose.
+void platformFailStepAt(long n);
+// Number of file-changing steps since the program started.
+long platformSteps(void);
