@@ -12,7 +12,8 @@ packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2
 # What the tests, the sanitizer and fuzzing builds, the benchmarks and the real-window tests need.
 if [ "$mode" = test ]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
-               xvfb xdotool libx11-dev imagemagick clang-tidy cppcheck python3)
+               xvfb xdotool libx11-dev imagemagick clang-tidy cppcheck python3
+               fonts-roboto-unhinted) # the Debian file that assets/font.ttf copies, compared by the tests
 fi
 
 install_missing() {
