@@ -32,9 +32,9 @@ bool savePicture(const Screen *screen, const std::string &path) {
     if (surface == nullptr) {
         return false;
     }
-    bool ok = SDL_RenderReadPixels(screen->renderer, nullptr, SDL_PIXELFORMAT_RGB888, surface->pixels,
-                                   surface->pitch) == 0 &&
-              IMG_SavePNG(surface, path.c_str()) == 0;
+    bool ok =
+        SDL_RenderReadPixels(screen->renderer, nullptr, SDL_PIXELFORMAT_RGB888, surface->pixels, surface->pitch) == 0 &&
+        IMG_SavePNG(surface, path.c_str()) == 0;
     SDL_FreeSurface(surface);
     if (ok) {
         printf("wrote %s\n", path.c_str());
@@ -91,13 +91,13 @@ int drawAll(const Screen *screen, const std::string &source, const std::string &
     int failures = 0;
     char fileName[64] = "palyak.txt";
 
+    // The menu as every start shows it.
     menu::MenuState menuState = menu::startState(screen->renderer, screen->atlas, screen->font, fileName);
-    menu::processMovement(DIR_DOWN, &menuState);
     menu::renderMenu(&menuState);
     failures += !savePicture(screen, out + "/menu.png");
 
     input::InputState inputState = {};
-    inputState.prompt = "File neve";
+    inputState.prompt = menu::PROMPT_FILE_NAME;
     inputState.buffer = fileName;
     inputState.maxLength = 63;
     inputState.result = input::INPUT_RUNNING;
@@ -107,8 +107,7 @@ int drawAll(const Screen *screen, const std::string &source, const std::string &
     input::renderInput(&inputState);
     failures += !savePicture(screen, out + "/textentry.png");
 
-    input::renderDialog(screen->renderer, screen->atlas, screen->font, "Biztosan szeretnél mentés nélkül kilépni?",
-                        true);
+    input::renderDialog(screen->renderer, screen->atlas, screen->font, play::QUESTION_LEAVE, true);
     failures += !savePicture(screen, out + "/dialog.png");
 
     LoadResult loaded = loadLevel((source + "/levels/palyak.txt").c_str());
@@ -117,9 +116,9 @@ int drawAll(const Screen *screen, const std::string &source, const std::string &
         unloadLevel(loaded.first);
         return failures + 1;
     }
-    // A few steps into a level with several crates.
-    const Direction started[] = {DIR_UP, DIR_LEFT, DIR_UP};
-    failures += !drawPlay(screen, loaded.first, 2, started, 3, out + "/play.png");
+    // Two steps into a level with several crates: the figure stands on a target.
+    const Direction started[] = {DIR_RIGHT, DIR_UP};
+    failures += !drawPlay(screen, loaded.first, 2, started, 2, out + "/play.png");
     // The first lesson, solved: the figure pushes its crate onto the target.
     const Direction solving[] = {DIR_RIGHT, DIR_RIGHT, DIR_RIGHT};
     failures += !drawPlay(screen, loaded.first, 0, solving, 3, out + "/play-solved.png");
@@ -127,14 +126,23 @@ int drawAll(const Screen *screen, const std::string &source, const std::string &
     edit::EditState editState = {};
     editState.first = loaded.first;
     editState.current = levelAt(loaded.first, 2);
-    editState.cursorX = 2;
-    editState.cursorY = 2;
-    editState.tool = 3;
     editState.result = MODE_RUNNING;
     editState.fileName = fileName;
     editState.renderer = screen->renderer;
     editState.atlas = screen->atlas;
     editState.font = screen->font;
+    // The figure painted from its cell onto the target above and to the right of it (palette entries 6,
+    // floor, and 2, figure on target); then the cursor on a crate, with the crate selected.
+    const struct { int32_t x, y, tool; } painting[] = {{4, 5, 6}, {5, 4, 2}};
+    for (const auto &paint : painting) {
+        editState.cursorX = paint.x;
+        editState.cursorY = paint.y;
+        editState.tool = paint.tool;
+        edit::modifyTile(&editState);
+    }
+    editState.cursorX = 2;
+    editState.cursorY = 2;
+    editState.tool = 3;
     edit::render(&editState);
     failures += !savePicture(screen, out + "/editor.png");
 
@@ -160,8 +168,8 @@ int main(int argc, char *argv[]) {
     screen.window =
         SDL_CreateWindow("Ladorix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH, WINDOW_HEIGHT, 0);
     screen.renderer = screen.window != nullptr ? SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    screen.atlas = screen.renderer != nullptr ? IMG_LoadTexture(screen.renderer, (source + "/assets/tiles.png").c_str())
-                                              : nullptr;
+    screen.atlas =
+        screen.renderer != nullptr ? IMG_LoadTexture(screen.renderer, (source + "/assets/tiles.png").c_str()) : nullptr;
     screen.font = TTF_OpenFont((source + "/assets/font.ttf").c_str(), 50);
     int failures = 1;
     if (screen.atlas != nullptr && screen.font != nullptr) {

@@ -1,10 +1,13 @@
-# Runs make_pictures into a fresh folder and checks that every picture came out, full size.
+# Runs make_pictures into a fresh folder and checks that every picture came out, full size, and the same
+# byte for byte as the README's picture in docs/.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 execute_process(COMMAND ${TOOL} ${SOURCE} ${OUT} RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "make_pictures failed with ${code}")
 endif()
+set(passed 0)
+set(failed 0)
 foreach(picture menu textentry dialog play play-solved editor)
   set(path ${OUT}/${picture}.png)
   if(NOT EXISTS ${path})
@@ -15,5 +18,17 @@ foreach(picture menu textentry dialog play play-solved editor)
   if(NOT header STREQUAL "0000050000000300")
     message(FATAL_ERROR "${picture}.png is not 1280 x 768: ${header}")
   endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${path} ${SOURCE}/docs/${picture}.png
+                  RESULT_VARIABLE differs)
+  if(differs EQUAL 0)
+    math(EXPR passed "${passed} + 1")
+  else()
+    math(EXPR failed "${failed} + 1")
+    message(SEND_ERROR "docs/${picture}.png is not what the screens draw now (${path}); "
+                       "draw the pictures again with: make_pictures ${SOURCE} ${SOURCE}/docs")
+  endif()
 endforeach()
-message(STATUS "pictures: 6 passed, 0 failed")
+message(STATUS "pictures: ${passed} passed, ${failed} failed")
+if(NOT failed EQUAL 0)
+  message(FATAL_ERROR "${failed} of the README's pictures differ from the screens")
+endif()
