@@ -1,5 +1,6 @@
 // Fuzzes the level reader: any bytes as a level file; a list read back must hold the list invariants and
-// come back from a save and a load exactly, and a failed allocation while reading must leave nothing behind.
+// come back from a save and a load exactly, with the lines no level shows, so that a second save writes
+// the same bytes as the first; a failed allocation while reading must leave nothing behind.
 #include "file.h"
 
 #include <fcntl.h>
@@ -119,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     long count = checkList(loaded.first);
-    if (calls != 3 * count) {
-        fail("allocations are not three per level");
+    // A record, cells and a name per level, plus the blocks of lines that no level shows.
+    if (calls < 3 * count) {
+        fail("fewer than three allocations per level");
     }
     // One allocation, chosen by the input, fails: nothing may be kept (the leak check sees the rest).
     if (calls > 0) {
@@ -140,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     std::string written = readFile(g_saved);
     LoadResult again = loadLevel(g_saved.c_str());
-    if (again.status != LOAD_OK) {
-        fail("a saved file does not read back cleanly");
+    // The kept lines of levels too large to load are saved again, so the file reads as it did.
+    if (again.status != loaded.status) {
+        fail("a saved file does not read back with the same status");
     }
     if (!sameLists(loaded.first, again.first)) {
         fail("the round trip changed the levels");

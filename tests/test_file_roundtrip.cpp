@@ -1,8 +1,12 @@
-// Whatever the editor can make comes back from a save and a load exactly: many generated collections.
+// Round trips of level files: whatever the editor can make comes back exactly, and a file opened and
+// saved keeps every line that no level shows, in its place, in both modes.
 #include "kit.h"
 
+#include "edit.h"
 #include "file.h"
+#include "play.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <filesystem>
@@ -150,6 +154,265 @@ TEST_F(RoundTrip, LongerNamesComeBackCutAtWholeCharacters) {
         EXPECT_EQ(back, nullptr);
         unloadLevel(loaded.first);
         unloadLevel(original);
+    }
+}
+
+// ---- Lines that no level shows ---------------------------------------------------------------------
+
+std::string saveOf(const std::string &dir, const std::string &content) {
+    std::string in = dir + "/be.txt";
+    std::string out = dir + "/ki.txt";
+    kitWriteFile(in, content);
+    LoadResult loaded = loadLevel(in.c_str());
+    EXPECT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE);
+    EXPECT_TRUE(saveLevel(loaded.first, out.c_str()));
+    unloadLevel(loaded.first);
+    return kitReadFile(out);
+}
+
+std::string withCrLf(const std::string &text) {
+    std::string out;
+    for (char ch : text) {
+        out += ch == '\n' ? "\r\n" : std::string(1, ch);
+    }
+    return out;
+}
+
+// A collection as people publish them: a title, an author and a licence at the head, remarks between
+// the levels and at the end. It is in the writer's own form.
+const char *const PUBLISHED = "Ladorix gyűjtemény: Próba\n"
+                              "Szerző: Kovács Anna\n"
+                              "Licenc: CC BY 4.0, szabadon terjeszthető\n"
+                              "\n"
+                              "; Első\n"
+                              "#####\n"
+                              "#@$.#\n"
+                              "#####\n"
+                              "\n"
+                              "Megjegyzés: a második nehezebb.\n"
+                              "; Második\n"
+                              "######\n"
+                              "#@ $.#\n"
+                              "######\n"
+                              "\n"
+                              "\n"
+                              "Vége a gyűjteménynek.\n";
+
+struct KeptCase {
+    const char *what;
+    std::string content;
+    std::string saved; // what saving it unchanged writes
+};
+
+std::vector<KeptCase> keptCases() {
+    const std::string wide = std::string(21, '#');
+    const std::string longName = std::string(60, 'h') + "ősz vége"; // cut at 63 bytes, a whole character
+    std::string tall = "; Magas\n";
+    std::string tallSaved = "; Magas\n";
+    for (int i = 0; i < 11; ++i) {
+        tall += "#\n";
+        tallSaved += "#    \n";
+    }
+    tall += "#####\n# .@\n\n";
+    tallSaved += "#####\n# .@\n\n";
+    return {
+        {"a published collection comes back byte for byte", PUBLISHED, PUBLISHED},
+        {"semicolon remarks at the head", "; Gyűjtemény\n; Szerző: X\n\n; Első\n###\n#@#\n\n",
+         "; Gyűjtemény\n; Szerző: X\n\n; Első\n###\n#@#\n\n"},
+        {"line ends and a byte-order mark are the writer's", "\xEF\xBB\xBF" + withCrLf(PUBLISHED), PUBLISHED},
+        {"a level too wide stays in its place", "; A\n###\n#@#\n\n; Széles\n" + wide + "\n#@$.#\n\n; B\n#.#",
+         "; A\n###\n#@#\n\n; Széles\n" + wide + "\n#@$.#\n\n; B\n#.#\n\n"},
+        {"a dropped level at the end stays at the end", "; A\n###\n\n; Széles\n" + wide,
+         "; A\n###\n\n; Széles\n" + wide + "\n"},
+        {"a tall level keeps its extra rows", tall, tallSaved},
+        {"rows are padded, names written the writer's way", ";Tömör\n####\n#.\n\n; " + longName + "\n#$#\n",
+         "; Tömör\n####\n#.  \n\n; " + longName.substr(0, 63) + "\n#$#\n\n"},
+        {"a level without a name line gets none", "###\n#@#\n\n; Utána\n#.#\n\n", "###\n#@#\n\n; Utána\n#.#\n\n"},
+        {"remarks among the rows and a name after them",
+         "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n",
+         "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n"},
+        {"other separators stay, the level gets its empty line", "; A\n###\n--\n; B\n#.#\n;\n",
+         "; A\n###\n\n--\n; B\n#.#\n\n;\n"},
+    };
+}
+
+TEST_F(RoundTrip, SavingUnchangedKeepsEveryLineInItsPlace) {
+    for (const KeptCase &c : keptCases()) {
+        std::string saved = saveOf(dir, c.content);
+        EXPECT_EQ(saved, c.saved) << c.what;
+        // What the writer wrote is in its own form: it comes back byte for byte.
+        EXPECT_EQ(saveOf(dir, saved), saved) << c.what;
+    }
+    std::string sample = kitReadFile(LADORIX_SOURCE_DIR "/levels/palyak.txt");
+    ASSERT_FALSE(sample.empty());
+    EXPECT_EQ(saveOf(dir, sample), sample);
+}
+
+// A piece of a generated file: a remark, an empty line, or a level (too wide or too tall now and then).
+std::string randomPiece(std::mt19937 &random, bool *levelOpen) {
+    const char *const remarks[] = {"Szerző: Kovács Anna", "Title: Próba", "Licenc: szabad", "Megjegyzés",
+                                   "---- 1 ----", "Comment: nehéz", "--", ";", "x"};
+    int kind = (int)(random() % 10);
+    if (kind <= 2) {
+        std::string line = remarks[random() % 9];
+        *levelOpen = *levelOpen && line.size() > 2;
+        return line + "\n";
+    }
+    if (kind == 3) {
+        *levelOpen = false;
+        return "\n";
+    }
+    int32_t width = 3 + (int32_t)(random() % (LEVEL_MAX_WIDTH - 2));
+    int32_t height = kind == 8 ? LEVEL_MAX_HEIGHT + 1 + (int32_t)(random() % 2) : 1 + (int32_t)(random() % 6);
+    // A level needs a separator before it when one is still open.
+    std::string text = *levelOpen ? "\n" : "";
+    text += (random() % 4 == 0 ? ";" : "; ") + randomName(random, 40) + "\n";
+    for (int32_t r = 0; r < height; ++r) {
+        int32_t length = r == 0 ? width : 1 + (int32_t)(random() % (uint32_t)width);
+        std::string row(1, '#');
+        for (int32_t c = 1; c < length; ++c) {
+            row += "#@+$*. "[random() % 7];
+        }
+        if (kind == 9 && r == height / 2) {
+            row = std::string(LEVEL_MAX_WIDTH + 1 + random() % 5, '#');
+        }
+        text += row + "\n";
+    }
+    *levelOpen = true;
+    return text;
+}
+
+TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
+    std::string file = dir + "/generalt.txt";
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        std::string content = seed % 3 == 0 ? "\xEF\xBB\xBF" : "";
+        bool levelOpen = false;
+        int pieces = 1 + (int)(random() % 30);
+        for (int i = 0; i < pieces; ++i) {
+            content += randomPiece(random, &levelOpen);
+        }
+        if (seed % 2 == 0) {
+            content = withCrLf(content);
+        }
+        kitWriteFile(file, content);
+        LoadResult loaded = loadLevel(file.c_str());
+        ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE) << "seed " << seed;
+        if (loaded.first == nullptr) {
+            // Without any level there is nothing to hold the lines: that file keeps nothing.
+            continue;
+        }
+        ASSERT_TRUE(saveLevel(loaded.first, file.c_str()));
+        std::string saved = kitReadFile(file);
+        LoadResult again = loadLevel(file.c_str());
+        EXPECT_EQ(again.status, loaded.status) << "seed " << seed;
+        EXPECT_EQ(summary(again.first), summary(loaded.first)) << "seed " << seed;
+        unloadLevel(again.first);
+        unloadLevel(loaded.first);
+        // What the writer wrote is in its own form: it comes back byte for byte.
+        EXPECT_EQ(saveOf(dir, saved), saved) << "seed " << seed;
+        // Every line of the file that is neither a row nor a name line is there, in the same order.
+        size_t from = 0;
+        size_t at = content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        for (size_t end; (end = content.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string line = content.substr(at, end - at);
+            while (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (line.size() <= 2 || strchr("#@+$*. ;", line[0]) != nullptr) {
+                continue;
+            }
+            size_t found = saved.find(line + "\n", from);
+            ASSERT_NE(found, std::string::npos) << "seed " << seed << ": lost \"" << line << "\"";
+            from = found + line.size() + 1;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 220);
+}
+
+TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
+    // Deleting a level takes the lines before it with it, but the head and the end of the file stay.
+    struct Case {
+        const char *what;
+        int deleted; // index of the level deleted, -1 for none
+        bool addFirst; // a new level before the first
+        const char *saved;
+    } cases[] = {
+        {"first deleted", 0, false,
+         "Cím\n\nMegjegyzés: a második nehezebb.\n; Második\n######\n#@ $.#\n######\n\n\nVége.\n"},
+        {"last deleted", 1, false, "Cím\n\n; Első\n#####\n#@$.#\n#####\n\n\nVége.\n"},
+        {"a new level before the first", -1, true,
+         "Cím\n\n; Új\n   \n\n; Első\n#####\n#@$.#\n#####\n\nMegjegyzés: a második nehezebb.\n; Második\n"
+         "######\n#@ $.#\n######\n\n\nVége.\n"},
+    };
+    const std::string content = "Cím\n\n; Első\n#####\n#@$.#\n#####\n\nMegjegyzés: a második nehezebb.\n"
+                                "; Második\n######\n#@ $.#\n######\n\n\nVége.\n";
+    for (const Case &c : cases) {
+        kitWriteFile(dir + "/be.txt", content);
+        LoadResult loaded = loadLevel((dir + "/be.txt").c_str());
+        ASSERT_EQ(loaded.status, LOAD_OK);
+        Level *first = loaded.first;
+        if (c.deleted >= 0) {
+            Level *level = c.deleted == 0 ? first : first->next;
+            unlinkLevel(&first, level);
+            freeLevel(level);
+        }
+        if (c.addFirst) {
+            Level *level = makeBlankLevel(3, 1, "Új");
+            ASSERT_NE(level, nullptr);
+            level->next = first;
+            first->prev = level;
+            first = level;
+        }
+        ASSERT_TRUE(saveLevel(first, (dir + "/ki.txt").c_str()));
+        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), c.saved) << c.what;
+        unloadLevel(first);
+    }
+    // A level read without a name line and then named gets one, before its rows.
+    kitWriteFile(dir + "/be.txt", "Cím\n###\n#@#\n");
+    LoadResult loaded = loadLevel((dir + "/be.txt").c_str());
+    ASSERT_NE(loaded.first, nullptr);
+    free(loaded.first->name);
+    loaded.first->name = (char *)levelAlloc(4);
+    memcpy(loaded.first->name, "Új", 4);
+    ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
+    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), "Cím\n; Új\n###\n#@#\n\n");
+    unloadLevel(loaded.first);
+}
+
+// Opening the file in a mode and saving it at once, under the same name, as a player would.
+class ModeRoundTrip : public KitTest {
+  protected:
+    std::string openAndSave(int (*mode)(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *), const std::string &content,
+                            bool asksFirst) {
+        std::string folder = kitTempDir();
+        std::string file = folder + "/p.txt";
+        kitWriteFile(file, content);
+        char fileName[64];
+        snprintf(fileName, sizeof fileName, "%s", file.c_str());
+        kitFlushEvents();
+        if (asksFirst) {
+            kitKey(SDL_SCANCODE_RETURN); // "Néhány szint túl nagy. Biztosan megnyitod?"
+        }
+        kitKeyDown(SDL_SCANCODE_LCTRL);
+        kitKeyDown(SDL_SCANCODE_S);
+        kitKey(SDL_SCANCODE_RETURN); // the file name as it stands
+        kitKey(SDL_SCANCODE_RETURN); // "Sikeres mentés!"
+        kitQuit();
+        EXPECT_EQ(mode(kit.renderer, kit.atlas, kit.font, fileName), 0);
+        return kitReadFile(file);
+    }
+};
+
+TEST_F(ModeRoundTrip, PlayAndEditorSaveEveryLine) {
+    const std::string wide = std::string(21, '#');
+    const std::string tooLarge = std::string(PUBLISHED) + "; Széles\n" + wide + "\n#@$.#\n\nUtolsó sor\n";
+    for (auto mode : {playLevel, editLevel}) {
+        EXPECT_EQ(openAndSave(mode, PUBLISHED, false), PUBLISHED);
+        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + withCrLf(PUBLISHED), false), PUBLISHED);
+        EXPECT_EQ(openAndSave(mode, tooLarge, true), tooLarge);
     }
 }
 

@@ -2,8 +2,10 @@
 #include "kit.h"
 
 #include "file.h"
+#include "platform.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -268,13 +270,157 @@ TEST_F(SaveTest, FolderWithoutNewFilesWritesInPlace) {
     // A new file cannot be made there at all.
     result = inChild([&] { return dropPrivileges() ? saveResult(collection, path("uj.txt")) : NO_PRIVILEGE_DROP; });
     EXPECT_EQ(result, NOT_SAVED);
-    // Writing in place reports a failed write instead of success.
+    // Writing in place reports a failed write instead of success, and the file is not cut short.
+    kitWriteFile(file, OLD_CONTENT);
     result = inChild([&] {
         limitFileSize(4096);
         return dropPrivileges() ? saveResult(collection, file) : NO_PRIVILEGE_DROP;
     });
     EXPECT_EQ(result, NOT_SAVED);
+    EXPECT_EQ(kitReadFile(file), OLD_CONTENT);
     EXPECT_EQ(folderEntries(dir), std::vector<std::string>{"helyben.txt"});
+}
+
+ino_t inodeOf(const std::string &file) {
+    struct stat info;
+    return stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Saves with the n-th file-changing step failing; gives what saveLevel said.
+bool saveFailingAt(const Level *first, const std::string &file, long n) {
+    platformFailStepAt(n);
+    bool saved = saveLevel(first, file.c_str());
+    platformFailStepAt(0);
+    return saved;
+}
+
+// Steps of a save that goes through, so that every one of them can be failed in turn.
+long stepsOfASave(const Level *first, const std::string &file) {
+    long before = platformSteps();
+    EXPECT_TRUE(saveLevel(first, file.c_str()));
+    return platformSteps() - before;
+}
+
+// Whatever step fails, the file holds the old collection or the new one, whole, and nothing is left
+// beside it: for a new file beside the old one, and for a file rewritten in place (a file with a second
+// name is always rewritten in place), growing and shrinking.
+TEST_F(SaveTest, EveryFailedStepLeavesTheOldOrTheNewFileWhole) {
+    std::string newText = expectedText(collection);
+    std::string bigOld = newText + newText;
+    struct Case {
+        const char *what;
+        bool hardLink;
+        std::string old;
+    } cases[] = {
+        {"new file, growing", false, OLD_CONTENT},
+        {"new file, shrinking", false, bigOld},
+        {"in place, growing", true, OLD_CONTENT},
+        {"in place, shrinking", true, bigOld},
+    };
+    std::string file = path("palyak.txt");
+    std::string twin = path("masik-nev.txt");
+    for (const Case &c : cases) {
+        kitWriteFile(file, c.old);
+        unlink(twin.c_str());
+        if (c.hardLink) {
+            ASSERT_EQ(link(file.c_str(), twin.c_str()), 0);
+        }
+        long steps = stepsOfASave(collection, file);
+        ASSERT_GT(steps, 3) << c.what; // several writes, so that failing one of them in the middle shows
+        for (long n = 1; n <= steps; ++n) {
+            kitWriteFile(file, c.old);
+            ino_t inode = inodeOf(file);
+            // Only a refused rename is made good, by writing in place.
+            bool saved = saveFailingAt(collection, file, n);
+            EXPECT_EQ(saved, !c.hardLink && n == steps) << c.what << ", step " << n;
+            EXPECT_TRUE(kitReadFile(file) == (saved ? newText : c.old)) << c.what << ", step " << n;
+            EXPECT_EQ(inodeOf(file), inode) << c.what << ", step " << n;
+            if (c.hardLink) {
+                EXPECT_EQ(inodeOf(twin), inode) << c.what << ", step " << n;
+            }
+            std::vector<std::string> expected = {"palyak.txt"};
+            if (c.hardLink) {
+                expected.insert(expected.begin(), "masik-nev.txt");
+            }
+            EXPECT_EQ(folderEntries(dir), expected) << c.what << ", step " << n;
+        }
+        kitWriteFile(file, c.old);
+        EXPECT_TRUE(saveFailingAt(collection, file, steps + 1)) << c.what;
+        EXPECT_TRUE(kitReadFile(file) == newText) << c.what;
+    }
+}
+
+struct stat statOf(const std::string &file) {
+    struct stat info = {};
+    stat(file.c_str(), &info);
+    return info;
+}
+
+// A save changes the contents of the file, never which file it is: another user's shared collection
+// stays theirs, hard links stay one file, a sticky folder does not stop the save, and a refused rename
+// falls back to writing in place.
+TEST_F(SaveTest, TheFileStaysTheSameFile) {
+    // Another user's group-writable collection, saved by a member of its group.
+    const gid_t group = 4242;
+    std::string shared = path("kozos.txt");
+    kitWriteFile(shared, OLD_CONTENT);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(chown(shared.c_str(), 0, group), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 0664), 0);
+        int result = inChild([&] {
+            gid_t groups[] = {group};
+            bool dropped = setgroups(1, groups) == 0 && dropPrivileges();
+            return dropped ? saveResult(collection, shared) : NO_PRIVILEGE_DROP;
+        });
+        EXPECT_EQ(result, SAVED);
+        EXPECT_EQ(kitReadFile(shared), expectedText(collection));
+        EXPECT_EQ(statOf(shared).st_uid, 0u);
+        EXPECT_EQ(statOf(shared).st_gid, group);
+        EXPECT_EQ(statOf(shared).st_mode & 07777, 0664u);
+    } else {
+        printf("[ SKIPPED  ] another user's file: this machine cannot switch users here\n");
+    }
+
+    // A collection in a sticky folder (like /tmp) that belongs to someone else but may be written.
+    std::string sticky = path("ragados");
+    ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    std::string inSticky = sticky + "/palya.txt";
+    kitWriteFile(inSticky, OLD_CONTENT);
+    ASSERT_EQ(chmod(inSticky.c_str(), 0666), 0);
+    if (asRoot) {
+        int result = inChild([&] { return dropPrivileges() ? saveResult(collection, inSticky) : NO_PRIVILEGE_DROP; });
+        EXPECT_EQ(result, SAVED);
+        EXPECT_EQ(kitReadFile(inSticky), expectedText(collection));
+        EXPECT_EQ(statOf(inSticky).st_uid, 0u);
+        EXPECT_EQ(folderEntries(sticky), std::vector<std::string>{"palya.txt"});
+    } else {
+        printf("[ SKIPPED  ] the sticky folder: this machine cannot switch users here\n");
+    }
+
+    // Two names of one file.
+    std::string file = path("egyik.txt");
+    std::string twin = path("masik.txt");
+    kitWriteFile(file, OLD_CONTENT);
+    ASSERT_EQ(link(file.c_str(), twin.c_str()), 0);
+    ino_t inode = inodeOf(file);
+    ASSERT_TRUE(saveLevel(collection, file.c_str()));
+    EXPECT_EQ(inodeOf(file), inode);
+    EXPECT_EQ(inodeOf(twin), inode);
+    EXPECT_EQ(statOf(file).st_nlink, 2u);
+    EXPECT_EQ(kitReadFile(twin), expectedText(collection));
+
+    // A rename that the system refuses: the save still happens, in place.
+    std::string plain = path("sima.txt");
+    kitWriteFile(plain, OLD_CONTENT);
+    long steps = stepsOfASave(collection, plain);
+    kitWriteFile(plain, OLD_CONTENT);
+    inode = inodeOf(plain);
+    EXPECT_TRUE(saveFailingAt(collection, plain, steps)); // the rename is the last step
+    EXPECT_EQ(inodeOf(plain), inode);
+    EXPECT_EQ(kitReadFile(plain), expectedText(collection));
 }
 
 } // namespace
