@@ -88,6 +88,26 @@ int32_t charLength(const char *text) {
     return isTwoByte(text[0]) && text[1] != '\0' ? 2 : 1;
 }
 
+// Bytes of a whole UTF-8 character of three or four bytes that ends a text of length bytes; 0 when the text
+// ends otherwise. Such characters come only from loaded names, never from the keyboard.
+size_t longCharacterAtEnd(const char *text, size_t length) {
+    for (size_t size = 3; size <= 4 && size <= length; size++) {
+        const unsigned char *start = (const unsigned char *)text + (length - size);
+        bool continued = true;
+        for (size_t i = 1; i < size; i++) {
+            continued = continued && (start[i] & 0xC0) == 0x80;
+        }
+        bool lead = size == 3 ? (start[0] & 0xF0) == 0xE0 : start[0] >= 0xF0 && start[0] <= 0xF4;
+        if (continued && lead) {
+            return size;
+        }
+    }
+    return 0;
+}
+
+// Modal screens returned so far.
+uint32_t g_modalReturns = 0;
+
 // Appends a character (one or two bytes) when the text stays within maxLength bytes.
 void appendText(InputState *state, const char *character) {
     size_t length = strlen(state->buffer);
@@ -128,6 +148,7 @@ bool clickButton(int32_t column, const SDL_Event *event) {
 int runDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel) {
     renderDialog(renderer, atlas, font, message, withCancel);
     int32_t okColumn = withCancel ? QUESTION_OK_COLUMN : ALERT_OK_COLUMN;
+    bool pressedHere[SDL_NUM_SCANCODES] = {};
     for (;;) {
         SDL_Event event;
         if (SDL_WaitEvent(&event) == 0) {
@@ -137,6 +158,9 @@ int runDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const 
         case SDL_QUIT:
             return DIALOG_QUIT;
         case SDL_KEYDOWN:
+            if (!freshOrRepeatedHere(&event.key, pressedHere)) {
+                break;
+            }
             if (event.key.keysym.scancode == SDL_SCANCODE_RETURN) {
                 return DIALOG_OK;
             }
@@ -164,7 +188,41 @@ int runDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const 
     }
 }
 
+// The event loop of the text entry.
+int runInput(input::InputState *state) {
+    renderInput(state);
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) {
+            return DIALOG_QUIT;
+        }
+        bool changed = handleEvent(&event, state);
+        if (state->result != INPUT_RUNNING) {
+            return state->result;
+        }
+        if (changed) {
+            renderInput(state);
+        }
+    }
+}
+
 } // namespace
+
+bool freshOrRepeatedHere(const SDL_KeyboardEvent *key, bool *pressedHere) {
+    int32_t scancode = (int32_t)key->keysym.scancode;
+    bool known = scancode >= 0 && scancode < SDL_NUM_SCANCODES;
+    if (key->repeat == 0) {
+        if (known) {
+            pressedHere[scancode] = true;
+        }
+        return true;
+    }
+    return known && pressedHere[scancode];
+}
+
+uint32_t modalReturns() {
+    return g_modalReturns;
+}
 
 int32_t keyIndexOfScancode(SDL_Scancode scancode) {
     for (int32_t index = 0; index < KEY_COUNT; index++) {
@@ -270,7 +328,10 @@ void deleteChar(InputState *state) {
     if (length == 0) {
         return;
     }
-    if (length >= 2 && isTwoByte(state->buffer[length - 1]) && isTwoByte(state->buffer[length - 2])) {
+    size_t longCharacter = longCharacterAtEnd(state->buffer, length);
+    if (longCharacter > 0) {
+        state->buffer[length - longCharacter] = '\0';
+    } else if (length >= 2 && isTwoByte(state->buffer[length - 1]) && isTwoByte(state->buffer[length - 2])) {
         state->buffer[length - 2] = '\0';
     } else {
         state->buffer[length - 1] = '\0';
@@ -284,6 +345,9 @@ bool handleEvent(const SDL_Event *event, InputState *state) {
         state->result = DIALOG_QUIT;
         return false;
     case SDL_KEYDOWN: {
+        if (!freshOrRepeatedHere(&event->key, state->pressedHere)) {
+            return false;
+        }
         SDL_Scancode scancode = event->key.keysym.scancode;
         int32_t index = keyIndexOfScancode(scancode);
         if (index >= 0) {
@@ -358,28 +422,21 @@ bool handleEvent(const SDL_Event *event, InputState *state) {
 } // namespace input
 
 int alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message) {
-    return input::runDialog(renderer, atlas, font, message, false);
+    int answer = input::runDialog(renderer, atlas, font, message, false);
+    input::g_modalReturns++;
+    return answer;
 }
 
 int dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question) {
-    return input::runDialog(renderer, atlas, font, question, true);
+    int answer = input::runDialog(renderer, atlas, font, question, true);
+    input::g_modalReturns++;
+    return answer;
 }
 
 int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
               int32_t maxLength) {
     input::InputState state = {prompt, buffer, maxLength, false, input::INPUT_RUNNING, renderer, atlas, font};
-    input::renderInput(&state);
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            return DIALOG_QUIT;
-        }
-        bool changed = input::handleEvent(&event, &state);
-        if (state.result != input::INPUT_RUNNING) {
-            return state.result;
-        }
-        if (changed) {
-            input::renderInput(&state);
-        }
-    }
+    int answer = input::runInput(&state);
+    input::g_modalReturns++;
+    return answer;
 }

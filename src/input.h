@@ -25,6 +25,8 @@ struct InputState {
     SDL_Renderer *renderer;
     SDL_Texture *atlas;
     TTF_Font *font;
+    // Keys pressed afresh since the screen opened, by scancode: only their auto-repeats type.
+    bool pressedHere[SDL_NUM_SCANCODES] = {};
 };
 
 enum : int32_t { INPUT_RUNNING = -1 };
@@ -38,8 +40,19 @@ void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, co
 void renderInput(const InputState *state);
 // Applies one event to the text entry; true when the screen must be drawn again.
 bool handleEvent(const SDL_Event *event, InputState *state);
-// Removes the last character of the text: two bytes when both last bytes belong to a two-byte character.
+// Removes the last character of the text: a whole character of three or four bytes; otherwise two bytes
+// when both last bytes belong to a two-byte character, else one.
 void deleteChar(InputState *state);
+
+// True for a key-down that a modal screen acts on: a fresh press, which it notes in pressedHere (room for
+// SDL_NUM_SCANCODES), or an auto-repeat of a key it saw pressed. The repeats of a key that was already down
+// when the screen opened are not the player's answer to it.
+bool freshOrRepeatedHere(const SDL_KeyboardEvent *key, bool *pressedHere);
+
+// How many modal screens (dialogs and text entries) have returned since the program started. A screen
+// that opens one compares the count before and after a command: the release of a key held meanwhile went
+// to the modal screen.
+uint32_t modalReturns();
 
 // The fixed labels: the dialogs' buttons, and the text entry's backspace key, cancel button and shift keys.
 extern const char LABEL_OK[];

@@ -112,7 +112,8 @@ typedef KitStep Step;
 const Step RETURN = {KIT_DOWN, SDL_SCANCODE_RETURN}, ESCAPE = {KIT_DOWN, SDL_SCANCODE_ESCAPE},
            KP_ENTER = {KIT_DOWN, SDL_SCANCODE_KP_ENTER}, SPACE = {KIT_DOWN, SDL_SCANCODE_SPACE},
            KEY_UP_RETURN = {KIT_UP, SDL_SCANCODE_RETURN}, QUIT = {KIT_QUIT}, EXPOSED = {KIT_EXPOSED},
-           FOCUS = {KIT_FOCUS};
+           FOCUS = {KIT_FOCUS}, HELD_RETURN = {KIT_REPEAT, SDL_SCANCODE_RETURN},
+           HELD_ESCAPE = {KIT_REPEAT, SDL_SCANCODE_ESCAPE};
 const KitStepKind CLICK = KIT_CLICK, MOTION = KIT_MOTION;
 
 TEST_F(Dialog, AnswersToKeysAndClicks) {
@@ -152,6 +153,11 @@ TEST_F(Dialog, AnswersToKeysAndClicks) {
          {{CLICK, 9, 5, L}, {CLICK, 10, 5, L}, {CLICK, 4, 5, L}, {CLICK, 15, 5, L}, {CLICK, 6, 4, L}, {QUIT}},
          DIALOG_QUIT},
         {"question closed", true, {{QUIT}, {RETURN}}, DIALOG_QUIT},
+        // A key held down since before the dialog opened answers nothing until it is pressed again.
+        {"alert held Return ignored", false, {{HELD_RETURN}, {HELD_RETURN}, {QUIT}}, DIALOG_QUIT},
+        {"alert held Return pressed again", false, {{HELD_RETURN}, {KEY_UP_RETURN}, {RETURN}}, DIALOG_OK},
+        {"question held Return ignored", true, {{HELD_RETURN}, {ESCAPE}}, DIALOG_CANCEL},
+        {"question held Escape ignored", true, {{HELD_ESCAPE}, {HELD_RETURN}, {RETURN}}, DIALOG_OK},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1591,6 +1591,28 @@ TEST_F(EditScreen, SessionPaintsRenamesAndSavesByteForByte) {
     EXPECT_EQ(shown(), Screens({"E", SIZE_PROMPT, "E", SIZE_PROMPT, "E", NAME_PROMPT, "E", FILE_PROMPT, SAVED, "E"}));
 }
 
+TEST_F(EditScreen, BackspaceTakesALongCharacterOfALoadedNameWhole) {
+    // Names read from a file may hold characters that the keyboard cannot type, of three or four bytes.
+    std::string path = at("hosszu.txt");
+    kitWriteFile(path, "; Ár €\n#@$.#\n\n; Kulcs 𝄞\n#+#\n\n");
+    for (int level = 0; level < 2; level++) {
+        kitKey(SDL_SCANCODE_R);
+        if (level == 0) {
+            kitKey(SDL_SCANCODE_BACKSPACE);
+        } else {
+            kitClick(16, 6); // the on-screen backspace
+        }
+        pressReturn();
+        kitKeyUp(SDL_SCANCODE_RETURN);
+        kitKey(SDL_SCANCODE_PAGEUP);
+    }
+    pressCtrlS();
+    pressEscape();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(kitPendingEvents(), 0);
+    EXPECT_EQ(kitReadFile(path), "; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n");
+}
+
 TEST_F(EditScreen, LastFrameShowsTheEditedLevel) {
     std::string path = at("kep.txt");
     kitWriteFile(path, "; egy\n#####\n#@$.#\n#####\n\n; ketto\n#+*#\n");

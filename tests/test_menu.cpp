@@ -1,4 +1,5 @@
 // The main menu: its board and pad, walking and pushing, the file name prompt and the three choices.
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "input.h"
 #include "kit.h"
 #include "menu.h"
+#include "play.h"
 
 namespace {
 
@@ -230,6 +232,14 @@ TEST_F(Menu, ScriptedSessions) {
          MENU_PLAY,
          "x",
          7},
+        {"W held for the last push types nothing into the name",
+         "",
+         {key(SDL_SCANCODE_S), key(SDL_SCANCODE_S), key(SDL_SCANCODE_S), key(SDL_SCANCODE_D), key(SDL_SCANCODE_W),
+          Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W},
+          Act{KEY_UP, SDL_SCANCODE_W}, key(SDL_SCANCODE_A), RETURN},
+         MENU_PLAY,
+         "a",
+         8},
         {"push down once for the editor, empty name", "", {DOWN, RIGHT, DOWN, RETURN}, MENU_EDIT, "", 4},
         {"the same on the pad, any button",
          "",
@@ -293,6 +303,35 @@ TEST_F(Menu, ScriptedSessions) {
         EXPECT_EQ(kitPresentCount(), c.presents);
         EXPECT_EQ(kitPendingEvents(), 0);
     }
+}
+
+TEST_F(Menu, HeldKeysCarryIntoNoFollowingScreen) {
+    // As the program runs it: the menu, then play mode with the name typed. W is held for the push that opens
+    // the prompt, Return for the name, and the file cannot be opened: its message stays until Return is
+    // pressed again.
+    const Frame message = kitDialogFrame(kit, false, "Nem lehet megnyitni a fájlt");
+    std::string dir = kitTempDir();
+    snprintf(fileName, sizeof fileName, "%s/", dir.c_str());
+    const SDL_Scancode walk[] = {SDL_SCANCODE_S, SDL_SCANCODE_S, SDL_SCANCODE_S, SDL_SCANCODE_D};
+    for (SDL_Scancode scancode : walk)
+        kitKey(scancode);
+    kitKeyDown(SDL_SCANCODE_W);
+    for (int i = 0; i < 4; i++)
+        kitKeyDown(SDL_SCANCODE_W, true);
+    kitKeyUp(SDL_SCANCODE_W);
+    kitType("nincs.txt");
+    kitKeyDown(SDL_SCANCODE_RETURN);
+    for (int i = 0; i < 4; i++)
+        kitKeyDown(SDL_SCANCODE_RETURN, true);
+    kitKeyUp(SDL_SCANCODE_RETURN);
+    kitKeyDown(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(run(), MENU_PLAY);
+    EXPECT_EQ(std::string(fileName), dir + "/nincs.txt");
+    kitResetPresents();
+    EXPECT_EQ(playLevel(kit.renderer, kit.atlas, kit.font, fileName), MODE_MENU);
+    EXPECT_EQ(kitPendingEvents(), 0) << "the message took the repeats and the second press";
+    EXPECT_EQ(kitPresentCount(), 1);
+    EXPECT_TRUE(kitLastFrame() == message);
 }
 
 TEST_F(Menu, FramesFollowTheBoard) {

@@ -532,8 +532,19 @@ bool typeable(const char *character, size_t length) {
     return false;
 }
 
+// A whole UTF-8 character of three or four bytes, such as a loaded name may end with.
+bool longCharacter(const std::string &text) {
+    const unsigned char *p = (const unsigned char *)text.data();
+    size_t size = text.size();
+    bool lead = size == 3 ? (p[0] & 0xF0) == 0xE0 : size == 4 && p[0] >= 0xF0 && p[0] <= 0xF4;
+    for (size_t i = 1; lead && i < size; i++) {
+        lead = (p[i] & 0xC0) == 0x80;
+    }
+    return lead;
+}
+
 // An event changes the text at most by one character at its end: one typed character added, or the last
-// one or two bytes removed.
+// one or two bytes removed, or a last character of three or four bytes whole.
 ::testing::AssertionResult oneStep(const std::string &before, const std::string &after) {
     if (after == before) {
         return ::testing::AssertionSuccess();
@@ -542,7 +553,8 @@ bool typeable(const char *character, size_t length) {
         typeable(after.data() + before.size(), after.size() - before.size())) {
         return ::testing::AssertionSuccess();
     }
-    if (after.size() < before.size() && before.size() - after.size() <= 2 &&
+    if (after.size() < before.size() &&
+        (before.size() - after.size() <= 2 || longCharacter(before.substr(after.size()))) &&
         before.compare(0, after.size(), after) == 0) {
         return ::testing::AssertionSuccess();
     }
@@ -1297,6 +1309,7 @@ TEST_F(StormTest, DialogsAnswerAtTheFirstDecidingEventAndRedrawOnlyWhenUncovered
         for (int32_t call = 0; kitPendingEvents() > 0; call++) {
             bool question = (call + round) % 2 == 1;
             // What the dialog must answer: the first Return, click on a button, Escape of the question or close.
+            // A repeated Return or Escape is of a key held since before the dialog opened: it answers nothing.
             int expected = -1;
             int32_t exposures = 0;
             size_t end = next;
@@ -1306,9 +1319,9 @@ TEST_F(StormTest, DialogsAnswerAtTheFirstDecidingEventAndRedrawOnlyWhenUncovered
                 exposures += isExposed(event);
                 if (event.type == SDL_QUIT) {
                     expected = DIALOG_QUIT;
-                } else if (isKeyDown(event, SDL_SCANCODE_RETURN)) {
+                } else if (isKeyDown(event, SDL_SCANCODE_RETURN) && event.key.repeat == 0) {
                     expected = DIALOG_OK;
-                } else if (question && isKeyDown(event, SDL_SCANCODE_ESCAPE)) {
+                } else if (question && isKeyDown(event, SDL_SCANCODE_ESCAPE) && event.key.repeat == 0) {
                     expected = DIALOG_CANCEL;
                 } else if (event.type == SDL_MOUSEBUTTONDOWN &&
                            clickTiles(okColumn, 5, okColumn + 3, 5, event.button.x, event.button.y)) {

@@ -195,13 +195,51 @@ TEST_F(TextInput, ScriptedSessions) {
          DIALOG_OK,
          "zy0§",
          6},
-        {"auto-repeat types again",
+        {"auto-repeat of a key pressed here types again",
          "",
-         {Act{REPEAT, SDL_SCANCODE_K}, Act{REPEAT, SDL_SCANCODE_K}, RETURN},
+         {key(SDL_SCANCODE_K), Act{REPEAT, SDL_SCANCODE_K}, Act{REPEAT, SDL_SCANCODE_K}, RETURN},
          DIALOG_OK,
-         "kk",
+         "kkk",
+         4},
+        {"repeats of a key held since before the entry opened type nothing",
+         "a",
+         {Act{REPEAT, SDL_SCANCODE_W}, Act{REPEAT, SDL_SCANCODE_W}, up(SDL_SCANCODE_W), RETURN},
+         DIALOG_OK,
+         "a",
+         1},
+        {"a held key pressed afresh repeats again",
+         "",
+         {Act{REPEAT, SDL_SCANCODE_W}, up(SDL_SCANCODE_W), key(SDL_SCANCODE_W), Act{REPEAT, SDL_SCANCODE_W}, RETURN},
+         DIALOG_OK,
+         "ww",
          3},
+        {"a held Return or Escape neither confirms nor cancels",
+         "",
+         {Act{REPEAT, SDL_SCANCODE_RETURN}, Act{REPEAT, SDL_SCANCODE_ESCAPE}, key(SDL_SCANCODE_A), ESCAPE},
+         DIALOG_CANCEL,
+         "a",
+         2},
+        {"holding backspace deletes on",
+         "abcd",
+         {key(SDL_SCANCODE_BACKSPACE), Act{REPEAT, SDL_SCANCODE_BACKSPACE}, Act{REPEAT, SDL_SCANCODE_BACKSPACE},
+          RETURN},
+         DIALOG_OK,
+         "a",
+         4},
+        {"a backspace held from before deletes nothing",
+         "ab",
+         {Act{REPEAT, SDL_SCANCODE_BACKSPACE}, Act{REPEAT, SDL_SCANCODE_BACKSPACE}, RETURN},
+         DIALOG_OK,
+         "ab",
+         1},
         {"backspace key: a two-byte letter whole", "aé", {key(SDL_SCANCODE_BACKSPACE), RETURN}, DIALOG_OK, "a", 2},
+        {"backspace key: a three-byte character whole",
+         "Ár €",
+         {key(SDL_SCANCODE_BACKSPACE), RETURN},
+         DIALOG_OK,
+         "Ár ",
+         2},
+        {"on-screen backspace: a four-byte character whole", "a𝄞", {click(16, 6), RETURN}, DIALOG_OK, "a", 2},
         {"backspace key: one byte, then nothing left",
          "x",
          {key(SDL_SCANCODE_BACKSPACE), key(SDL_SCANCODE_BACKSPACE), RETURN},
@@ -315,6 +353,21 @@ TEST_F(TextInput, EveryCallStartsWithThePlainLayer) {
     EXPECT_STREQ(buffer, "a");
 }
 
+TEST_F(TextInput, EveryCallForgetsTheKeysPressedBefore) {
+    // The key that ended one entry is still held when the next one opens: its repeats type nothing there.
+    char buffer[64] = "";
+    kitKey(SDL_SCANCODE_A);
+    kitKeyDown(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(run(buffer), DIALOG_OK);
+    kitKeyDown(SDL_SCANCODE_A, true);
+    kitKeyDown(SDL_SCANCODE_RETURN, true);
+    kitKey(SDL_SCANCODE_B);
+    kitKeyDown(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(run(buffer), DIALOG_OK);
+    EXPECT_STREQ(buffer, "ab");
+    EXPECT_EQ(kitPendingEvents(), 0);
+}
+
 TEST_F(TextInput, ByteLimit) {
     struct Case {
         int32_t maxLength;
@@ -365,9 +418,19 @@ TEST_F(TextInput, DeleteCharByteRule) {
         {"éa", "é"},
         {"Ő", ""},
         {"§", ""},
-        {"\xE2\x82\xAC", "\xE2"}, // a three-byte character: two bytes, then the last one
+        {"\xE2\x82\xAC", ""}, // a three-byte character whole
+        {"Ár €", "Ár "},
+        {"é€", "é"},
+        {"€é", "€"},
+        {"a\xF0\x9F\x98\x80", "a"}, // a four-byte character whole
+        {"é\xF0\x9D\x84\x9E", "é"},
+        // Broken sequences go by the two-byte rule.
         {"\xE2", ""},
-        {"a\xF0\x9F\x98\x80", "a\xF0\x9F"}, // four bytes: two and two
+        {"a\xE2\x82", "a"},                 // a three-byte character cut after two bytes
+        {"a\xF0\x9F\x98", "a\xF0"},         // a four-byte character cut after three bytes
+        {"a\x82\x82\xAC", "a\x82"},         // continuation bytes without their first byte
+        {"a\xC3\x82\xAC", "a\xC3"},         // a two-byte first byte cannot start three bytes
+        {"a\xE2\x82\x82\xAC", "a\xE2\x82"}, // nor may a three-byte character have three more
         {"a\x01\x02", "a"},                 // control bytes count as two-byte parts
         {"a\x7F", "a"},
         {"\x1F", ""},
