@@ -149,7 +149,6 @@ bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
     if (state->ctrlHeld) {
         if (scancode == SDL_SCANCODE_S || scancode == SDL_SCANCODE_DOWN) {
             saveState(state);
-            state->ctrlHeld = false;
             return true;
         }
         return false;
@@ -249,6 +248,14 @@ bool handleClick(int32_t x, int32_t y, EditState *state) {
         return true;
     }
     return false;
+}
+
+// A dialog or the text entry takes every event while it is open, the release of Ctrl among them: after a
+// command that opened one, Ctrl is read from the keyboard as it now is.
+void followCtrl(EditState *state, uint32_t modalBefore) {
+    if (input::modalReturns() != modalBefore) {
+        state->ctrlHeld = (SDL_GetModState() & KMOD_CTRL) != 0;
+    }
 }
 
 // True when nothing at all is found at the path, so that it names a new file.
@@ -552,19 +559,26 @@ void render(const EditState *state) {
 }
 
 bool handleEvent(const SDL_Event *event, EditState *state) {
+    uint32_t modalBefore = input::modalReturns();
     switch (event->type) {
     case SDL_QUIT:
         state->result = MODE_QUIT;
         return false;
-    case SDL_KEYDOWN:
-        return handleKeyDown(event->key.keysym.scancode, state);
+    case SDL_KEYDOWN: {
+        bool redraw = handleKeyDown(event->key.keysym.scancode, state);
+        followCtrl(state, modalBefore);
+        return redraw;
+    }
     case SDL_KEYUP:
         if (event->key.keysym.scancode == SDL_SCANCODE_LCTRL || event->key.keysym.scancode == SDL_SCANCODE_RCTRL) {
             state->ctrlHeld = false;
         }
         return false;
-    case SDL_MOUSEBUTTONDOWN:
-        return handleClick(event->button.x, event->button.y, state);
+    case SDL_MOUSEBUTTONDOWN: {
+        bool redraw = handleClick(event->button.x, event->button.y, state);
+        followCtrl(state, modalBefore);
+        return redraw;
+    }
     case SDL_WINDOWEVENT:
         return event->window.event == SDL_WINDOWEVENT_EXPOSED;
     default:

@@ -340,8 +340,6 @@ bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
         case SDL_SCANCODE_S:
         case SDL_SCANCODE_DOWN:
             saveState(state);
-            // The release of Ctrl may have gone to the file name prompt.
-            state->ctrlHeld = false;
             return true;
         case SDL_SCANCODE_R:
             changeCopy(state, state->source);
@@ -392,8 +390,6 @@ bool handleClick(int32_t x, int32_t y, PlayState *state) {
     }
     if (clickTile(0, 2, x, y)) {
         saveState(state);
-        // As with Ctrl+S: a Ctrl release during the prompt never reached this screen.
-        state->ctrlHeld = false;
         return true;
     }
     if (clickTile(0, 11, x, y)) {
@@ -407,22 +403,37 @@ bool handleClick(int32_t x, int32_t y, PlayState *state) {
     return false;
 }
 
+// A dialog or the text entry takes every event while it is open, the release of Ctrl among them: after a
+// command that opened one, Ctrl is read from the keyboard as it now is.
+void followCtrl(PlayState *state, uint32_t modalBefore) {
+    if (input::modalReturns() != modalBefore) {
+        state->ctrlHeld = (SDL_GetModState() & KMOD_CTRL) != 0;
+    }
+}
+
 } // namespace
 
 bool handleEvent(SDL_Event event, PlayState *state) {
+    uint32_t modalBefore = input::modalReturns();
     switch (event.type) {
     case SDL_QUIT:
         state->result = MODE_QUIT;
         return false;
-    case SDL_KEYDOWN:
-        return handleKeyDown(event.key.keysym.scancode, state);
+    case SDL_KEYDOWN: {
+        bool redraw = handleKeyDown(event.key.keysym.scancode, state);
+        followCtrl(state, modalBefore);
+        return redraw;
+    }
     case SDL_KEYUP:
         if (event.key.keysym.scancode == SDL_SCANCODE_LCTRL || event.key.keysym.scancode == SDL_SCANCODE_RCTRL) {
             state->ctrlHeld = false;
         }
         return false;
-    case SDL_MOUSEBUTTONDOWN:
-        return handleClick(event.button.x, event.button.y, state);
+    case SDL_MOUSEBUTTONDOWN: {
+        bool redraw = handleClick(event.button.x, event.button.y, state);
+        followCtrl(state, modalBefore);
+        return redraw;
+    }
     case SDL_WINDOWEVENT:
         return event.window.event == SDL_WINDOWEVENT_EXPOSED;
     default:

@@ -137,6 +137,8 @@ void kitClose(Kit *kit) {
 
 void KitTest::SetUp() {
     ASSERT_TRUE(kitOpen(&kit)) << SDL_GetError();
+    // No modifier is held on the keyboard until a test says so.
+    SDL_SetModState(KMOD_NONE);
     kitFlushEvents();
     kitResetPresents();
     kitSetCapture(true);

@@ -28,7 +28,8 @@ struct Kit {
 bool kitOpen(Kit *kit);
 void kitClose(Kit *kit);
 
-// A fixture that opens the kit before each test, empties the event queue, resets the frame counter,
+// A fixture that opens the kit before each test, lets go of every modifier (SDL_SetModState sets the
+// keyboard's modifiers for a test), empties the event queue, resets the frame counter,
 // arms a watchdog (a test that waits for events past its deadline gets window-close events), and
 // closes everything after the test.
 class KitTest : public ::testing::Test {

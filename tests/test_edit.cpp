@@ -1297,7 +1297,6 @@ TEST_F(EditOps, KeysAndClicksThatAsk) {
         state.cursorX = 2;
         state.ctrlHeld = c.ctrl;
         state.unsaved = true;
-        bool byKey = c.event.type == SDL_KEYDOWN;
         pressEscape(); // every one of them is declined
         EXPECT_TRUE(handleEvent(&c.event, &state));
         EXPECT_EQ(kitPendingEvents(), 0);
@@ -1307,8 +1306,8 @@ TEST_F(EditOps, KeysAndClicksThatAsk) {
         EXPECT_EQ(state.cursorX, 2);
         EXPECT_TRUE(state.unsaved);
         EXPECT_EQ(state.result, MODE_RUNNING);
-        // A save started from the keyboard lets go of Ctrl; clicks leave it alone.
-        EXPECT_EQ(state.ctrlHeld, c.ctrl && !byKey);
+        // Afterwards Ctrl is read from the keyboard, where none is held.
+        EXPECT_FALSE(state.ctrlHeld);
         unloadLevel(state.first);
         state.first = nullptr;
     }
@@ -1319,10 +1318,11 @@ TEST_F(EditOps, AfterCtrlSaveCtrlStaysReleased) {
     SDL_Event ctrl = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
     SDL_Event s = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S);
     EXPECT_FALSE(handleEvent(&ctrl, &state));
+    kitKeyUp(SDL_SCANCODE_RCTRL); // let go while the prompt is open: the editor never sees the release
     pressEscape();
     EXPECT_TRUE(handleEvent(&s, &state));
     EXPECT_FALSE(state.ctrlHeld);
-    // Ctrl is still down on the keyboard, but S moves the cursor again until Ctrl is pressed anew.
+    // S moves the cursor again until Ctrl is pressed anew.
     EXPECT_TRUE(handleEvent(&s, &state));
     EXPECT_EQ(state.cursorY, 1);
     SDL_Event w = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_W);
@@ -1334,6 +1334,62 @@ TEST_F(EditOps, AfterCtrlSaveCtrlStaysReleased) {
     EXPECT_TRUE(handleEvent(&s, &state));
     EXPECT_EQ(shown(), Screens({FILE_PROMPT}));
     EXPECT_EQ(kitPresentCount(), 2) << "the prompt, once for each save";
+}
+
+TEST_F(EditOps, AfterAScreenThatAsksCtrlIsReadFromTheKeyboard) {
+    // A dialog or the text entry takes every event, the release of Ctrl among them: when it returns,
+    // ctrlHeld is what the keyboard holds then, whatever it was when the command began.
+    struct Case {
+        const char *name;
+        SDL_Event event;
+        Screens screens;
+    } cases[] = {
+        {"exit button", kitCellClickEvent(0, 0), {LEAVE_QUESTION}},
+        {"add behind", kitCellClickEvent(18, 11), {SIZE_PROMPT}},
+        {"add in front", kitCellClickEvent(1, 11), {SIZE_PROMPT}},
+        {"delete button", kitCellClickEvent(0, 10), {DELETE_QUESTION}},
+        {"name", kitCellClickEvent(10, 11), {NAME_PROMPT}},
+        {"save button", kitCellClickEvent(0, 1), {FILE_PROMPT}},
+        {"Ctrl+S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), {FILE_PROMPT}},
+    };
+    const SDL_Event ctrlDown = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+    const SDL_Event right = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_D);
+    for (const Case &c : cases) {
+        bool byKey = c.event.type == SDL_KEYDOWN;
+        for (bool ctrlBefore : {true, false}) {
+            if (byKey && !ctrlBefore) {
+                continue; // without Ctrl, S only moves the cursor
+            }
+            for (bool ctrlAfter : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << (ctrlBefore ? ", Ctrl held before" : "")
+                                                << (ctrlAfter ? ", Ctrl held afterwards" : ", Ctrl let go"));
+                use("abc", 1);
+                state.unsaved = true;
+                if (ctrlBefore) {
+                    EXPECT_FALSE(handleEvent(&ctrlDown, &state));
+                }
+                if (ctrlBefore && !ctrlAfter) {
+                    kitKeyUp(SDL_SCANCODE_LCTRL);
+                }
+                if (!ctrlBefore && ctrlAfter) {
+                    kitKeyDown(SDL_SCANCODE_RCTRL);
+                }
+                pressEscape();
+                SDL_SetModState(ctrlAfter ? KMOD_RCTRL : KMOD_NONE);
+                EXPECT_TRUE(handleEvent(&c.event, &state));
+                EXPECT_EQ(kitPendingEvents(), 0);
+                EXPECT_EQ(shown(), c.screens);
+                EXPECT_EQ(state.result, MODE_RUNNING);
+                EXPECT_EQ(state.ctrlHeld, ctrlAfter);
+                // With Ctrl let go the keys act at once; with it held, they wait for its release.
+                EXPECT_EQ(handleEvent(&right, &state), !ctrlAfter);
+                EXPECT_EQ(state.cursorX, ctrlAfter ? 0 : 1);
+                SDL_SetModState(KMOD_NONE);
+                unloadLevel(state.first);
+                state.first = nullptr;
+            }
+        }
+    }
 }
 
 TEST_F(EditOps, Clicks) {

@@ -458,6 +458,58 @@ TEST_F(PlayScreen, LeavingWithUnsavedMovesAsks) {
     }
 }
 
+// ---- Ctrl after a dialog ------------------------------------------------------------------------------
+
+TEST_F(PlayScreen, AfterAClickThatAsksCtrlIsReadFromTheKeyboard) {
+    // A dialog takes every event, the release of Ctrl among them: when it returns, ctrlHeld is what the
+    // keyboard holds then, whatever it was when the button was clicked.
+    struct Case {
+        const char *what;
+        Rows level;
+        int column, row; // the button
+        SDL_Scancode answer;
+    } cases[] = {
+        {"leave, Mégse", {" @ $ ."}, 0, 0, SDL_SCANCODE_ESCAPE},
+        {"winning push", {" @$. "}, 0, 8, SDL_SCANCODE_RETURN},
+        {"save, cancelled", {" @ $ ."}, 0, 2, SDL_SCANCODE_ESCAPE},
+    };
+    for (const Case &c : cases) {
+        for (bool ctrlAtClick : {true, false}) {
+            for (bool ctrlAfter : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.what << (ctrlAtClick ? ", Ctrl held at the click" : "")
+                                                << (ctrlAfter ? ", Ctrl held afterwards" : ", Ctrl let go"));
+                start({kitMakeLevel("", c.level)});
+                state.unsaved = true;
+                if (ctrlAtClick) {
+                    send(keyDown(SDL_SCANCODE_LCTRL));
+                }
+                kitFlushEvents();
+                if (ctrlAtClick && !ctrlAfter) {
+                    kitKeyUp(SDL_SCANCODE_LCTRL);
+                }
+                if (!ctrlAtClick && ctrlAfter) {
+                    kitKeyDown(SDL_SCANCODE_RCTRL);
+                }
+                kitKeyDown(c.answer);
+                SDL_SetModState(ctrlAfter ? KMOD_RCTRL : KMOD_NONE);
+                EXPECT_TRUE(send(clickEvent(c.column, c.row)));
+                EXPECT_EQ(frames.size(), 1u);
+                EXPECT_EQ(kitPendingEvents(), 0);
+                EXPECT_EQ(state.result, MODE_RUNNING);
+                EXPECT_EQ(state.ctrlHeld, ctrlAfter);
+                // With Ctrl let go the keys act at once; with it held, they wait for its release.
+                int32_t x = state.playerX;
+                EXPECT_EQ(send(keyDown(SDL_SCANCODE_LEFT)), !ctrlAfter);
+                EXPECT_EQ(state.playerX, ctrlAfter ? x : x - 1);
+                SDL_SetModState(KMOD_NONE);
+                play::freeState(&state);
+                unloadLevel(first);
+                first = nullptr;
+            }
+        }
+    }
+}
+
 // ---- Changing level ----------------------------------------------------------------------------------
 
 class PlayLevels : public PlayScreen {
