@@ -74,7 +74,7 @@ expected_layout() {
 /usr/share/applications/ladorix.desktop
 /usr/share/doc/ladorix/changelog.gz
 /usr/share/doc/ladorix/copyright
-/usr/share/games/ladorix/font.ttf -> ../../fonts/truetype/dejavu/DejaVuSansCondensed.ttf
+/usr/share/games/ladorix/font.ttf -> ../../fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf
 /usr/share/games/ladorix/icon.png -> ../../icons/hicolor/64x64/apps/ladorix.png
 /usr/share/games/ladorix/tiles.png
 /usr/share/man/man6/ladorix.6.gz
@@ -109,6 +109,9 @@ fi
 dpkg-query -W -f='${Status}' ladorix | grep -q "install ok installed" || fail "ladorix is not installed"
 [ -x /usr/games/ladorix ] || fail "no /usr/games/ladorix"
 [ -f /usr/share/games/ladorix/font.ttf ] || fail "font.ttf does not lead to an installed font"
+# The linked font is the one the game is made and tested with.
+cmp -s /usr/share/games/ladorix/font.ttf "$source/assets/font.ttf" ||
+    fail "the font the package links to is not assets/font.ttf"
 pass "apt-get installed the package and its dependencies"
 
 # Started from the menu's command with a fresh HOME: the menu, the icon, a polite close, code 0.
@@ -120,7 +123,7 @@ folder="$work/home/.local/share/ladorix"
 for level in "$source"/levels/*; do
     cmp -s "$folder/$(basename "$level")" "$level" || fail "$(basename "$level") was not copied into $folder"
 done
-cmp -s "$folder/font.ttf" /usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf || fail "the player's folder has not DejaVu Sans Condensed"
+cmp -s "$folder/font.ttf" /usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf || fail "the player's folder has not the installed font"
 [ ! -L "$folder/font.ttf" ] && [ -f "$folder/icon.png" ] || fail "the player's folder lacks its resources"
 pass "the installed game showed its menu and icon in a fresh home and ended with code 0"
 
