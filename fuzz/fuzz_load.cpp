@@ -142,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     std::string written = readFile(g_saved);
     LoadResult again = loadLevel(g_saved.c_str());
-    // The kept lines of levels too large to load are saved again, so the file reads as it did.
-    if (again.status != loaded.status) {
+    // The kept lines of levels too large to load are saved again, so the file reads as it did; a file
+    // without any level keeps nothing, as there is no level to hold its lines.
+    if (loaded.first != nullptr && again.status != loaded.status) {
         fail("a saved file does not read back with the same status");
     }
     if (!sameLists(loaded.first, again.first)) {

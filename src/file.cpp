@@ -70,12 +70,18 @@ struct ParseBuffer {
 };
 
 // The lines read since the last level was made, as entries, until a level takes them or the file ends.
+// A stored row's entry holds its length only: its text is in the buffer's cells. While the lines are in
+// the writer's own form (a "; name" line, then rows) no entry is made for the rows at all: they are
+// counted, and made into entries only when a line out of that form arrives.
 struct Pending {
     char *data;
     size_t size;
     size_t capacity;
-    size_t resetMark; // entries before it belonged to a level that was dropped: they are plain text now
-    size_t nameEntry; // the newest name line since resetMark, or NO_ENTRY
+    size_t resetMark;  // entries before it belonged to a level that was dropped: they are plain text now
+    size_t nameEntry;  // the newest name line since resetMark, or NO_ENTRY
+    bool plain;        // only a name line entry, if any, and plainRows rows not made into entries
+    int32_t plainRows; // rows counted while plain
+    int32_t plainLengths[LEVEL_MAX_HEIGHT];
 };
 
 inline int32_t saturatingAdd(int32_t a, size_t b) {
@@ -159,14 +165,54 @@ bool appendBytes(Pending *pending, const char *bytes, size_t size) {
     return true;
 }
 
-// Ends the entry begun at start: the line keeps length bytes (its carriage returns at the end dropped).
+// Ends the entry begun at start: the line keeps length bytes (its carriage returns at the end dropped);
+// a stored row keeps none.
 void finishEntry(Pending *pending, size_t start, char kind, int32_t length) {
     pending->data[start] = kind;
     memcpy(pending->data + start + 1, &length, 4);
-    pending->size = start + ENTRY_HEADER + (size_t)length;
+    pending->size = start + ENTRY_HEADER + (kind == ENTRY_ROW ? 0 : (size_t)length);
     if (kind == ENTRY_NAME) {
         pending->nameEntry = start;
     }
+}
+
+// Appends a whole entry; false when memory ran out.
+bool addEntry(Pending *pending, char kind, const char *line, int32_t length) {
+    size_t start;
+    if (!beginEntry(pending, &start) || (kind != ENTRY_ROW && !appendBytes(pending, line, (size_t)length))) {
+        return false;
+    }
+    finishEntry(pending, start, kind, length);
+    return true;
+}
+
+// Makes the counted rows into entries: the lines are no longer in the writer's own form.
+bool leavePlain(Pending *pending, size_t *started) {
+    if (!pending->plain) {
+        return true;
+    }
+    pending->plain = false;
+    if (pending->plainRows == 0) {
+        return true;
+    }
+    // A line already begun at the end moves behind the rows.
+    size_t tail = started != nullptr ? pending->size - *started : 0;
+    size_t rows = (size_t)pending->plainRows * ENTRY_HEADER;
+    if (!reserve(pending, rows)) {
+        return false;
+    }
+    size_t at = pending->size - tail;
+    memmove(pending->data + at + rows, pending->data + at, tail);
+    for (int32_t r = 0; r < pending->plainRows; ++r) {
+        pending->data[at + (size_t)r * ENTRY_HEADER] = ENTRY_ROW;
+        memcpy(pending->data + at + (size_t)r * ENTRY_HEADER + 1, &pending->plainLengths[r], 4);
+    }
+    pending->size += rows;
+    if (started != nullptr) {
+        *started += rows;
+    }
+    pending->plainRows = 0;
+    return true;
 }
 
 char entryKind(const char *entry) {
@@ -179,8 +225,9 @@ int32_t entryLength(const char *entry) {
     return length;
 }
 
+// A stored row's entry holds its length but no text.
 size_t entrySize(const char *entry) {
-    return ENTRY_HEADER + (size_t)entryLength(entry);
+    return ENTRY_HEADER + (entryKind(entry) == ENTRY_ROW ? 0 : (size_t)entryLength(entry));
 }
 
 // Copies pending entries [from, to) into out as kept entries, with the level's own rows and name line
@@ -240,7 +287,7 @@ bool writerForm(const Pending *pending, size_t from, size_t to, const Level *lev
         memcmp(name + ENTRY_HEADER + 2, level->name, nameSize) != 0) {
         return false;
     }
-    int32_t rows = 0;
+    int32_t rows = pending->plain ? pending->plainRows : 0;
     for (size_t at = from + entrySize(name); at < to; at += entrySize(pending->data + at)) {
         if (entryKind(pending->data + at) != ENTRY_ROW) {
             return false;
@@ -250,30 +297,41 @@ bool writerForm(const Pending *pending, size_t from, size_t to, const Level *lev
     return rows == level->height;
 }
 
-// Gives the pending entries before upTo to the level just made: the lines before its name line or
-// first row are the head of the file for the first level, its own lines before it otherwise. The
-// entries from upTo on stay pending. False when memory ran out.
-bool keepForLevel(Pending *pending, Level *level, bool firstLevel, size_t upTo) {
-    size_t start = 0;
-    if (firstLevel) {
-        size_t boundary = pending->nameEntry;
-        for (size_t at = pending->resetMark; at < upTo && at < boundary; at += entrySize(pending->data + at)) {
-            if (entryKind(pending->data + at) == ENTRY_ROW) {
-                boundary = at;
+// Gives every pending entry to the level just made: the lines before its name line or first row are
+// the head of the file for the first level, its own lines before it otherwise. False when memory ran out.
+bool keepForLevel(Pending *pending, Level *level, bool firstLevel) {
+    size_t upTo = pending->size;
+    bool writers = false;
+    if (pending->plain) {
+        writers = pending->plainRows == level->height && writerForm(pending, 0, upTo, level);
+        if (!writers && !leavePlain(pending, nullptr)) {
+            return false;
+        }
+        upTo = pending->size;
+    }
+    if (!writers) {
+        size_t start = 0;
+        if (firstLevel) {
+            size_t boundary = pending->nameEntry;
+            for (size_t at = pending->resetMark; at < upTo && at < boundary; at += entrySize(pending->data + at)) {
+                if (entryKind(pending->data + at) == ENTRY_ROW) {
+                    boundary = at;
+                }
+            }
+            start = boundary < upTo ? boundary : upTo;
+            if (!keepBlock(level, pending, 0, start, KEPT_HEAD)) {
+                return false;
             }
         }
-        start = boundary < upTo ? boundary : upTo;
-        if (!keepBlock(level, pending, 0, start, KEPT_HEAD)) {
+        if (!writerForm(pending, start, upTo, level) && !keepBlock(level, pending, start, upTo, KEPT_BODY)) {
             return false;
         }
     }
-    if (!writerForm(pending, start, upTo, level) && !keepBlock(level, pending, start, upTo, KEPT_BODY)) {
-        return false;
-    }
-    memmove(pending->data, pending->data + upTo, pending->size - upTo);
-    pending->size -= upTo;
+    pending->size = 0;
     pending->resetMark = 0;
     pending->nameEntry = NO_ENTRY;
+    pending->plain = true;
+    pending->plainRows = 0;
     return true;
 }
 
@@ -413,9 +471,80 @@ LoadStatus failRead(Reader *reader, LoadStatus status) {
     return status;
 }
 
-// Handles the complete line whose entry has been begun: its kind, then the rules, then what the line
-// did to the level being collected.
-LoadStatus endLine(Reader *reader, const char *line, int32_t length) {
+// What a separator line or the end of the file found in the buffer before it ended the level.
+struct BeforeEnd {
+    bool collecting;
+    Level *last;
+    TileState firstCell; // the buffer's first cell, which the reset overwrites
+    int32_t rows;
+};
+
+BeforeEnd beforeEnd(const Reader *reader) {
+    return {collecting(&reader->buffer), reader->last, reader->buffer.cells[0], reader->buffer.rowCount};
+}
+
+// A level too wide was dropped: its lines stay as text, its stored rows rebuilt from the cells, which the
+// reset left as they were but for the first. False when memory ran out.
+bool keepDropped(Pending *pending, const ParseBuffer *buffer, const BeforeEnd *before) {
+    if (!leavePlain(pending, nullptr)) {
+        return false;
+    }
+    size_t extra = 0;
+    for (size_t at = pending->resetMark; at < pending->size; at += entrySize(pending->data + at)) {
+        if (entryKind(pending->data + at) == ENTRY_ROW) {
+            extra += (size_t)entryLength(pending->data + at);
+        }
+    }
+    if (extra > 0) {
+        Pending rebuilt = *pending;
+        rebuilt.capacity = pending->size + extra;
+        rebuilt.data = (char *)levelAlloc(rebuilt.capacity);
+        if (rebuilt.data == nullptr) {
+            return false;
+        }
+        memcpy(rebuilt.data, pending->data, pending->resetMark);
+        rebuilt.size = pending->resetMark;
+        int32_t row = 0;
+        for (size_t at = pending->resetMark; at < pending->size; at += entrySize(pending->data + at)) {
+            const char *entry = pending->data + at;
+            if (entryKind(entry) != ENTRY_ROW) {
+                memcpy(rebuilt.data + rebuilt.size, entry, entrySize(entry));
+                rebuilt.size += entrySize(entry);
+                continue;
+            }
+            int32_t length = entryLength(entry);
+            rebuilt.data[rebuilt.size] = ENTRY_TEXT;
+            memcpy(rebuilt.data + rebuilt.size + 1, &length, 4);
+            for (int32_t i = 0; i < length && row < before->rows; ++i) {
+                TileState cell = i == 0 && row == 0 ? before->firstCell : buffer->cells[row * LEVEL_MAX_WIDTH + i];
+                rebuilt.data[rebuilt.size + ENTRY_HEADER + (size_t)i] = tileToChar(cell);
+            }
+            rebuilt.size += ENTRY_HEADER + (size_t)length;
+            ++row;
+        }
+        free(pending->data);
+        *pending = rebuilt;
+    }
+    pending->resetMark = pending->size;
+    pending->nameEntry = NO_ENTRY;
+    return true;
+}
+
+// After a separator line or the end of the file: a level that was made takes the lines before it, a
+// level that was dropped leaves its lines as text. False when memory ran out.
+bool afterEnd(Reader *reader, const BeforeEnd *before) {
+    if (reader->last != before->last) {
+        return keepForLevel(&reader->pending, reader->last, reader->last == reader->first);
+    }
+    if (before->collecting && !collecting(&reader->buffer)) {
+        return keepDropped(&reader->pending, &reader->buffer, before);
+    }
+    return true;
+}
+
+// Handles one complete line: the rules first, then what the line did to the level being collected, then
+// the line's own entry. With started, the line's bytes are already in an entry begun at lineEntry.
+LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool started) {
     ParseBuffer *buffer = &reader->buffer;
     Pending *pending = &reader->pending;
     char kind = ENTRY_TEXT;
@@ -424,26 +553,49 @@ LoadStatus endLine(Reader *reader, const char *line, int32_t length) {
     } else if (length > 2 && line[0] == ';') {
         kind = ENTRY_NAME;
     }
-    finishEntry(pending, reader->lineEntry, kind, length);
-    bool wasCollecting = collecting(buffer);
-    Level *lastBefore = reader->last;
+    if (kind == ENTRY_TEXT && length <= 2) {
+        // A separator: the line itself (at most two bytes) comes after what it ends.
+        if (started) {
+            pending->size = reader->lineEntry;
+        }
+        BeforeEnd before = beforeEnd(reader);
+        LoadStatus stop = parseLine(buffer, line, length, &reader->first, &reader->last, &reader->status);
+        if (stop != LOAD_OK) {
+            return failRead(reader, stop);
+        }
+        bool made = reader->last != before.last;
+        if (!afterEnd(reader, &before)) {
+            return failRead(reader, LOAD_NO_MEMORY);
+        }
+        // The empty line that ends a level is the writer's own; any other line is kept.
+        if (made && length == 0) {
+            return LOAD_OK;
+        }
+        if (!leavePlain(pending, nullptr) || !addEntry(pending, ENTRY_TEXT, line, length)) {
+            return failRead(reader, LOAD_NO_MEMORY);
+        }
+        return LOAD_OK;
+    }
     LoadStatus stop = parseLine(buffer, line, length, &reader->first, &reader->last, &reader->status);
     if (stop != LOAD_OK) {
         return failRead(reader, stop);
     }
-    if (reader->last != lastBefore) {
-        // The line ended a level: the level takes the lines before it, and an empty line that ends a
-        // level is the writer's own, so it is not kept.
-        if (!keepForLevel(pending, reader->last, reader->last == reader->first, reader->lineEntry)) {
-            return failRead(reader, LOAD_NO_MEMORY);
+    if (kind == ENTRY_ROW && pending->plain) {
+        if (started) {
+            pending->size = reader->lineEntry;
         }
-        if (length == 0) {
-            pending->size = 0;
-        }
-    } else if (wasCollecting && !collecting(buffer)) {
-        // A level too wide was dropped: its lines, and the line that ended it, stay as they were.
-        pending->resetMark = reader->lineEntry;
-        pending->nameEntry = NO_ENTRY;
+        pending->plainLengths[pending->plainRows++] = length;
+        return LOAD_OK;
+    }
+    bool stillPlain = kind == ENTRY_NAME && pending->plain && pending->size == (started ? reader->lineEntry : 0) &&
+                      pending->plainRows == 0;
+    if (!stillPlain && !leavePlain(pending, started ? &reader->lineEntry : nullptr)) {
+        return failRead(reader, LOAD_NO_MEMORY);
+    }
+    if (started) {
+        finishEntry(pending, reader->lineEntry, kind, length);
+    } else if (!addEntry(pending, kind, line, length)) {
+        return failRead(reader, LOAD_NO_MEMORY);
     }
     return LOAD_OK;
 }
@@ -453,7 +605,7 @@ LoadStatus finishLongLine(Reader *reader) {
     reader->buffer.line[reader->held] = '\0';
     reader->buffer.lineLength = reader->content;
     reader->inLine = false;
-    return endLine(reader, reader->buffer.line, reader->content);
+    return endLine(reader, reader->buffer.line, reader->content, true);
 }
 
 // Feeds one chunk of the file to the line handling.
@@ -468,10 +620,7 @@ LoadStatus feedChunk(Reader *reader, const char *at, const char *end) {
             while (lineEnd > at && lineEnd[-1] == '\r') {
                 --lineEnd;
             }
-            if (!beginEntry(pending, &reader->lineEntry) || !appendBytes(pending, at, (size_t)(lineEnd - at))) {
-                return failRead(reader, LOAD_NO_MEMORY);
-            }
-            LoadStatus stop = endLine(reader, at, (int32_t)(lineEnd - at));
+            LoadStatus stop = endLine(reader, at, (int32_t)(lineEnd - at), false);
             if (stop != LOAD_OK) {
                 return stop;
             }
@@ -525,13 +674,12 @@ LoadStatus endFile(Reader *reader) {
             return stop;
         }
     }
-    Level *lastBefore = reader->last;
+    BeforeEnd before = beforeEnd(reader);
     if (endLevel(&reader->buffer, &reader->first, &reader->last) != LOAD_OK) {
         return failRead(reader, LOAD_NO_MEMORY);
     }
     Pending *pending = &reader->pending;
-    if (reader->last != lastBefore &&
-        !keepForLevel(pending, reader->last, reader->last == reader->first, pending->size)) {
+    if (!afterEnd(reader, &before) || !leavePlain(pending, nullptr)) {
         return failRead(reader, LOAD_NO_MEMORY);
     }
     // A file without any level keeps nothing: there is no level to hold its lines.
@@ -561,6 +709,10 @@ void putNameLine(Output *out, const Level *level) {
 }
 
 void putRow(Output *out, const Level *level, int32_t r) {
+    if (out->data == nullptr) {
+        out->size += (size_t)level->width + 1;
+        return;
+    }
     char row[LEVEL_MAX_WIDTH];
     const TileState *cells = level->cells + (size_t)r * (size_t)level->width;
     for (int32_t c = 0; c < level->width; c += LEVEL_MAX_WIDTH) {
@@ -825,7 +977,7 @@ LoadResult loadLevel(const char *path) {
     Reader *reader = &readerArea;
     emptyLevel(reader->buffer.cells);
     resetBuffer(&reader->buffer);
-    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY};
+    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, 0, {0}};
     reader->first = reader->last = nullptr;
     reader->status = LOAD_OK;
     reader->inLine = false;

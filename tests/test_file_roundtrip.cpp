@@ -228,8 +228,7 @@ std::vector<KeptCase> keptCases() {
         {"rows are padded, names written the writer's way", ";Tömör\n####\n#.\n\n; " + longName + "\n#$#\n",
          "; Tömör\n####\n#.  \n\n; " + longName.substr(0, 63) + "\n#$#\n\n"},
         {"a level without a name line gets none", "###\n#@#\n\n; Utána\n#.#\n\n", "###\n#@#\n\n; Utána\n#.#\n\n"},
-        {"remarks among the rows and a name after them",
-         "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n",
+        {"remarks among the rows and a name after them", "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n",
          "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n"},
         {"other separators stay, the level gets its empty line", "; A\n###\n--\n; B\n#.#\n;\n",
          "; A\n###\n\n--\n; B\n#.#\n\n;\n"},
@@ -250,8 +249,15 @@ TEST_F(RoundTrip, SavingUnchangedKeepsEveryLineInItsPlace) {
 
 // A piece of a generated file: a remark, an empty line, or a level (too wide or too tall now and then).
 std::string randomPiece(std::mt19937 &random, bool *levelOpen) {
-    const char *const remarks[] = {"Szerző: Kovács Anna", "Title: Próba", "Licenc: szabad", "Megjegyzés",
-                                   "---- 1 ----", "Comment: nehéz", "--", ";", "x"};
+    const char *const remarks[] = {"Szerző: Kovács Anna",
+                                   "Title: Próba",
+                                   "Licenc: szabad",
+                                   "Megjegyzés",
+                                   "---- 1 ----",
+                                   "Comment: nehéz",
+                                   "--",
+                                   ";",
+                                   "x"};
     int kind = (int)(random() % 10);
     if (kind <= 2) {
         std::string line = remarks[random() % 9];
@@ -336,7 +342,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     // Deleting a level takes the lines before it with it, but the head and the end of the file stay.
     struct Case {
         const char *what;
-        int deleted; // index of the level deleted, -1 for none
+        int deleted;   // index of the level deleted, -1 for none
         bool addFirst; // a new level before the first
         const char *saved;
     } cases[] = {
