@@ -749,10 +749,28 @@ const KeptLines *bodyOf(const Level *level) {
 }
 
 // One level: its name line, its rows and an empty line, with its own kept lines where they stood.
-void putLevel(Output *out, const Level *level) {
+// A kept line that names a level when it is read: a semicolon line of more than two bytes.
+bool namesALevel(const char *entry) {
+    return entryKind(entry) == ENTRY_TEXT && entryLength(entry) > 2 && entry[ENTRY_HEADER] == ';';
+}
+
+// The name line of a level. An empty name is written "; ", which names nothing; where an earlier line of
+// the same stretch would then name the level, or among its rows, where "; " would end the level, it is
+// written as a semicolon and two zero bytes, the one name line that reads back as an empty name.
+void putNameLineOf(Output *out, const Level *level, bool earlierName, int32_t rows) {
+    if (level->name[0] != '\0' || (!earlierName && rows == 0)) {
+        putNameLine(out, level);
+        return;
+    }
+    put(out, ";\0\0\n", 4);
+}
+
+// One level: its name line, its rows and an empty line, with its own kept lines where they stood.
+// headNames: the head of the file, written before this level, holds a line that names a level.
+void putLevel(Output *out, const Level *level, bool headNames) {
     const KeptLines *body = bodyOf(level);
     if (body == nullptr) {
-        putNameLine(out, level);
+        putNameLineOf(out, level, headNames, 0);
         for (int32_t r = 0; r < level->height; ++r) {
             putRow(out, level, r);
         }
@@ -764,17 +782,16 @@ void putLevel(Output *out, const Level *level) {
     for (size_t at = 0; at < body->size; at += entrySize(entries + at)) {
         hasName |= entryKind(entries + at) == ENTRY_NAME;
     }
+    bool earlierName = headNames;
     int32_t rows = 0;
     for (size_t at = 0; at < body->size; at += entrySize(entries + at)) {
         const char *entry = entries + at;
         if (entryKind(entry) == ENTRY_TEXT) {
             put(out, entry + ENTRY_HEADER, (size_t)entryLength(entry));
             put(out, "\n", 1);
+            earlierName |= namesALevel(entry);
         } else if (entryKind(entry) == ENTRY_NAME) {
-            // An empty name line among the rows would end the level there: it is left out.
-            if (rows == 0 || level->name[0] != '\0') {
-                putNameLine(out, level);
-            }
+            putNameLineOf(out, level, earlierName, rows);
         } else if (rows < level->height) {
             if (rows == 0 && !hasName && level->name[0] != '\0') {
                 // A level that had no name line has been given a name.
@@ -790,11 +807,18 @@ void putLevel(Output *out, const Level *level) {
 }
 
 void putCollection(Output *out, const Level *first) {
+    bool headNames = false;
     for (const Level *level = first; level != nullptr; level = level->next) {
+        for (const KeptLines *block = level->kept; block != nullptr; block = block->next) {
+            const char *entries = (const char *)(block + 1);
+            for (size_t at = 0; block->part == KEPT_HEAD && at < block->size; at += entrySize(entries + at)) {
+                headNames |= namesALevel(entries + at);
+            }
+        }
         putKeptText(out, level, KEPT_HEAD);
     }
     for (const Level *level = first; level != nullptr; level = level->next) {
-        putLevel(out, level);
+        putLevel(out, level, level == first && headNames);
     }
     for (const Level *level = first; level != nullptr; level = level->next) {
         putKeptText(out, level, KEPT_TAIL);

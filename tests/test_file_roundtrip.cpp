@@ -386,6 +386,20 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
     EXPECT_EQ(kitReadFile(dir + "/ki.txt"), "Cím\n; Új\n###\n#@#\n\n");
     unloadLevel(loaded.first);
+    // A level renamed to nothing must not take the name of a remark before it when it is read again.
+    for (const char *content : {"; Megjegyzés\n; Szint\n###\n", "; Szint\n###\n; Később\n#@#\n"}) {
+        kitWriteFile(dir + "/be.txt", content);
+        loaded = loadLevel((dir + "/be.txt").c_str());
+        ASSERT_NE(loaded.first, nullptr);
+        loaded.first->name[0] = '\0';
+        ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
+        unloadLevel(loaded.first);
+        LoadResult again = loadLevel((dir + "/ki.txt").c_str());
+        ASSERT_NE(again.first, nullptr) << content;
+        EXPECT_STREQ(again.first->name, "") << content;
+        EXPECT_EQ(again.first->next, nullptr) << content;
+        unloadLevel(again.first);
+    }
 }
 
 // Opening the file in a mode and saving it at once, under the same name, as a player would.
