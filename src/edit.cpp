@@ -92,31 +92,7 @@ char *copyText(const char *text) {
 
 // Makes a new level of the given size, all floor, with the new-level name; none when memory ran out.
 Level *makeLevel(int32_t width, int32_t height) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    if (level == nullptr) {
-        return nullptr;
-    }
-    level->width = width;
-    level->height = height;
-    level->cells = nullptr;
-    level->prev = nullptr;
-    level->next = nullptr;
-    level->name = copyText(NEW_LEVEL_NAME);
-    if (level->name == nullptr) {
-        free(level);
-        return nullptr;
-    }
-    size_t count = (size_t)width * (size_t)height;
-    level->cells = (TileState *)levelAlloc(count * sizeof(TileState));
-    if (level->cells == nullptr) {
-        free(level->name);
-        free(level);
-        return nullptr;
-    }
-    for (size_t i = 0; i < count; i++) {
-        level->cells[i] = STATE_FLOOR;
-    }
-    return level;
+    return makeBlankLevel(width, height, NEW_LEVEL_NAME);
 }
 
 // The current level becomes the given one, with the cursor at its top-left cell.
@@ -431,14 +407,7 @@ void deleteCurrent(EditState *state) {
     }
     Level *prev = level->prev;
     Level *next = level->next;
-    if (prev != nullptr) {
-        prev->next = next;
-    } else {
-        state->first = next;
-    }
-    if (next != nullptr) {
-        next->prev = prev;
-    }
+    unlinkLevel(&state->first, level);
     freeLevel(level);
     selectLevel(state, next != nullptr ? next : prev);
     state->unsaved = true;

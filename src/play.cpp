@@ -63,6 +63,7 @@ bool fillState(PlayState *state, Level *level) {
     }
     *copy = *level;
     copy->cells = cells;
+    copy->kept = nullptr; // the kept lines stay with the level in the list
     memcpy(cells, level->cells, count * sizeof(TileState));
 
     freeState(state);

@@ -578,6 +578,7 @@ Level *kitMakeLevel(const char *name, const std::vector<std::string> &rows) {
     strcpy(level->name, name);
     level->prev = nullptr;
     level->next = nullptr;
+    level->kept = nullptr;
     return level;
 }
 

@@ -31,6 +31,7 @@ Level *newLevel(int32_t width, int32_t height, const char *name, TileState fill 
     strcpy(level->name, name);
     level->prev = nullptr;
     level->next = nullptr;
+    level->kept = nullptr;
     return level;
 }
 
