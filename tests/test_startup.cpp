@@ -125,6 +125,10 @@ GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::ve
         }
         if (options.display != nullptr) {
             unsetenv("WAYLAND_DISPLAY");
+            // A sanitizer build's leak check: SDL's look for a display loads D-Bus, which keeps memory to
+            // the end by design.
+            std::ofstream(folder.path + "/lsan.supp") << "leak:libdbus-1.so\n";
+            setenv("LSAN_OPTIONS", ("suppressions=" + folder.path + "/lsan.supp").c_str(), 1);
         }
         if (options.homeInFolder) {
             setenv("HOME", folder.path.c_str(), 1);
