@@ -696,6 +696,13 @@ struct Output {
 };
 
 void put(Output *out, const char *bytes, size_t size) {
+    if (out->size == 0 && size >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+        // The reader skips a byte-order mark at the start: a kept line that begins with one gets another.
+        out->size = 3;
+        if (out->data != nullptr) {
+            memcpy(out->data, bytes, 3);
+        }
+    }
     if (out->data != nullptr) {
         memcpy(out->data + out->size, bytes, size);
     }

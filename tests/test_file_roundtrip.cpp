@@ -230,6 +230,8 @@ std::vector<KeptCase> keptCases() {
         {"a level without a name line gets none", "###\n#@#\n\n; Utána\n#.#\n\n", "###\n#@#\n\n; Utána\n#.#\n\n"},
         {"remarks among the rows and a name after them", "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n",
          "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n"},
+        {"a kept first line that starts like a byte-order mark keeps it", "\xEF\xBB\xBF\xEF\xBB\xBF Cím\n; A\n###\n\n",
+         "\xEF\xBB\xBF\xEF\xBB\xBF Cím\n; A\n###\n\n"},
         {"other separators stay, the level gets its empty line", "; A\n###\n--\n; B\n#.#\n;\n",
          "; A\n###\n\n--\n; B\n#.#\n\n;\n"},
     };
