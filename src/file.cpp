@@ -1006,6 +1006,7 @@ LoadResult loadLevel(const char *path) {
     // The same few kilobytes of working memory for any file; only kept lines take more.
     Reader readerArea;
     Reader *reader = &readerArea;
+    reader->buffer = ParseBuffer();
     emptyLevel(reader->buffer.cells);
     resetBuffer(&reader->buffer);
     reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, 0, {0}};
