@@ -71,15 +71,17 @@ struct ParseBuffer {
 
 // The lines read since the last level was made, as entries, until a level takes them or the file ends.
 // A stored row's entry holds its length only: its text is in the buffer's cells. While the lines are in
-// the writer's own form (a "; name" line, then rows) no entry is made for the rows at all: they are
-// counted, and made into entries only when a line out of that form arrives.
+// the writer's own form (a "; name" line, then rows) no entry is made at all: the name line is noted
+// and the rows counted, and they become entries only when a line out of that form arrives. So a file in
+// the writer's form costs the reader no memory beyond its levels.
 struct Pending {
     char *data;
     size_t size;
     size_t capacity;
     size_t resetMark;  // entries before it belonged to a level that was dropped: they are plain text now
     size_t nameEntry;  // the newest name line since resetMark, or NO_ENTRY
-    bool plain;        // only a name line entry, if any, and plainRows rows not made into entries
+    bool plain;        // no entry yet: at most a name line in the writer's form and plainRows rows
+    bool plainNamed;   // that name line was read ("; " and the pending name)
     int32_t plainRows; // rows counted while plain
     int32_t plainLengths[LEVEL_MAX_HEIGHT];
 };
@@ -186,31 +188,42 @@ bool addEntry(Pending *pending, char kind, const char *line, int32_t length) {
     return true;
 }
 
-// Makes the counted rows into entries: the lines are no longer in the writer's own form.
-bool leavePlain(Pending *pending, size_t *started) {
+// Makes the noted name line (with its name, as it was read) and the counted rows into entries: the lines
+// are no longer in the writer's own form. With started, the line begun at the end moves behind them.
+bool leavePlain(Pending *pending, const char *name, size_t *started) {
     if (!pending->plain) {
         return true;
     }
     pending->plain = false;
-    if (pending->plainRows == 0) {
+    size_t nameSize = pending->plainNamed ? strlen(name) + 2 : 0;
+    size_t added = (pending->plainNamed ? ENTRY_HEADER + nameSize : 0) + (size_t)pending->plainRows * ENTRY_HEADER;
+    if (added == 0) {
         return true;
     }
-    // A line already begun at the end moves behind the rows.
     size_t tail = started != nullptr ? pending->size - *started : 0;
-    size_t rows = (size_t)pending->plainRows * ENTRY_HEADER;
-    if (!reserve(pending, rows)) {
+    if (!reserve(pending, added)) {
         return false;
     }
     size_t at = pending->size - tail;
-    memmove(pending->data + at + rows, pending->data + at, tail);
+    memmove(pending->data + at + added, pending->data + at, tail);
+    if (pending->plainNamed) {
+        int32_t length = (int32_t)nameSize;
+        pending->data[at] = ENTRY_NAME;
+        memcpy(pending->data + at + 1, &length, 4);
+        memcpy(pending->data + at + ENTRY_HEADER, "; ", 2);
+        memcpy(pending->data + at + ENTRY_HEADER + 2, name, nameSize - 2);
+        pending->nameEntry = at;
+        at += ENTRY_HEADER + nameSize;
+    }
     for (int32_t r = 0; r < pending->plainRows; ++r) {
         pending->data[at + (size_t)r * ENTRY_HEADER] = ENTRY_ROW;
         memcpy(pending->data + at + (size_t)r * ENTRY_HEADER + 1, &pending->plainLengths[r], 4);
     }
-    pending->size += rows;
+    pending->size += added;
     if (started != nullptr) {
-        *started += rows;
+        *started += added;
     }
+    pending->plainNamed = false;
     pending->plainRows = 0;
     return true;
 }
@@ -287,7 +300,7 @@ bool writerForm(const Pending *pending, size_t from, size_t to, const Level *lev
         memcmp(name + ENTRY_HEADER + 2, level->name, nameSize) != 0) {
         return false;
     }
-    int32_t rows = pending->plain ? pending->plainRows : 0;
+    int32_t rows = 0;
     for (size_t at = from + entrySize(name); at < to; at += entrySize(pending->data + at)) {
         if (entryKind(pending->data + at) != ENTRY_ROW) {
             return false;
@@ -300,15 +313,11 @@ bool writerForm(const Pending *pending, size_t from, size_t to, const Level *lev
 // Gives every pending entry to the level just made: the lines before its name line or first row are
 // the head of the file for the first level, its own lines before it otherwise. False when memory ran out.
 bool keepForLevel(Pending *pending, Level *level, bool firstLevel) {
-    size_t upTo = pending->size;
-    bool writers = false;
-    if (pending->plain) {
-        writers = pending->plainRows == level->height && writerForm(pending, 0, upTo, level);
-        if (!writers && !leavePlain(pending, nullptr)) {
-            return false;
-        }
-        upTo = pending->size;
+    bool writers = pending->plain && pending->plainNamed && pending->plainRows == level->height;
+    if (pending->plain && !writers && !leavePlain(pending, level->name, nullptr)) {
+        return false;
     }
+    size_t upTo = pending->size;
     if (!writers) {
         size_t start = 0;
         if (firstLevel) {
@@ -331,6 +340,7 @@ bool keepForLevel(Pending *pending, Level *level, bool firstLevel) {
     pending->resetMark = 0;
     pending->nameEntry = NO_ENTRY;
     pending->plain = true;
+    pending->plainNamed = false;
     pending->plainRows = 0;
     return true;
 }
@@ -477,16 +487,22 @@ struct BeforeEnd {
     Level *last;
     TileState firstCell; // the buffer's first cell, which the reset overwrites
     int32_t rows;
+    char name[NAME_MAX_BYTES + 1]; // the pending name, which the reset empties
 };
 
 BeforeEnd beforeEnd(const Reader *reader) {
-    return {collecting(&reader->buffer), reader->last, reader->buffer.cells[0], reader->buffer.rowCount};
+    BeforeEnd before = {collecting(&reader->buffer), reader->last, reader->buffer.cells[0], reader->buffer.rowCount,
+                        ""};
+    if (reader->pending.plainNamed) {
+        memcpy(before.name, reader->buffer.pendingName, sizeof before.name);
+    }
+    return before;
 }
 
 // A level too wide was dropped: its lines stay as text, its stored rows rebuilt from the cells, which the
 // reset left as they were but for the first. False when memory ran out.
 bool keepDropped(Pending *pending, const ParseBuffer *buffer, const BeforeEnd *before) {
-    if (!leavePlain(pending, nullptr)) {
+    if (!leavePlain(pending, before->name, nullptr)) {
         return false;
     }
     size_t extra = 0;
@@ -542,8 +558,14 @@ bool afterEnd(Reader *reader, const BeforeEnd *before) {
     return true;
 }
 
-// Handles one complete line: the rules first, then what the line did to the level being collected, then
-// the line's own entry. With started, the line's bytes are already in an entry begun at lineEntry.
+// True when a name line is exactly "; " and the name it gave.
+bool nameInWritersForm(const char *line, int32_t length, const char *name) {
+    size_t size = strlen(name);
+    return (size_t)length == size + 2 && line[1] == ' ' && memcmp(line + 2, name, size) == 0;
+}
+
+// Handles one complete line: the rules, what the line did to the level being collected, and the line's
+// own entry. With started, the line's bytes are already in an entry begun at lineEntry.
 LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool started) {
     ParseBuffer *buffer = &reader->buffer;
     Pending *pending = &reader->pending;
@@ -571,25 +593,32 @@ LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool starte
         if (made && length == 0) {
             return LOAD_OK;
         }
-        if (!leavePlain(pending, nullptr) || !addEntry(pending, ENTRY_TEXT, line, length)) {
+        if (!leavePlain(pending, buffer->pendingName, nullptr) || !addEntry(pending, ENTRY_TEXT, line, length)) {
             return failRead(reader, LOAD_NO_MEMORY);
         }
         return LOAD_OK;
+    }
+    bool firstName = kind == ENTRY_NAME && pending->plain && !pending->plainNamed && pending->plainRows == 0;
+    if (pending->plain && kind != ENTRY_ROW && !firstName &&
+        !leavePlain(pending, buffer->pendingName, started ? &reader->lineEntry : nullptr)) {
+        return failRead(reader, LOAD_NO_MEMORY);
     }
     LoadStatus stop = parseLine(buffer, line, length, &reader->first, &reader->last, &reader->status);
     if (stop != LOAD_OK) {
         return failRead(reader, stop);
     }
-    if (kind == ENTRY_ROW && pending->plain) {
+    if (pending->plain && (kind == ENTRY_ROW || nameInWritersForm(line, length, buffer->pendingName))) {
         if (started) {
             pending->size = reader->lineEntry;
         }
-        pending->plainLengths[pending->plainRows++] = length;
+        if (kind == ENTRY_ROW) {
+            pending->plainLengths[pending->plainRows++] = length;
+        } else {
+            pending->plainNamed = true;
+        }
         return LOAD_OK;
     }
-    bool stillPlain = kind == ENTRY_NAME && pending->plain && pending->size == (started ? reader->lineEntry : 0) &&
-                      pending->plainRows == 0;
-    if (!stillPlain && !leavePlain(pending, started ? &reader->lineEntry : nullptr)) {
+    if (!leavePlain(pending, buffer->pendingName, started ? &reader->lineEntry : nullptr)) {
         return failRead(reader, LOAD_NO_MEMORY);
     }
     if (started) {
@@ -679,7 +708,7 @@ LoadStatus endFile(Reader *reader) {
         return failRead(reader, LOAD_NO_MEMORY);
     }
     Pending *pending = &reader->pending;
-    if (!afterEnd(reader, &before) || !leavePlain(pending, nullptr)) {
+    if (!afterEnd(reader, &before) || !leavePlain(pending, reader->buffer.pendingName, nullptr)) {
         return failRead(reader, LOAD_NO_MEMORY);
     }
     // A file without any level keeps nothing: there is no level to hold its lines.
@@ -1009,7 +1038,7 @@ LoadResult loadLevel(const char *path) {
     reader->buffer = ParseBuffer();
     emptyLevel(reader->buffer.cells);
     resetBuffer(&reader->buffer);
-    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, 0, {0}};
+    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, false, 0, {0}};
     reader->first = reader->last = nullptr;
     reader->status = LOAD_OK;
     reader->inLine = false;

@@ -1597,7 +1597,9 @@ TEST_F(EditScreen, TooLargeCollectionOpensWithTheLevelsKept) {
     pressEscape();
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(shown(), Screens({TOO_LARGE, "E", FILE_PROMPT, SAVED, "E"}));
-    EXPECT_EQ(kitReadFile(path), "; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n\n");
+    // The level too wide to open and the tall level's twelfth row are kept where they stood.
+    EXPECT_EQ(kitReadFile(path),
+              "; szeles\n#####################\n\n; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n\n");
 }
 
 TEST_F(EditScreen, NoMemoryWhileOpening) {

@@ -464,8 +464,13 @@ TEST_F(FileTest, LongLinesUpToTheSizeLimit) {
         unloadLevel(result.first);
         EXPECT_EQ(std::filesystem::file_size(path("saved.txt")), std::filesystem::file_size(path("long.txt"))) << first;
     }
-    // The kept line and its copies, never a growth without bound.
+    // The kept line and its copies, never a growth without bound (the sanitizers keep freed memory for
+    // a while, so there the bound says nothing).
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakKilobytes() - peak, 4 * (long)(LEVEL_FILE_MAX_BYTES / 1024));
+#else
+    (void)peak;
+#endif
 }
 
 TEST_F(FileTest, TrailingReturnsOfAHugeLineAreNoPartOfIt) {

@@ -1141,7 +1141,8 @@ std::vector<SDL_Event> pushScript(Rng *rng, int32_t events, const StormMix &mix)
 }
 
 // Every file the storm left in its folder opens and keeps to the level limits; with playable, every level
-// also has one figure and no fewer crates than targets.
+// also has one figure and no fewer crates than targets. A file saved from one with a level too large to
+// load keeps that level's lines, so it may ask about it again.
 // Fixture files whose content is still what the test wrote are skipped.
 struct Fixture {
     const char *name;
@@ -1168,7 +1169,8 @@ struct Fixture {
         LoadResult loaded = loadLevel(name.c_str());
         int32_t count = 0;
         ::testing::AssertionResult list = listValid(loaded.first, &count);
-        bool ok = loaded.status == LOAD_OK && list && (!playable || play::checkLevels(loaded.first));
+        bool opens = loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE;
+        bool ok = opens && list && (!playable || play::checkLevels(loaded.first));
         unloadLevel(loaded.first);
         if (!ok) {
             return ::testing::AssertionFailure() << "the saved file \"" << name << "\" does not read back well";
