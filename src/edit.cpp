@@ -1,12 +1,11 @@
 // The level editor: opening a collection, the editing screen, its controls and the level operations.
 #include "edit.h"
 
-#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include "input.h"
+#include "platform.h"
 
 namespace edit {
 
@@ -15,19 +14,18 @@ const TileState PALETTE[PALETTE_SIZE] = {
 
 const char NEW_LEVEL_NAME[] = "Névtelen szint";
 const char MESSAGE_BAD_SIZE[] = "Hibás méret!";
-const char MESSAGE_NO_MEMORY[] = "Memóriafoglalási hiba";
 const char MESSAGE_SAVED[] = "Sikeres mentés!";
 const char MESSAGE_SAVE_FAILED[] = "Sikertelen mentés";
-const char MESSAGE_CANNOT_OPEN[] = "Nem lehet megnyitni a fájlt";
-const char MESSAGE_BAD_CHARACTER[] = "A fájl hibás karaktereket tartalmaz";
 const char QUESTION_DELETE[] = "Biztosan törlöd a szintet?";
 const char QUESTION_LEAVE[] = "Biztosan szeretnél mentés nélkül kilépni?";
-const char QUESTION_TOO_LARGE[] = "Néhány szint túl nagy. Biztosan megnyitod?";
 const char PROMPT_SIZE[] = "Méret (szélesség x magasság)";
 const char PROMPT_NAME[] = "Szint neve";
 const char PROMPT_FILE_NAME[] = "File neve";
 
 namespace {
+
+// Bytes of the size entry and name buffers, the terminating zero included.
+enum : int32_t { TEXT_BUFFER_SIZE = 64 };
 
 // The white space that a formatted scan skips in front of a number.
 bool isBlank(char ch) {
@@ -90,9 +88,9 @@ char *copyText(const char *text) {
     return copy;
 }
 
-// Makes a new level of the given size, all floor, with the new-level name; none when memory ran out.
-Level *makeLevel(int32_t width, int32_t height) {
-    return makeBlankLevel(width, height, NEW_LEVEL_NAME);
+// Top-left screen cell of a level's block.
+GridPoint levelOrigin(const Level *level) {
+    return boardOrigin(level->width, level->height);
 }
 
 // The current level becomes the given one, with the cursor at its top-left cell.
@@ -118,7 +116,7 @@ int32_t paletteKey(SDL_Scancode scancode) {
 }
 
 bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
-    if (scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL) {
+    if (isCtrlKey(scancode)) {
         state->ctrlHeld = true;
         return false;
     }
@@ -226,27 +224,28 @@ bool handleClick(int32_t x, int32_t y, EditState *state) {
     return false;
 }
 
-// A dialog or the text entry takes every event while it is open, the release of Ctrl among them: after a
-// command that opened one, Ctrl is read from the keyboard as it now is.
-void followCtrl(EditState *state, uint32_t modalBefore) {
-    if (input::modalReturns() != modalBefore) {
-        state->ctrlHeld = (SDL_GetModState() & KMOD_CTRL) != 0;
+// Asks for a size and makes an unlinked level of it; *newLevel is none when memory ran out.
+int createLevel(EditState *state, Level **newLevel) {
+    *newLevel = nullptr;
+    char buffer[TEXT_BUFFER_SIZE];
+    int32_t width = 0;
+    int32_t height = 0;
+    for (;;) {
+        buffer[0] = '\0';
+        int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_SIZE, buffer, TEXT_BUFFER_SIZE - 1);
+        if (answer != DIALOG_OK) {
+            return answer == DIALOG_CANCEL ? DIALOG_CANCEL : DIALOG_QUIT;
+        }
+        if (parseSize(buffer, &width, &height) && width >= 1 && width <= LEVEL_MAX_WIDTH && height >= 1 &&
+            height <= LEVEL_MAX_HEIGHT) {
+            break;
+        }
+        if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_BAD_SIZE) == DIALOG_QUIT) {
+            return DIALOG_QUIT;
+        }
     }
-}
-
-// True when nothing at all is found at the path, so that it names a new file.
-bool isMissingFile(const char *path) {
-    errno = 0;
-    struct stat info;
-    if (stat(path, &info) == 0) {
-        return false;
-    }
-    return errno == ENOENT || errno == ENOTDIR;
-}
-
-// A message that ends the editor before it starts: back to the menu, or the end when the window was closed.
-int openingFailure(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message) {
-    return alertBox(renderer, atlas, font, message) == DIALOG_QUIT ? MODE_QUIT : MODE_MENU;
+    *newLevel = makeBlankLevel(width, height, NEW_LEVEL_NAME);
+    return DIALOG_OK;
 }
 
 } // namespace
@@ -334,29 +333,6 @@ void prevLevel(EditState *state) {
     }
 }
 
-int createLevel(EditState *state, Level **newLevel) {
-    *newLevel = nullptr;
-    char buffer[TEXT_BUFFER_SIZE];
-    int32_t width = 0;
-    int32_t height = 0;
-    for (;;) {
-        buffer[0] = '\0';
-        int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_SIZE, buffer, TEXT_BUFFER_SIZE - 1);
-        if (answer != DIALOG_OK) {
-            return answer == DIALOG_CANCEL ? DIALOG_CANCEL : DIALOG_QUIT;
-        }
-        if (parseSize(buffer, &width, &height) && width >= 1 && width <= LEVEL_MAX_WIDTH && height >= 1 &&
-            height <= LEVEL_MAX_HEIGHT) {
-            break;
-        }
-        if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_BAD_SIZE) == DIALOG_QUIT) {
-            return DIALOG_QUIT;
-        }
-    }
-    *newLevel = makeLevel(width, height);
-    return DIALOG_OK;
-}
-
 void addLevel(EditState *state, bool after) {
     Level *level = nullptr;
     int answer = createLevel(state, &level);
@@ -368,29 +344,10 @@ void addLevel(EditState *state, bool after) {
         return;
     }
     if (level == nullptr) {
-        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_NO_MEMORY));
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_NO_MEMORY));
         return;
     }
-    Level *current = state->current;
-    if (current == nullptr) {
-        state->first = level;
-    } else if (after) {
-        level->prev = current;
-        level->next = current->next;
-        if (current->next != nullptr) {
-            current->next->prev = level;
-        }
-        current->next = level;
-    } else {
-        level->next = current;
-        level->prev = current->prev;
-        if (current->prev != nullptr) {
-            current->prev->next = level;
-        } else {
-            state->first = level;
-        }
-        current->prev = level;
-    }
+    linkLevel(&state->first, state->current, level, after);
     selectLevel(state, level);
     state->unsaved = true;
 }
@@ -428,7 +385,7 @@ void renameLevel(EditState *state) {
     char *name = copyText(buffer);
     if (name == nullptr) {
         // The level keeps its old name; the user is told why the new one did not take.
-        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_NO_MEMORY));
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_NO_MEMORY));
         return;
     }
     free(level->name);
@@ -462,10 +419,6 @@ void handleExitToMenu(EditState *state) {
     } else {
         quitOnClose(state, answer);
     }
-}
-
-GridPoint levelOrigin(const Level *level) {
-    return boardOrigin(level->width, level->height);
 }
 
 Tile tileStateToTile(TileState value) {
@@ -535,17 +488,17 @@ bool handleEvent(const SDL_Event *event, EditState *state) {
         return false;
     case SDL_KEYDOWN: {
         bool redraw = handleKeyDown(event->key.keysym.scancode, state);
-        followCtrl(state, modalBefore);
+        state->ctrlHeld = input::ctrlAfter(modalBefore, state->ctrlHeld);
         return redraw;
     }
     case SDL_KEYUP:
-        if (event->key.keysym.scancode == SDL_SCANCODE_LCTRL || event->key.keysym.scancode == SDL_SCANCODE_RCTRL) {
+        if (isCtrlKey(event->key.keysym.scancode)) {
             state->ctrlHeld = false;
         }
         return false;
     case SDL_MOUSEBUTTONDOWN: {
         bool redraw = handleClick(event->button.x, event->button.y, state);
-        followCtrl(state, modalBefore);
+        state->ctrlHeld = input::ctrlAfter(modalBefore, state->ctrlHeld);
         return redraw;
     }
     case SDL_WINDOWEVENT:
@@ -555,53 +508,48 @@ bool handleEvent(const SDL_Event *event, EditState *state) {
     }
 }
 
+Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
+                   char *fileName, EditState *state) {
+    if (loaded.status == LOAD_TOO_LARGE && !accepted) {
+        return {OPEN_ASK, input::loadStatusText(loaded.status)};
+    }
+    if (loaded.status != LOAD_OK && loaded.status != LOAD_TOO_LARGE) {
+        unloadLevel(loaded.first);
+        loaded.first = nullptr;
+        // A file that is there but cannot be read is refused: opening it empty would let a save replace it.
+        if (loaded.status != LOAD_CANNOT_OPEN || !platformIsMissingFile(fileName)) {
+            return {OPEN_REFUSED, input::loadStatusText(loaded.status)};
+        }
+    }
+    state->first = loaded.first;
+    state->current = loaded.first;
+    state->cursorX = 0;
+    state->cursorY = 0;
+    state->tool = 0;
+    state->result = MODE_RUNNING;
+    state->ctrlHeld = false;
+    state->unsaved = false;
+    state->fileName = fileName;
+    state->renderer = renderer;
+    state->atlas = atlas;
+    state->font = font;
+    return {OPEN_READY, nullptr};
+}
+
 } // namespace edit
 
 int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
     LoadResult loaded = loadLevel(fileName);
-    switch (loaded.status) {
-    case LOAD_OK:
-        break;
-    case LOAD_CANNOT_OPEN:
-        unloadLevel(loaded.first);
-        loaded.first = nullptr;
-        if (!edit::isMissingFile(fileName)) {
-            // The file is there but cannot be read: opening it empty would let a save replace it.
-            return edit::openingFailure(renderer, atlas, font, edit::MESSAGE_CANNOT_OPEN);
-        }
-        break;
-    case LOAD_NO_MEMORY:
-        unloadLevel(loaded.first);
-        return edit::openingFailure(renderer, atlas, font, edit::MESSAGE_NO_MEMORY);
-    case LOAD_BAD_CHARACTER:
-        unloadLevel(loaded.first);
-        return edit::openingFailure(renderer, atlas, font, edit::MESSAGE_BAD_CHARACTER);
-    case LOAD_TOO_LARGE: {
-        int answer = dialogBox(renderer, atlas, font, edit::QUESTION_TOO_LARGE);
-        if (answer != DIALOG_OK) {
-            unloadLevel(loaded.first);
-            return answer == DIALOG_CANCEL ? MODE_MENU : MODE_QUIT;
-        }
-        break;
-    }
-    default:
-        unloadLevel(loaded.first);
-        return edit::openingFailure(renderer, atlas, font, edit::MESSAGE_CANNOT_OPEN);
-    }
-
     edit::EditState state;
-    state.first = loaded.first;
-    state.current = loaded.first;
-    state.cursorX = 0;
-    state.cursorY = 0;
-    state.tool = 0;
-    state.result = MODE_RUNNING;
-    state.ctrlHeld = false;
-    state.unsaved = false;
-    state.fileName = fileName;
-    state.renderer = renderer;
-    state.atlas = atlas;
-    state.font = font;
+    Opening opening = edit::openEditor(loaded, false, renderer, atlas, font, fileName, &state);
+    int shown = showOpening(renderer, atlas, font, opening, loaded.first);
+    if (shown == MODE_RUNNING && opening.step == OPEN_ASK) {
+        opening = edit::openEditor(loaded, true, renderer, atlas, font, fileName, &state);
+        shown = showOpening(renderer, atlas, font, opening, loaded.first);
+    }
+    if (shown != MODE_RUNNING) {
+        return shown;
+    }
 
     edit::render(&state);
     SDL_Event event;

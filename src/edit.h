@@ -32,22 +32,16 @@ extern const TileState PALETTE[PALETTE_SIZE];
 // Screen rows of the palette and the name row's clickable columns.
 enum : int32_t { PALETTE_ROW = 2, NAME_ROW = 11, NAME_COLUMN_FIRST = 2, NAME_COLUMN_LAST = 17 };
 
-// Bytes of the size entry and name buffers, the terminating zero included.
-enum : int32_t { TEXT_BUFFER_SIZE = 64 };
-
 // Name given to every new level.
 extern const char NEW_LEVEL_NAME[];
 
 // The editor's other fixed texts: the dialogs' messages and questions and the prompts of the text entry.
+// (What the editor says about a file that does not load is in input's table, shared with play.)
 extern const char MESSAGE_BAD_SIZE[];
-extern const char MESSAGE_NO_MEMORY[];
 extern const char MESSAGE_SAVED[];
 extern const char MESSAGE_SAVE_FAILED[];
-extern const char MESSAGE_CANNOT_OPEN[];
-extern const char MESSAGE_BAD_CHARACTER[];
 extern const char QUESTION_DELETE[];
 extern const char QUESTION_LEAVE[];
-extern const char QUESTION_TOO_LARGE[];
 extern const char PROMPT_SIZE[];
 extern const char PROMPT_NAME[];
 extern const char PROMPT_FILE_NAME[];
@@ -65,22 +59,32 @@ bool moveSelection(Direction direction, EditState *state);
 void modifyTile(EditState *state);
 void nextLevel(EditState *state);
 void prevLevel(EditState *state);
-// Asks for a size and makes an unlinked level of it; *newLevel is none when memory ran out.
-int createLevel(EditState *state, Level **newLevel);
-// Makes a new level and links it in front of (after false) or behind (after true) the current level.
+// Asks for a size, makes a new level of it and links it in front of (after false) or behind (after true)
+// the current level (linkLevel).
 void addLevel(EditState *state, bool after);
-// Removes the current level after a confirmation.
+// Removes the current level after a confirmation (unlinkLevel).
 void deleteCurrent(EditState *state);
 void renameLevel(EditState *state);
 void saveState(EditState *state);
 void handleExitToMenu(EditState *state);
 
-// Top-left screen cell of the current level's block.
-GridPoint levelOrigin(const Level *level);
 Tile tileStateToTile(TileState value);
 // Draws the whole editor screen and presents it.
 void render(const EditState *state);
 // Acts on one event; true when the screen must be redrawn.
 bool handleEvent(const SDL_Event *event, EditState *state);
+
+// The editor's start, as editLevel makes it, without any dialog: for editLevel and the tests.
+// Opens the editor on a loaded collection:
+// - OPEN_ASK with QUESTION_TOO_LARGE when some levels were too large to load and accepted is false;
+//   nothing is changed: on an OK answer open again with accepted, otherwise release loaded.first.
+// - OPEN_REFUSED with the message to show (input's table): the load failed, unless the file could not
+//   be opened because nothing is found at fileName; the list has been released.
+// - OPEN_READY: the state holds the list (empty for a file that is not there yet: saving creates it) with
+//   its first level selected, the cursor at its top-left cell, the first palette entry, result
+//   MODE_RUNNING, every flag off, the screen and the file name buffer; unloadLevel(state->first)
+//   releases it.
+Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
+                   char *fileName, EditState *state);
 
 } // namespace edit

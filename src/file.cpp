@@ -961,6 +961,26 @@ Level *makeBlankLevel(int32_t width, int32_t height, const char *name) {
     return level;
 }
 
+void linkLevel(Level **first, Level *at, Level *level, bool after) {
+    if (at == nullptr) {
+        level->prev = level->next = nullptr;
+        *first = level;
+        return;
+    }
+    level->prev = after ? at : at->prev;
+    level->next = after ? at->next : at;
+    if (level->prev != nullptr) {
+        level->prev->next = level;
+    } else {
+        *first = level;
+    }
+    if (level->next != nullptr) {
+        level->next->prev = level;
+    }
+    // The head and the end of the file stay with the level that holds them: the writer puts every head
+    // block before the first level and every end block after the last, wherever the new level goes.
+}
+
 void unlinkLevel(Level **first, Level *level) {
     Level *prev = level->prev;
     Level *next = level->next;

@@ -57,6 +57,11 @@ bool saveLevel(const Level *first, const char *path);
 // Makes an unlinked level of the given size, every cell floor, with a copy of name; every block from
 // levelAlloc. None when memory ran out, with nothing left allocated.
 Level *makeBlankLevel(int32_t width, int32_t height, const char *name);
+// Links an unlinked level into a list: in front of the level at (after false) or behind it (after true),
+// or as the only level of an empty list (at none); *first follows when the level comes first. The lines
+// kept at the head and at the end of the file stay there: the writer puts them before every level and
+// after every level, whichever level holds them.
+void linkLevel(Level **first, Level *at, Level *level, bool after);
 // Takes a level out of its list (*first follows when it was the first level) without freeing it. The
 // lines kept at the head and at the end of its file pass to a neighbour, so they stay in the file.
 void unlinkLevel(Level **first, Level *level);

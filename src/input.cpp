@@ -9,6 +9,10 @@ const char LABEL_OK[] = "OK";
 const char LABEL_CANCEL[] = "Mégse";
 const char LABEL_BACK[] = "<-";
 const char LABEL_SHIFT[] = "^";
+const char MESSAGE_NO_MEMORY[] = "Memóriafoglalási hiba";
+const char MESSAGE_CANNOT_OPEN[] = "Nem lehet megnyitni a fájlt";
+const char MESSAGE_BAD_CHARACTER[] = "A fájl hibás karaktereket tartalmaz";
+const char QUESTION_TOO_LARGE[] = "Néhány szint túl nagy. Biztosan megnyitod?";
 
 namespace {
 
@@ -222,6 +226,26 @@ bool freshOrRepeatedHere(const SDL_KeyboardEvent *key, bool *pressedHere) {
 
 uint32_t modalReturns() {
     return g_modalReturns;
+}
+
+bool ctrlAfter(uint32_t modalBefore, bool held) {
+    // A dialog or the text entry takes every event while it is open, the release of Ctrl among them.
+    return g_modalReturns != modalBefore ? (SDL_GetModState() & KMOD_CTRL) != 0 : held;
+}
+
+const char *loadStatusText(LoadStatus status) {
+    switch (status) {
+    case LOAD_OK:
+        return nullptr;
+    case LOAD_TOO_LARGE:
+        return QUESTION_TOO_LARGE;
+    case LOAD_NO_MEMORY:
+        return MESSAGE_NO_MEMORY;
+    case LOAD_BAD_CHARACTER:
+        return MESSAGE_BAD_CHARACTER;
+    default:
+        return MESSAGE_CANNOT_OPEN;
+    }
 }
 
 int32_t keyIndexOfScancode(SDL_Scancode scancode) {
@@ -439,4 +463,20 @@ int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const 
     int answer = input::runInput(&state);
     input::g_modalReturns++;
     return answer;
+}
+
+int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, Level *list) {
+    int answer = DIALOG_OK;
+    if (opening.step == OPEN_ASK) {
+        answer = dialogBox(renderer, atlas, font, opening.text);
+        if (answer == DIALOG_OK) {
+            return MODE_RUNNING;
+        }
+        unloadLevel(list);
+    } else if (opening.step == OPEN_REFUSED) {
+        answer = alertBox(renderer, atlas, font, opening.text);
+    } else {
+        return MODE_RUNNING;
+    }
+    return answer == DIALOG_QUIT ? MODE_QUIT : MODE_MENU;
 }

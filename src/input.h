@@ -1,4 +1,4 @@
-// Modal screens: the message and confirmation dialogs and the text entry with its on-screen keyboard.
+// Modal screens: the dialogs, the text entry with its on-screen keyboard, and what a mode says on opening.
 #pragma once
 
 #include "tiles.h"
@@ -10,6 +10,11 @@ int alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const c
 int dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question);
 int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
               int32_t maxLength);
+
+// Shows what opening a mode came to: asks its question (OK gives MODE_RUNNING, so that the mode opens
+// again with the answer; any other answer releases list and leaves) or shows its refusal and leaves.
+// MODE_RUNNING for a ready opening; otherwise MODE_MENU, or MODE_QUIT when the window was closed.
+int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, Level *list);
 
 namespace input {
 
@@ -53,6 +58,18 @@ bool freshOrRepeatedHere(const SDL_KeyboardEvent *key, bool *pressedHere);
 // that opens one compares the count before and after a command: the release of a key held meanwhile went
 // to the modal screen.
 uint32_t modalReturns();
+// Whether Ctrl is held after a command that began when modalReturns() was modalBefore: held as it was
+// when no modal screen returned meanwhile, otherwise as the keyboard now is.
+bool ctrlAfter(uint32_t modalBefore, bool held);
+
+// What play and the editor say about a collection that loaded with the given status, the one table of
+// these texts: for LOAD_TOO_LARGE the question asked before it opens, for a failed load the refusal
+// shown instead (MESSAGE_CANNOT_OPEN also for any unknown status), none for LOAD_OK.
+const char *loadStatusText(LoadStatus status);
+extern const char MESSAGE_NO_MEMORY[]; // also when memory runs out later, in either mode
+extern const char MESSAGE_CANNOT_OPEN[];
+extern const char MESSAGE_BAD_CHARACTER[];
+extern const char QUESTION_TOO_LARGE[];
 
 // The fixed labels: the dialogs' buttons, and the text entry's backspace key, cancel button and shift keys.
 extern const char LABEL_OK[];

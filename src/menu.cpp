@@ -116,24 +116,12 @@ bool processCratePosition(MenuState *state, int32_t column, int32_t row) {
 }
 
 bool processMovement(Direction direction, MenuState *state) {
-    int32_t stepX = 0;
-    int32_t stepY = 0;
-    switch (direction) {
-    case DIR_LEFT:
-        stepX = -1;
-        break;
-    case DIR_UP:
-        stepY = -1;
-        break;
-    case DIR_RIGHT:
-        stepX = 1;
-        break;
-    case DIR_DOWN:
-        stepY = 1;
-        break;
-    default:
+    GridPoint step;
+    if (!directionStep(direction, &step)) {
         return false;
     }
+    int32_t stepX = step.column;
+    int32_t stepY = step.row;
     int32_t nextX = state->playerX + stepX;
     int32_t nextY = state->playerY + stepY;
     if (nextX == state->crateX && nextY == state->crateY) {

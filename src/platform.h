@@ -1,4 +1,4 @@
-// The few operating-system calls of the game: opening level files safely and replacing a file's contents.
+// The few operating-system calls of the game, which a port to another system gives a file of its own.
 #pragma once
 
 #include <stddef.h>
@@ -21,6 +21,10 @@ void platformCloseLevelFile(int handle);
 // with its space reserved first and its old contents written back if a write fails. False when the
 // contents could not be saved; the file is then as it was.
 bool platformReplaceFile(const char *path, const char *bytes, size_t size);
+
+// True when nothing at all is found at the path (no file, and no folder on the way is missing it as a
+// folder), so that the path names a file not yet made.
+bool platformIsMissingFile(const char *path);
 
 // A write past the file size limit fails like any other write instead of ending the program.
 void platformIgnoreFileSizeSignal(void);

@@ -1,4 +1,4 @@
-// POSIX side of the platform seam: non-blocking opening of regular files and the safe replacement of files.
+// POSIX side of the platform seam: safe opening and replacing of files, missing files, the file size signal.
 #include "platform.h"
 
 #include <errno.h>
@@ -307,6 +307,15 @@ bool platformReplaceFile(const char *path, const char *bytes, size_t size) {
         return replaceInPlace(target, bytes, size);
     }
     return saved == 1;
+}
+
+bool platformIsMissingFile(const char *path) {
+    errno = 0;
+    struct stat info;
+    if (stat(path, &info) == 0) {
+        return false;
+    }
+    return errno == ENOENT || errno == ENOTDIR;
 }
 
 void platformIgnoreFileSizeSignal(void) {

@@ -9,16 +9,12 @@
 namespace play {
 
 const char MESSAGE_SOLVED[] = "Sikeresen tejesítetted a pályát!";
-const char MESSAGE_NO_MEMORY[] = "Memóriafoglalási hiba";
 const char MESSAGE_SAVED[] = "Sikeres mentés!";
 const char MESSAGE_SAVE_FAILED[] = "Sikertelen mentés";
-const char MESSAGE_CANNOT_OPEN[] = "Nem lehet megnyitni a fájlt";
-const char MESSAGE_BAD_CHARACTER[] = "A fájl hibás karaktereket tartalmaz";
 const char MESSAGE_NO_LEVELS[] = "A fájl nem tartalmaz szinteket";
 const char MESSAGE_FAULTY_LEVELS[] = "Néhány szint hibás";
 const char QUESTION_STORE[] = "Szeretnéd eltárolni a módosításaidat?";
 const char QUESTION_LEAVE[] = "Biztosan szeretnél mentés nélkül kilépni?";
-const char QUESTION_TOO_LARGE[] = "Néhány szint túl nagy. Biztosan megnyitod?";
 const char PROMPT_FILE_NAME[] = "File neve";
 
 TileState getTileState(const Level *level, int32_t column, int32_t row) {
@@ -141,6 +137,9 @@ bool checkLevels(const Level *first) {
     return true;
 }
 
+namespace {
+
+// After a push: when no target is left empty, marks the level solved, stores it and congratulates.
 void checkWinState(PlayState *state) {
     if (!checkFinished(state)) {
         return;
@@ -151,8 +150,6 @@ void checkWinState(PlayState *state) {
         state->result = MODE_QUIT;
     }
 }
-
-namespace {
 
 bool isCrate(TileState cell) {
     return cell == STATE_CRATE || cell == STATE_CRATE_ON_TARGET;
@@ -168,25 +165,12 @@ bool processMovement(int32_t direction, PlayState *state) {
     state->modified = true;
     state->unsaved = true;
 
-    int32_t dx = 0;
-    int32_t dy = 0;
-    switch (direction) {
-    case DIR_LEFT:
-        dx = -1;
-        break;
-    case DIR_UP:
-        dy = -1;
-        break;
-    case DIR_RIGHT:
-        dx = 1;
-        break;
-    case DIR_DOWN:
-        dy = 1;
-        break;
-    default:
+    GridPoint step;
+    if (!directionStep(direction, &step)) {
         return false;
     }
-
+    int32_t dx = step.column;
+    int32_t dy = step.row;
     Level *copy = state->current;
     int32_t nextX = state->playerX + dx;
     int32_t nextY = state->playerY + dy;
@@ -212,15 +196,21 @@ bool processMovement(int32_t direction, PlayState *state) {
     return false;
 }
 
+namespace {
+
+// Replaces the working copy with one made from level; on a failed allocation tells the player and keeps
+// the old copy. Used by restart and by the level changes.
 bool changeCopy(PlayState *state, Level *level) {
     if (fillState(state, level)) {
         return true;
     }
-    if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_NO_MEMORY) == DIALOG_QUIT) {
+    if (alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_NO_MEMORY) == DIALOG_QUIT) {
         state->result = MODE_QUIT;
     }
     return false;
 }
+
+} // namespace
 
 void saveState(PlayState *state) {
     writeState(state);
@@ -242,6 +232,9 @@ void saveState(PlayState *state) {
     }
 }
 
+namespace {
+
+// Offers to store the moves on the working copy into the level; false when the window was closed.
 bool promptEdit(PlayState *state) {
     int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_STORE);
     if (answer == DIALOG_QUIT) {
@@ -253,8 +246,6 @@ bool promptEdit(PlayState *state) {
     }
     return true;
 }
-
-namespace {
 
 // A level change: offers to store unstored moves, then moves to the neighbour if there is one.
 void changeLevel(PlayState *state, Level *neighbour) {
@@ -332,7 +323,7 @@ void render(const PlayState *state) {
 namespace {
 
 bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
-    if (scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL) {
+    if (isCtrlKey(scancode)) {
         state->ctrlHeld = true;
         return false;
     }
@@ -404,14 +395,6 @@ bool handleClick(int32_t x, int32_t y, PlayState *state) {
     return false;
 }
 
-// A dialog or the text entry takes every event while it is open, the release of Ctrl among them: after a
-// command that opened one, Ctrl is read from the keyboard as it now is.
-void followCtrl(PlayState *state, uint32_t modalBefore) {
-    if (input::modalReturns() != modalBefore) {
-        state->ctrlHeld = (SDL_GetModState() & KMOD_CTRL) != 0;
-    }
-}
-
 } // namespace
 
 bool handleEvent(SDL_Event event, PlayState *state) {
@@ -422,17 +405,17 @@ bool handleEvent(SDL_Event event, PlayState *state) {
         return false;
     case SDL_KEYDOWN: {
         bool redraw = handleKeyDown(event.key.keysym.scancode, state);
-        followCtrl(state, modalBefore);
+        state->ctrlHeld = input::ctrlAfter(modalBefore, state->ctrlHeld);
         return redraw;
     }
     case SDL_KEYUP:
-        if (event.key.keysym.scancode == SDL_SCANCODE_LCTRL || event.key.keysym.scancode == SDL_SCANCODE_RCTRL) {
+        if (isCtrlKey(event.key.keysym.scancode)) {
             state->ctrlHeld = false;
         }
         return false;
     case SDL_MOUSEBUTTONDOWN: {
         bool redraw = handleClick(event.button.x, event.button.y, state);
-        followCtrl(state, modalBefore);
+        state->ctrlHeld = input::ctrlAfter(modalBefore, state->ctrlHeld);
         return redraw;
     }
     case SDL_WINDOWEVENT:
@@ -442,74 +425,75 @@ bool handleEvent(SDL_Event event, PlayState *state) {
     }
 }
 
-} // namespace play
-
-namespace {
-
-// Shows a refusal and passes the dialog's answer on as play mode's result.
-int refuse(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Level *list, const char *message) {
-    unloadLevel(list);
-    return alertBox(renderer, atlas, font, message);
+bool beginPlay(PlayState *state, Level *first, Level *level, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
+               char *fileName) {
+    memset(state, 0, sizeof(*state));
+    state->first = first;
+    state->result = MODE_RUNNING;
+    state->renderer = renderer;
+    state->atlas = atlas;
+    state->font = font;
+    state->fileName = fileName;
+    return fillState(state, level);
 }
 
-} // namespace
+Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
+                 char *fileName, PlayState *state) {
+    if (loaded.status == LOAD_TOO_LARGE && !accepted) {
+        return {OPEN_ASK, input::loadStatusText(loaded.status)};
+    }
+    memset(state, 0, sizeof(*state));
+    const char *refusal = nullptr;
+    if (loaded.status != LOAD_OK && loaded.status != LOAD_TOO_LARGE) {
+        refusal = input::loadStatusText(loaded.status);
+    } else if (loaded.first == nullptr) {
+        refusal = MESSAGE_NO_LEVELS;
+    } else if (!checkLevels(loaded.first)) {
+        refusal = MESSAGE_FAULTY_LEVELS;
+    } else if (!beginPlay(state, loaded.first, loaded.first, renderer, atlas, font, fileName)) {
+        refusal = input::MESSAGE_NO_MEMORY;
+    }
+    if (refusal != nullptr) {
+        unloadLevel(loaded.first);
+        memset(state, 0, sizeof(*state));
+        return {OPEN_REFUSED, refusal};
+    }
+    return {OPEN_READY, nullptr};
+}
+
+void closePlay(PlayState *state) {
+    unloadLevel(state->first);
+    state->first = nullptr;
+    freeState(state);
+}
+
+} // namespace play
 
 int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
     LoadResult loaded = loadLevel(fileName);
-    switch (loaded.status) {
-    case LOAD_OK:
-        break;
-    case LOAD_TOO_LARGE: {
-        int answer = dialogBox(renderer, atlas, font, play::QUESTION_TOO_LARGE);
-        if (answer != DIALOG_OK) {
-            unloadLevel(loaded.first);
-            return answer == DIALOG_QUIT ? MODE_QUIT : MODE_MENU;
-        }
-        break;
-    }
-    case LOAD_NO_MEMORY:
-        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_NO_MEMORY);
-    case LOAD_BAD_CHARACTER:
-        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_BAD_CHARACTER);
-    default:
-        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_CANNOT_OPEN);
-    }
-    if (loaded.first == nullptr) {
-        return alertBox(renderer, atlas, font, play::MESSAGE_NO_LEVELS);
-    }
-    if (!play::checkLevels(loaded.first)) {
-        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_FAULTY_LEVELS);
-    }
-
     play::PlayState state;
-    memset(&state, 0, sizeof(state));
-    state.first = loaded.first;
-    state.current = nullptr;
-    if (!play::fillState(&state, loaded.first)) {
-        return refuse(renderer, atlas, font, loaded.first, play::MESSAGE_NO_MEMORY);
+    Opening opening = play::openPlay(loaded, false, renderer, atlas, font, fileName, &state);
+    int shown = showOpening(renderer, atlas, font, opening, loaded.first);
+    if (shown == MODE_RUNNING && opening.step == OPEN_ASK) {
+        opening = play::openPlay(loaded, true, renderer, atlas, font, fileName, &state);
+        shown = showOpening(renderer, atlas, font, opening, loaded.first);
     }
-    state.result = MODE_RUNNING;
-    state.renderer = renderer;
-    state.atlas = atlas;
-    state.font = font;
-    state.fileName = fileName;
-    state.ctrlHeld = false;
-    state.unsaved = false;
+    if (shown != MODE_RUNNING) {
+        return shown;
+    }
 
     play::render(&state);
     SDL_Event event;
     while (SDL_WaitEvent(&event) != 0) {
         bool redraw = play::handleEvent(event, &state);
         if (state.result != MODE_RUNNING) {
-            unloadLevel(state.first);
-            play::freeState(&state);
+            play::closePlay(&state);
             return state.result;
         }
         if (redraw) {
             play::render(&state);
         }
     }
-    unloadLevel(state.first);
-    play::freeState(&state);
+    play::closePlay(&state);
     return MODE_QUIT;
 }

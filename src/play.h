@@ -42,38 +42,48 @@ void writeState(PlayState *state);
 void freeState(PlayState *state);
 // True when every level of the list has exactly one figure and no fewer crates than targets.
 bool checkLevels(const Level *first);
-// After a push: when no target is left empty, marks the level solved, stores it and congratulates.
-void checkWinState(PlayState *state);
 // One step of the figure, pushing at most one crate; true when the figure moved.
 bool processMovement(int32_t direction, PlayState *state);
-// Replaces the working copy with one made from level; on a failed allocation tells the player and keeps
-// the old copy. Used by restart and by the level changes.
-bool changeCopy(PlayState *state, Level *level);
 
-// Commands; restart is changeCopy(state, state->source).
+// Commands; restart makes the working copy again from state->source.
 void saveState(PlayState *state);
-bool promptEdit(PlayState *state);
 void nextLevel(PlayState *state);
 void prevLevel(PlayState *state);
 void handleExitToMenu(PlayState *state);
 
 // The fixed texts of play mode: the dialogs' messages and questions and the file name prompt.
+// (What play says about a file that does not load is in input's table, shared with the editor.)
 extern const char MESSAGE_SOLVED[];
-extern const char MESSAGE_NO_MEMORY[];
 extern const char MESSAGE_SAVED[];
 extern const char MESSAGE_SAVE_FAILED[];
-extern const char MESSAGE_CANNOT_OPEN[];
-extern const char MESSAGE_BAD_CHARACTER[];
 extern const char MESSAGE_NO_LEVELS[];
 extern const char MESSAGE_FAULTY_LEVELS[];
 extern const char QUESTION_STORE[];
 extern const char QUESTION_LEAVE[];
-extern const char QUESTION_TOO_LARGE[];
 extern const char PROMPT_FILE_NAME[];
 
 // Screen.
 void render(const PlayState *state);
 Tile tileStateToTile(TileState value);
 bool handleEvent(SDL_Event event, PlayState *state);
+
+// Play's start, as playLevel makes it, without any dialog: for playLevel and the tests.
+
+// The state of play's first frame over a list: first, the working copy of level, result MODE_RUNNING,
+// every flag off, the screen and the file name buffer. False when memory for the copy ran out: the state
+// then holds no copy, and the list is not released.
+bool beginPlay(PlayState *state, Level *first, Level *level, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
+               char *fileName);
+// Opens play on a loaded collection:
+// - OPEN_ASK with QUESTION_TOO_LARGE when some levels were too large to load and accepted is false;
+//   nothing is changed: on an OK answer open again with accepted, otherwise release loaded.first.
+// - OPEN_REFUSED with the message to show: the load failed (input's table), the file holds no level
+//   (MESSAGE_NO_LEVELS), a level is not playable (MESSAGE_FAULTY_LEVELS, checkLevels) or memory for the
+//   working copy ran out (MESSAGE_NO_MEMORY); the list has been released and the state is empty.
+// - OPEN_READY: the state is beginPlay's over the list and its first level; closePlay releases it.
+Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
+                 char *fileName, PlayState *state);
+// Releases what an opened play state holds: the list and the working copy.
+void closePlay(PlayState *state);
 
 } // namespace play

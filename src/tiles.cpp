@@ -237,6 +237,30 @@ int32_t keyDirection(SDL_Scancode scancode) {
     }
 }
 
+bool directionStep(int32_t direction, GridPoint *step) {
+    *step = GridPoint{0, 0};
+    switch (direction) {
+    case DIR_LEFT:
+        step->column = -1;
+        return true;
+    case DIR_UP:
+        step->row = -1;
+        return true;
+    case DIR_RIGHT:
+        step->column = 1;
+        return true;
+    case DIR_DOWN:
+        step->row = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCtrlKey(SDL_Scancode scancode) {
+    return scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL;
+}
+
 Tile levelSprite(TileState value) {
     switch (value) {
     case STATE_WALL:

@@ -22,6 +22,17 @@ struct GridPoint {
     int32_t row;
 };
 
+// What opening play or the editor on a loaded collection comes to, before any dialog is shown.
+enum OpenStep : int32_t {
+    OPEN_READY = 0,  // the mode's state is ready for its first frame
+    OPEN_ASK = 1,    // the question in text is asked first; nothing was changed
+    OPEN_REFUSED = 2 // the message in text is shown instead of the mode; the collection was released
+};
+struct Opening {
+    int32_t step;     // an OpenStep
+    const char *text; // the question or the message; none when ready
+};
+
 // Sprite ids; each lies at its own cell of the atlas.
 typedef int32_t Tile;
 enum : int32_t {
@@ -74,6 +85,10 @@ void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
 // The direction of a movement key on every board and cursor: the arrow keys and W, A, S, D by their
 // position; -1 for any other key.
 int32_t keyDirection(SDL_Scancode scancode);
+// The cell offset of one step in a direction; false (and a zero step) for a value that is no Direction.
+bool directionStep(int32_t direction, GridPoint *step);
+// True for either Ctrl key, which play and the editor hold for their Ctrl commands.
+bool isCtrlKey(SDL_Scancode scancode);
 
 // The sprite of a level cell on the play and editor screens: floor for STATE_FLOOR, STATE_NONE and any
 // value that is no cell value.

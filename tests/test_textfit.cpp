@@ -50,13 +50,12 @@ std::vector<Space> fixedTexts() {
     // Dialogs: the message starts at the centre of cell (2, 2) and stays inside the frame, whose inside is
     // cells 2 to 17 of row 2; each button's label stays on its four-cell button.
     const char *const messages[] = {
-        play::MESSAGE_SOLVED,      play::MESSAGE_NO_MEMORY,     play::MESSAGE_SAVED,
-        play::MESSAGE_SAVE_FAILED, play::MESSAGE_CANNOT_OPEN,   play::MESSAGE_BAD_CHARACTER,
+        play::MESSAGE_SOLVED,      play::MESSAGE_SAVED,         play::MESSAGE_SAVE_FAILED,
         play::MESSAGE_NO_LEVELS,   play::MESSAGE_FAULTY_LEVELS, play::QUESTION_STORE,
-        play::QUESTION_LEAVE,      play::QUESTION_TOO_LARGE,    edit::MESSAGE_BAD_SIZE,
-        edit::MESSAGE_NO_MEMORY,   edit::MESSAGE_SAVED,         edit::MESSAGE_SAVE_FAILED,
-        edit::MESSAGE_CANNOT_OPEN, edit::MESSAGE_BAD_CHARACTER, edit::QUESTION_DELETE,
-        edit::QUESTION_LEAVE,      edit::QUESTION_TOO_LARGE,
+        play::QUESTION_LEAVE,      edit::MESSAGE_BAD_SIZE,      edit::MESSAGE_SAVED,
+        edit::MESSAGE_SAVE_FAILED, edit::QUESTION_DELETE,       edit::QUESTION_LEAVE,
+        input::MESSAGE_NO_MEMORY,  input::MESSAGE_CANNOT_OPEN,  input::MESSAGE_BAD_CHARACTER,
+        input::QUESTION_TOO_LARGE,
     };
     for (const char *message : messages) {
         spaces.push_back(from(message, 2, 2, 18));

@@ -1,0 +1,174 @@
+// The level list's changes without any screen: linking a new level in and taking one out, with the lines a
+// file keeps at its head, between its levels and at its end checked through what saving writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "file.h"
+#include "kit.h"
+
+namespace {
+
+// A collection with a head, a remark before its last level and an end; three levels A, B and C.
+const char THREE_LEVELS[] = "Gyűjtemény: próba\n"
+                            "; A\n"
+                            "#@#\n"
+                            "\n"
+                            "; B\n"
+                            "#.#\n"
+                            "\n"
+                            "Megjegyzés C előtt\n"
+                            "; C\n"
+                            "#$#\n"
+                            "\n"
+                            "vége\n";
+
+const char ONE_LEVEL[] = "fej\n"
+                         "; A\n"
+                         "#@#\n"
+                         "\n"
+                         "vég\n";
+
+// Lines but no level: the list is empty (and a file without levels keeps nothing).
+const char NO_LEVEL[] = "csak szöveg\n";
+
+// How the parts are written back: the writer's form of each level, the kept lines as they were.
+const char HEAD[] = "Gyűjtemény: próba\n";
+const char LEVEL_A[] = "; A\n#@#\n\n";
+const char LEVEL_B[] = "; B\n#.#\n\n";
+const char LEVEL_C[] = "Megjegyzés C előtt\n; C\n#$#\n\n"; // the remark goes with its level
+const char TAIL[] = "vége\n";
+const char NEW_LEVEL[] = "; Új\n   \n\n"; // the new level: 3 x 1, all floor
+
+// One change: link a new level in front of or behind the level at index `at` (-1: none, into an empty
+// list), or unlink the level at index `at` and free it.
+struct Change {
+    bool link;
+    int at;
+    bool after;
+};
+Change linkBefore(int at) {
+    return {true, at, false};
+}
+Change linkAfter(int at) {
+    return {true, at, true};
+}
+Change linkOnly() {
+    return {true, -1, false};
+}
+Change unlink(int at) {
+    return {false, at, false};
+}
+
+struct ListCase {
+    const char *what;
+    const char *file;
+    std::vector<Change> changes;
+    std::string saved; // the whole file that saving the list writes
+};
+
+Level *levelAt(Level *first, int index) {
+    Level *level = first;
+    for (int i = 0; i < index && level != nullptr; i++) {
+        level = level->next;
+    }
+    return level;
+}
+
+// Every link agrees with its neighbour's: forwards and backwards the list has the same levels.
+::testing::AssertionResult linksAgree(const Level *first) {
+    std::vector<const Level *> forwards;
+    if (first != nullptr && first->prev != nullptr) {
+        return ::testing::AssertionFailure() << "the first level has a previous one";
+    }
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        if (forwards.size() > 64) {
+            return ::testing::AssertionFailure() << "the list does not end";
+        }
+        forwards.push_back(level);
+    }
+    size_t index = forwards.size();
+    for (const Level *level = forwards.empty() ? nullptr : forwards.back(); level != nullptr; level = level->prev) {
+        if (index == 0 || forwards[--index] != level) {
+            return ::testing::AssertionFailure() << "the previous links do not go back along the next links";
+        }
+    }
+    if (index != 0) {
+        return ::testing::AssertionFailure() << "the previous links stop before the first level";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class ListChanges : public KitTest {};
+
+TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
+    const std::string head(HEAD), a(LEVEL_A), b(LEVEL_B), c(LEVEL_C), tail(TAIL), n(NEW_LEVEL);
+    const ListCase cases[] = {
+        {"a new level before the first comes after the head",
+         THREE_LEVELS,
+         {linkBefore(0)},
+         head + n + a + b + c + tail},
+        {"a new level after the last comes before the end", THREE_LEVELS, {linkAfter(2)}, head + a + b + c + n + tail},
+        {"after the first is before the second", THREE_LEVELS, {linkAfter(0)}, head + a + n + b + c + tail},
+        {"before the last comes before the remark that goes with it",
+         THREE_LEVELS,
+         {linkBefore(2)},
+         head + a + b + n + c + tail},
+        {"into an empty list", NO_LEVEL, {linkOnly()}, n},
+        {"before the only level", ONE_LEVEL, {linkBefore(0)}, "fej\n" + n + a + "vég\n"},
+        {"after the only level", ONE_LEVEL, {linkAfter(0)}, "fej\n" + a + n + "vég\n"},
+        {"deleting the first hands the head on", THREE_LEVELS, {unlink(0)}, head + b + c + tail},
+        {"deleting the middle one", THREE_LEVELS, {unlink(1)}, head + a + c + tail},
+        {"deleting the last hands the end on; its remark goes with it", THREE_LEVELS, {unlink(2)}, head + a + b + tail},
+        {"deleting the only level leaves an empty file", ONE_LEVEL, {unlink(0)}, ""},
+        {"a new first level, then the old first deleted",
+         THREE_LEVELS,
+         {linkBefore(0), unlink(1)},
+         head + n + b + c + tail},
+        {"the new first level deleted again", THREE_LEVELS, {linkBefore(0), unlink(0)}, head + a + b + c + tail},
+        {"a new last level, then the old last deleted",
+         THREE_LEVELS,
+         {linkAfter(2), unlink(2)},
+         head + a + b + n + tail},
+        {"every old level deleted after a new one came first",
+         THREE_LEVELS,
+         {linkBefore(0), unlink(1), unlink(1), unlink(1)},
+         head + n + tail},
+        {"a level into the list that deleting emptied", ONE_LEVEL, {unlink(0), linkOnly()}, n},
+    };
+    std::string dir = kitTempDir();
+    ASSERT_FALSE(dir.empty());
+    for (const ListCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir + "/lista.txt";
+        kitWriteFile(path, c.file);
+        LoadResult loaded = loadLevel(path.c_str());
+        ASSERT_EQ(loaded.status, LOAD_OK);
+        Level *first = loaded.first;
+        for (const Change &change : c.changes) {
+            Level *at = levelAt(first, change.at);
+            if (change.link) {
+                ASSERT_EQ(at == nullptr, first == nullptr) << "the case names a level the list does not have";
+                Level *level = makeBlankLevel(3, 1, "Új");
+                ASSERT_NE(level, nullptr);
+                linkLevel(&first, at, level, change.after);
+                EXPECT_EQ(level, levelAt(first, at == nullptr ? 0 : change.at + (change.after ? 1 : 0)))
+                    << "the new level is not where it was put";
+            } else {
+                ASSERT_NE(at, nullptr) << "the case names a level the list does not have";
+                unlinkLevel(&first, at);
+                EXPECT_EQ(at->prev, nullptr);
+                EXPECT_EQ(at->next, nullptr);
+                freeLevel(at);
+            }
+            EXPECT_TRUE(linksAgree(first));
+        }
+        std::string out = dir + "/mentve.txt";
+        EXPECT_TRUE(saveLevel(first, out.c_str()));
+        EXPECT_EQ(kitReadFile(out), c.saved);
+        unloadLevel(first);
+    }
+}
+
+} // namespace
