@@ -1,32 +1,13 @@
 // Shared set-up of the screen benchmarks.
 #include "benchkit.h"
 
+#include "kit_atlas.h"
+
 #include <SDL_image.h>
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
-
-// An atlas for a checkout without assets/tiles.png: a small square per sprite.
-SDL_Texture *makeAtlas(SDL_Renderer *renderer) {
-    SDL_Surface *surface =
-        SDL_CreateRGBSurfaceWithFormat(0, 13 * CELL_SIZE, 7 * CELL_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) {
-        return nullptr;
-    }
-    SDL_FillRect(surface, nullptr, 0x00000000u);
-    for (Tile tile = 0; tile < TILE_COUNT; tile++) {
-        SDL_Rect cell = toSourceRect(tile);
-        SDL_Rect square = {cell.x + (tile % 5) * 12 + 2, cell.y + (tile / 5) * 12 + 2, 8, 8};
-        SDL_FillRect(surface, &square, 0xFF000000u | (uint32_t)(tile * 0x0B1D37));
-    }
-    SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    }
-    return texture;
-}
 
 SDL_Texture *makeFullPicture(SDL_Renderer *renderer) {
     SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, WINDOW_WIDTH, WINDOW_HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
@@ -47,13 +28,10 @@ SDL_Texture *makeFullPicture(SDL_Renderer *renderer) {
 // A level of the given size: walls round the edge and a mix of every kind of cell inside, so that most
 // cells draw a sprite over the floor; the figure stands at (1, 1).
 Level *benchLevel(int32_t width, int32_t height, const char *name) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    size_t nameSize = strlen(name) + 1;
-    level->name = (char *)levelAlloc(nameSize);
-    memcpy(level->name, name, nameSize);
-    level->width = width;
-    level->height = height;
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * (size_t)(width * height));
+    Level *level = makeBlankLevel(width, height, name);
+    if (level == nullptr) {
+        return nullptr;
+    }
     const TileState inside[] = {STATE_FLOOR, STATE_CRATE, STATE_TARGET, STATE_WALL, STATE_CRATE_ON_TARGET};
     for (int32_t row = 0; row < height; row++) {
         for (int32_t column = 0; column < width; column++) {
@@ -62,9 +40,6 @@ Level *benchLevel(int32_t width, int32_t height, const char *name) {
         }
     }
     level->cells[width > 1 && height > 1 ? 1 + width : 0] = STATE_PLAYER;
-    level->prev = nullptr;
-    level->next = nullptr;
-    level->kept = nullptr;
     return level;
 }
 
@@ -90,7 +65,7 @@ BenchScreen *benchScreen() {
     }
     s.atlas = IMG_LoadTexture(s.renderer, LADORIX_SOURCE_DIR "/assets/tiles.png");
     if (s.atlas == nullptr) {
-        s.atlas = makeAtlas(s.renderer);
+        s.atlas = kitMakeTestAtlas(s.renderer);
     }
     s.font = TTF_OpenFont(LADORIX_SOURCE_DIR "/assets/font.ttf", 50);
     s.full = makeFullPicture(s.renderer);

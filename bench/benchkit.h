@@ -12,7 +12,7 @@
 struct BenchScreen {
     SDL_Window *window;
     SDL_Renderer *renderer;
-    SDL_Texture *atlas; // assets/tiles.png, or small squares per sprite when it is missing
+    SDL_Texture *atlas; // assets/tiles.png, or the tests' atlas of small squares when it is missing
     TTF_Font *font;
     SDL_Texture *full; // a 1280 x 768 picture for the floor
 };

@@ -30,10 +30,6 @@ const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "ADD",    "KEY",      "BUTTON_RIGHT", "BUTTON_LEFT", "BUTTON_MIDDLE", "RESTART", "CURSOR",
     "DELETE", "UNKNOWN"};
 
-// Squares of 8 pixels on a 12-pixel pitch, 5 to a row: room for 25 sprites in one cell.
-const int SPOT_PITCH = 12;
-const int SPOT_SIZE = 8;
-
 Uint32 watchdogTick(Uint32 interval, void *) {
     // The test has waited far too long: close the window, again and again, until the screen ends.
     g_watchdogFired++;
@@ -55,39 +51,6 @@ extern "C" void __wrap_SDL_RenderPresent(SDL_Renderer *renderer) {
         g_hook();
     }
     __real_SDL_RenderPresent(renderer);
-}
-
-uint32_t kitSpriteColour(int sprite) {
-    uint32_t r = (uint32_t)(30 + sprite * 10) & 0xFF;
-    uint32_t g = (uint32_t)(200 - sprite * 7) & 0xFF;
-    uint32_t b = (uint32_t)(60 + (sprite * 53) % 180) & 0xFF;
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
-SDL_Point kitSpriteSpot(int sprite) {
-    SDL_Point spot = {(sprite % 5) * SPOT_PITCH + 2 + SPOT_SIZE / 2, (sprite / 5) * SPOT_PITCH + 2 + SPOT_SIZE / 2};
-    return spot;
-}
-
-SDL_Texture *kitMakeTestAtlas(SDL_Renderer *renderer) {
-    SDL_Surface *surface =
-        SDL_CreateRGBSurfaceWithFormat(0, 13 * CELL_SIZE, 7 * CELL_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) {
-        return nullptr;
-    }
-    SDL_FillRect(surface, nullptr, 0x00000000u);
-    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
-        SDL_Rect cell = sprite < TILE_COUNT ? toSourceRect(sprite) : SDL_Rect{0, 0, CELL_SIZE, CELL_SIZE};
-        SDL_Point spot = kitSpriteSpot(sprite);
-        SDL_Rect square = {cell.x + spot.x - SPOT_SIZE / 2, cell.y + spot.y - SPOT_SIZE / 2, SPOT_SIZE, SPOT_SIZE};
-        SDL_FillRect(surface, &square, kitSpriteColour(sprite));
-    }
-    SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    }
-    return texture;
 }
 
 bool kitOpen(Kit *kit) {
@@ -212,6 +175,10 @@ SpriteGrid kitSpriteGrid(const Frame &frame) {
     return grid;
 }
 
+bool kitHasSprite(const Frame &frame, int column, int row, Tile tile) {
+    return (kitCell(kitSpriteGrid(frame), column, row) & kitBit(tile)) != 0;
+}
+
 std::string kitMaskText(uint32_t mask) {
     std::string text;
     for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
@@ -229,8 +196,8 @@ uint32_t kitSpritesIn(const Frame &frame, int column, int row) {
     uint32_t mask = 0;
     for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
         SDL_Point spot = kitSpriteSpot(sprite);
-        for (int dy = -SPOT_SIZE / 2; dy < SPOT_SIZE / 2 && !(mask & kitBit(sprite)); dy++) {
-            for (int dx = -SPOT_SIZE / 2; dx < SPOT_SIZE / 2; dx++) {
+        for (int dy = -KIT_SPOT_SIZE / 2; dy < KIT_SPOT_SIZE / 2 && !(mask & kitBit(sprite)); dy++) {
+            for (int dx = -KIT_SPOT_SIZE / 2; dx < KIT_SPOT_SIZE / 2; dx++) {
                 uint32_t pixel = kitPixel(frame, column * CELL_SIZE + spot.x + dx, row * CELL_SIZE + spot.y + dy);
                 if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
                     mask |= kitBit(sprite);
@@ -274,6 +241,54 @@ SDL_Rect kitColourBox(const Frame &frame, SDL_Color colour, int column0, int row
     return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
+KitScreen kitScreenOf(const Frame &frame) {
+    SpriteGrid grid = kitSpriteGrid(frame);
+    auto has = [&grid](int column, int row, Tile tile) { return (kitCell(grid, column, row) & kitBit(tile)) != 0; };
+    // The keyboard's first key and the left end of the prompt's box.
+    if (has(4, 6, TILE_KEY) && has(17, 1, TILE_BUTTON_LEFT)) {
+        return KIT_SCREEN_TEXT_ENTRY;
+    }
+    // Two buttons, or one button in the middle.
+    if (has(5, 5, TILE_BUTTON_LEFT) && has(11, 5, TILE_BUTTON_LEFT)) {
+        return KIT_SCREEN_QUESTION;
+    }
+    if (has(8, 5, TILE_BUTTON_LEFT) && has(11, 5, TILE_BUTTON_RIGHT) && !has(5, 5, TILE_BUTTON_LEFT)) {
+        return KIT_SCREEN_ALERT;
+    }
+    // The exit button over the save button's column: play mode saves from the third cell, the editor from
+    // the second.
+    if (has(0, 0, TILE_EXIT) && has(0, 2, TILE_SAVE)) {
+        return has(0, 4, TILE_BG_ALT) ? KIT_SCREEN_PLAY_SOLVED : KIT_SCREEN_PLAY;
+    }
+    if (has(0, 0, TILE_EXIT) && has(0, 1, TILE_SAVE)) {
+        return KIT_SCREEN_EDITOR;
+    }
+    return KIT_SCREEN_OTHER;
+}
+
+const char *kitScreenName(KitScreen screen) {
+    switch (screen) {
+    case KIT_SCREEN_PLAY:
+        return "the play screen";
+    case KIT_SCREEN_PLAY_SOLVED:
+        return "the play screen, solved";
+    case KIT_SCREEN_EDITOR:
+        return "the editor";
+    case KIT_SCREEN_TEXT_ENTRY:
+        return "the text entry";
+    case KIT_SCREEN_ALERT:
+        return "a message";
+    case KIT_SCREEN_QUESTION:
+        return "a question";
+    default:
+        return "another screen";
+    }
+}
+
+void PrintTo(KitScreen screen, std::ostream *out) {
+    *out << kitScreenName(screen);
+}
+
 Frame kitDialogFrame(const Kit &kit, bool question, const char *text) {
     kitFlushEvents();
     kitKeyDown(SDL_SCANCODE_RETURN);
@@ -311,6 +326,11 @@ SDL_Event kitButtonEvent(Uint32 type, int x, int y, Uint8 button) {
 
 SDL_Event kitCellClickEvent(int column, int row, Uint8 button) {
     return kitButtonEvent(SDL_MOUSEBUTTONDOWN, column * CELL_SIZE + CELL_SIZE / 2, row * CELL_SIZE + CELL_SIZE / 2,
+                          button);
+}
+
+SDL_Event kitCellReleaseEvent(int column, int row, Uint8 button) {
+    return kitButtonEvent(SDL_MOUSEBUTTONUP, column * CELL_SIZE + CELL_SIZE / 2, row * CELL_SIZE + CELL_SIZE / 2,
                           button);
 }
 
@@ -538,6 +558,17 @@ void kitWriteFile(const std::string &path, const std::string &content) {
     out << content;
 }
 
+std::string kitWithCrLf(const std::string &text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n') {
+            out += '\r';
+        }
+        out += ch;
+    }
+    return out;
+}
+
 TileState kitCellOf(char ch) {
     switch (ch) {
     case '#':
@@ -564,21 +595,29 @@ char kitCharOf(TileState cell) {
     return cell >= 0 && cell <= 7 ? chars[cell] : '?';
 }
 
+Level *kitBlankLevel(int32_t width, int32_t height, const char *name, TileState fill) {
+    Level *level = makeBlankLevel(width, height, name);
+    if (level == nullptr) {
+        ADD_FAILURE() << "no memory for a test level of " << width << "x" << height;
+        return nullptr;
+    }
+    for (int32_t i = 0; i < width * height; i++) {
+        level->cells[i] = fill;
+    }
+    return level;
+}
+
 Level *kitMakeLevel(const char *name, const std::vector<std::string> &rows) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    level->height = (int32_t)rows.size();
-    level->width = (int32_t)rows[0].size();
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
-    for (int32_t row = 0; row < level->height; row++) {
-        for (int32_t column = 0; column < level->width; column++) {
+    size_t width = 0;
+    for (const std::string &row : rows) {
+        width = SDL_max(width, row.size());
+    }
+    Level *level = kitBlankLevel((int32_t)width, (int32_t)rows.size(), name);
+    for (int32_t row = 0; level != nullptr && row < level->height; row++) {
+        for (int32_t column = 0; column < (int32_t)rows[row].size(); column++) {
             level->cells[column + row * level->width] = kitCellOf(rows[row][column]);
         }
     }
-    level->name = (char *)levelAlloc(strlen(name) + 1);
-    strcpy(level->name, name);
-    level->prev = nullptr;
-    level->next = nullptr;
-    level->kept = nullptr;
     return level;
 }
 
@@ -600,4 +639,59 @@ std::vector<std::string> kitLevelRows(const Level *level) {
         rows.push_back(text);
     }
     return rows;
+}
+
+::testing::AssertionResult kitListValid(const Level *first, int32_t *count) {
+    int32_t counted = 0;
+    int32_t *length = count != nullptr ? count : &counted;
+    *length = 0;
+    const Level *previous = nullptr;
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        if (++*length > 100000) {
+            return ::testing::AssertionFailure() << "the list does not end";
+        }
+        if (level->prev != previous) {
+            return ::testing::AssertionFailure() << "level " << *length << " does not point back to its predecessor";
+        }
+        if (level->width < 1 || level->width > LEVEL_MAX_WIDTH || level->height < 1 ||
+            level->height > LEVEL_MAX_HEIGHT) {
+            return ::testing::AssertionFailure()
+                   << "level " << *length << " measures " << level->width << "x" << level->height;
+        }
+        if (level->cells == nullptr || level->name == nullptr) {
+            return ::testing::AssertionFailure() << "level " << *length << " lacks its cells or its name";
+        }
+        if (strlen(level->name) > NAME_MAX_BYTES) {
+            return ::testing::AssertionFailure()
+                   << "level " << *length << " has a name of " << strlen(level->name) << " bytes";
+        }
+        for (int32_t i = 0; i < level->width * level->height; i++) {
+            if (level->cells[i] < STATE_WALL || level->cells[i] > STATE_FLOOR) {
+                return ::testing::AssertionFailure()
+                       << "level " << *length << " holds the cell value " << level->cells[i] << " at " << i;
+            }
+        }
+        previous = level;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> kitCopyRows(const play::PlayState *state) {
+    std::vector<std::string> rows = kitLevelRows(state->current);
+    char &under = rows.at(state->playerY).at(state->playerX);
+    under = under == ' ' ? '@' : under == '.' ? '+' : '!';
+    return rows;
+}
+
+bool kitStartPlay(play::PlayState *state, Level *first, const Kit *kit, char *fileName) {
+    memset(state, 0, sizeof(*state));
+    state->first = first;
+    state->result = MODE_RUNNING;
+    if (kit != nullptr) {
+        state->renderer = kit->renderer;
+        state->atlas = kit->atlas;
+        state->font = kit->font;
+    }
+    state->fileName = fileName;
+    return play::fillState(state, first);
 }

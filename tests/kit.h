@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "file.h"
+#include "kit_atlas.h"
+#include "play.h"
 #include "tiles.h"
-
-// Bit of the picture that the atlas shows for ids outside the sprite table.
-enum : int { KIT_UNKNOWN_SPRITE = TILE_COUNT };
 
 struct Kit {
     SDL_Window *window;
@@ -38,12 +37,6 @@ class KitTest : public ::testing::Test {
     void TearDown() override;
     Kit kit{};
 };
-
-// The test atlas: sprite id t paints only a small square of its own inside its atlas cell.
-SDL_Texture *kitMakeTestAtlas(SDL_Renderer *renderer);
-// Colour (ARGB8888) and cell-relative centre of sprite t's square; t may be KIT_UNKNOWN_SPRITE.
-uint32_t kitSpriteColour(int sprite);
-SDL_Point kitSpriteSpot(int sprite);
 
 // Frames: every SDL_RenderPresent of the code under test is counted and, while capture is on (the
 // default), the frame is read back just before it is presented.
@@ -70,6 +63,8 @@ inline uint32_t kitCell(const SpriteGrid &grid, int column, int row) {
 inline uint32_t kitBit(int sprite) {
     return 1u << sprite;
 }
+// True when the cell's sprites (as kitSpriteGrid sees them) include the tile's.
+bool kitHasSprite(const Frame &frame, int column, int row, Tile tile);
 // Names of the sprites of a mask, for readable failure messages.
 std::string kitMaskText(uint32_t mask);
 // The sprites seen in a cell, looking at every pixel of each sprite's square, so that text drawn over a
@@ -80,6 +75,22 @@ int kitCountColour(const Frame &frame, SDL_Color colour, int column0, int row0, 
 // Bounding box of the pixels of a colour inside a block of cells; w == 0 when there are none.
 SDL_Rect kitColourBox(const Frame &frame, SDL_Color colour, int column0, int row0, int column1, int row1);
 
+// Which screen a frame shows, told by the sprites that only that screen draws where it draws them.
+enum KitScreen {
+    KIT_SCREEN_OTHER,
+    KIT_SCREEN_PLAY,        // the play screen
+    KIT_SCREEN_PLAY_SOLVED, // the play screen of a solved level, on the other background
+    KIT_SCREEN_EDITOR,
+    KIT_SCREEN_TEXT_ENTRY,
+    KIT_SCREEN_ALERT,   // a message with its OK button
+    KIT_SCREEN_QUESTION // a question with its OK and Mégse buttons
+};
+KitScreen kitScreenOf(const Frame &frame);
+// The screen's name, for failure messages.
+const char *kitScreenName(KitScreen screen);
+// Lets gtest print screens by their names.
+void PrintTo(KitScreen screen, std::ostream *out);
+
 // The frame of a dialog exactly as the dialog itself draws it (a question when question is true), to tell
 // which dialog a screen showed; leaves the event queue empty and the frame count at zero.
 Frame kitDialogFrame(const Kit &kit, bool question, const char *text);
@@ -87,7 +98,14 @@ Frame kitDialogFrame(const Kit &kit, bool question, const char *text);
 // Events as values, for handlers called directly.
 SDL_Event kitKeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false);
 SDL_Event kitButtonEvent(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT);
-SDL_Event kitCellClickEvent(int column, int row, Uint8 button = SDL_BUTTON_LEFT); // press at the cell's centre
+SDL_Event kitCellClickEvent(int column, int row, Uint8 button = SDL_BUTTON_LEFT);   // press at the cell's centre
+SDL_Event kitCellReleaseEvent(int column, int row, Uint8 button = SDL_BUTTON_LEFT); // release there
+inline SDL_Event kitKeyDownEvent(SDL_Scancode scancode, bool repeat = false) {
+    return kitKeyEvent(SDL_KEYDOWN, scancode, repeat);
+}
+inline SDL_Event kitKeyUpEvent(SDL_Scancode scancode) {
+    return kitKeyEvent(SDL_KEYUP, scancode);
+}
 SDL_Event kitWindowEvent(Uint8 kind);
 SDL_Event kitQuitEvent();
 
@@ -133,6 +151,12 @@ struct KitStep {
     Uint8 button = SDL_BUTTON_LEFT;
 };
 void kitPush(const KitStep &step);
+inline KitStep kitKeyStep(SDL_Scancode scancode) {
+    return KitStep{KIT_DOWN, scancode};
+}
+inline KitStep kitClickStep(int column, int row, Uint8 button = SDL_BUTTON_LEFT) {
+    return KitStep{KIT_CLICK, column, row, button};
+}
 
 // Number of events still waiting.
 int kitPendingEvents();
@@ -142,12 +166,29 @@ void kitFlushEvents();
 std::string kitTempDir();
 std::string kitReadFile(const std::string &path);
 void kitWriteFile(const std::string &path, const std::string &content);
+// The text with a carriage return before every line feed.
+std::string kitWithCrLf(const std::string &text);
 
 // Test levels, written as rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
 TileState kitCellOf(char ch);
 char kitCharOf(TileState cell); // '?' for a value outside the cell values
-// A level of its own heap blocks (from levelAlloc), not linked to any other.
+// The test levels: made by the level module's makeBlankLevel, so each is of its own heap blocks from
+// levelAlloc, unlinked and without kept lines. From rows (as wide as the widest, shorter rows padded with
+// floor), or of a size with every cell fill. Fails the test and gives none when memory runs out.
 Level *kitMakeLevel(const char *name, const std::vector<std::string> &rows);
+Level *kitBlankLevel(int32_t width, int32_t height, const char *name, TileState fill = STATE_FLOOR);
 // Links levels into a list in the given order; returns the first (none for no levels).
 Level *kitLinkLevels(const std::vector<Level *> &levels);
 std::vector<std::string> kitLevelRows(const Level *level);
+
+// The list rules: the first has no previous level, a.next == b exactly when b.prev == a, the last has no
+// next; every level 1-19 x 1-11 with its cells and a name of at most 63 bytes, every cell 1-7. With count,
+// *count gets the length of the list (as far as it was read).
+::testing::AssertionResult kitListValid(const Level *first, int32_t *count = nullptr);
+
+// Play mode's working copy as rows, with the figure drawn in: '@' over floor, '+' over a target, '!' over
+// anything else.
+std::vector<std::string> kitCopyRows(const play::PlayState *state);
+// A play state over a list (play starting from its first level), drawing with the kit's screen when kit
+// is given and with fileName as its file name buffer; false when the working copy cannot be made.
+bool kitStartPlay(play::PlayState *state, Level *first, const Kit *kit, char *fileName = nullptr);
