@@ -40,48 +40,18 @@ class FileTest : public ::testing::Test {
     std::string dir;
 };
 
-// One line per level: name|WxH|row|row...; a STATE_NONE cell shows as '?', a value outside 0-7 as '!'.
+// One line per level: name|WxH|row|row..., the rows as the kit writes them.
 std::string describe(const Level *first) {
     std::string out;
     for (const Level *level = first; level != nullptr; level = level->next) {
         out += level->name;
         out += "|" + std::to_string(level->width) + "x" + std::to_string(level->height);
-        for (int32_t r = 0; r < level->height; ++r) {
-            out += "|";
-            for (int32_t c = 0; c < level->width; ++c) {
-                TileState state = level->cells[c + r * level->width];
-                out += state == STATE_NONE ? '?' : (state < 0 || state > 7) ? '!' : tileToChar(state);
-            }
+        for (const std::string &row : kitLevelRows(level)) {
+            out += "|" + row;
         }
         out += "\n";
     }
     return out;
-}
-
-// The list invariants and the size limits; empty when they hold.
-std::string listFaults(const Level *first) {
-    std::string faults;
-    const Level *previous = nullptr;
-    for (const Level *level = first; level != nullptr; level = level->next) {
-        if (level->prev != previous) {
-            faults += "broken prev link; ";
-        }
-        if (level->width < 1 || level->width > LEVEL_MAX_WIDTH || level->height < 1 ||
-            level->height > LEVEL_MAX_HEIGHT) {
-            faults += "size out of limits; ";
-        }
-        if (level->name == nullptr) {
-            faults += "no name; ";
-        }
-        for (int32_t i = 0; i < level->width * level->height; ++i) {
-            if (level->cells[i] < STATE_WALL || level->cells[i] > STATE_FLOOR) {
-                faults += "bad cell; ";
-                break;
-            }
-        }
-        previous = level;
-    }
-    return faults;
 }
 
 struct Loaded {
@@ -93,7 +63,7 @@ Loaded loadText(const std::string &file, const std::string &content) {
     kitWriteFile(file, content);
     LoadResult result = loadLevel(file.c_str());
     Loaded loaded = {result.status, describe(result.first)};
-    EXPECT_EQ(listFaults(result.first), "");
+    EXPECT_TRUE(kitListValid(result.first));
     unloadLevel(result.first);
     return loaded;
 }
@@ -107,42 +77,14 @@ std::string repeat(char ch, size_t count) {
     return std::string(count, ch);
 }
 
-std::string withCrLf(const std::string &text) {
-    std::string out;
-    for (char ch : text) {
-        if (ch == '\n') {
-            out += '\r';
-        }
-        out += ch;
-    }
-    return out;
-}
-
-// Makes one unlinked level from rows of file characters ('?' for STATE_NONE); every block from levelAlloc.
-Level *makeLevel(const char *name, std::vector<std::string> rows) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    level->height = (int32_t)rows.size();
-    level->width = (int32_t)rows[0].size();
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
-    for (int32_t r = 0; r < level->height; ++r) {
-        for (int32_t c = 0; c < level->width; ++c) {
-            char ch = rows[r][c];
-            level->cells[c + r * level->width] = ch == '?' ? STATE_NONE : charToTile(ch);
-        }
-    }
-    level->name = (char *)levelAlloc(strlen(name) + 1);
-    strcpy(level->name, name);
-    level->prev = level->next = nullptr;
-    level->kept = nullptr;
-    return level;
-}
-
-Level *link(std::vector<Level *> levels) {
-    for (size_t i = 0; i < levels.size(); ++i) {
-        levels[i]->prev = i > 0 ? levels[i - 1] : nullptr;
-        levels[i]->next = i + 1 < levels.size() ? levels[i + 1] : nullptr;
-    }
-    return levels.empty() ? nullptr : levels[0];
+// Bytes in use on the heap, where the C library can tell (not under the sanitizers, whose leak check
+// at exit covers the same ground).
+long heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return 0;
+#else
+    return (long)mallinfo2().uordblks;
+#endif
 }
 
 TEST(Characters, MappingBothWays) {
@@ -171,13 +113,25 @@ TEST(Characters, MappingBothWays) {
     }
 }
 
-TEST(Freeing, NoneAndWholeLists) {
+// Frees levels of every shape; run again and again, so that a leak outgrows the few freed blocks that the
+// C library keeps aside for reuse (and counts as in use).
+void freeSomeLevels() {
     freeLevel(nullptr);
     unloadLevel(nullptr);
-    unloadLevel(link({makeLevel("egy", {"#"})}));
-    unloadLevel(link({makeLevel("a", {"#@"}), makeLevel("b", {"."}), makeLevel("c", {"$ *"})}));
-    Level *single = makeLevel("egyedül", {"#"});
-    freeLevel(single); // the sanitizer build's leak check sees anything left behind
+    unloadLevel(kitLinkLevels({kitMakeLevel("egy", {"#"})}));
+    unloadLevel(kitLinkLevels({kitMakeLevel("a", {"#@"}), kitMakeLevel("b", {"."}), kitMakeLevel("c", {"$ *"})}));
+    Level *single = kitMakeLevel("egyedül", {"#"});
+    freeLevel(single);
+}
+
+TEST(Freeing, NoneAndWholeLists) {
+    freeSomeLevels();
+    long heap = heapInUse();
+    for (int round = 0; round < 20; ++round) {
+        freeSomeLevels();
+    }
+    // Every block of every level is back (the sanitizer build's leak check sees the same at exit).
+    EXPECT_EQ(heapInUse(), heap);
 }
 
 TEST(Allocator, FailsExactlyTheNthCallOnce) {
@@ -295,7 +249,7 @@ TEST_F(FileTest, CrLfReadsLikeLf) {
         if (c.content.find('\r') != std::string::npos) {
             continue;
         }
-        Loaded loaded = loadText(path("crlf.txt"), withCrLf(c.content));
+        Loaded loaded = loadText(path("crlf.txt"), kitWithCrLf(c.content));
         EXPECT_EQ(loaded.status, c.status) << c.title;
         EXPECT_EQ(loaded.levels, c.levels) << c.title;
         ++checked;
@@ -355,16 +309,6 @@ TEST_F(FileTest, MissingFileAndReadErrorCannotOpen) {
     EXPECT_EQ(folder.first, nullptr);
 }
 
-// Bytes in use on the heap, where the C library can tell (not under the sanitizers, whose leak check
-// at exit covers the same ground).
-long heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return 0;
-#else
-    return (long)mallinfo2().uordblks;
-#endif
-}
-
 TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
     std::string content =
         "; Első\n#####\n#@$.#\n#####\n\n; Széles\n" + repeat('#', 30) + "\n\n;Harmadik\n###\n#+#\n\n#\n";
@@ -396,8 +340,8 @@ TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
 }
 
 TEST_F(FileTest, WriterOutputExactly) {
-    Level *first = link({makeLevel("Első", {"#####", "#@$.#", "#####"}), makeLevel("", {"#?", "?+"}),
-                         makeLevel("Csillag*", {" .*$"}), makeLevel("Egy", {"#", "@"})});
+    Level *first = kitLinkLevels({kitMakeLevel("Első", {"#####", "#@$.#", "#####"}), kitMakeLevel("", {"#~", "~+"}),
+                                  kitMakeLevel("Csillag*", {" .*$"}), kitMakeLevel("Egy", {"#", "@"})});
     first->next->cells[1] = 8; // no state: written as floor
     first->next->cells[2] = -3;
     ASSERT_TRUE(saveLevel(first, path("out.txt").c_str()));
@@ -418,8 +362,8 @@ TEST_F(FileTest, EmptyCollection) {
 TEST_F(FileTest, SavedFileReadsBackWithNamesOf62And63Bytes) {
     std::string name62 = repeat('x', 60) + "é";
     std::string name63 = repeat('y', 61) + "ő";
-    Level *first =
-        link({makeLevel(name62.c_str(), {"#@#"}), makeLevel(name63.c_str(), {"#", ".", "$"}), makeLevel("", {"@."})});
+    Level *first = kitLinkLevels({kitMakeLevel(name62.c_str(), {"#@#"}), kitMakeLevel(name63.c_str(), {"#", ".", "$"}),
+                                  kitMakeLevel("", {"@."})});
     ASSERT_TRUE(saveLevel(first, path("names.txt").c_str()));
     LoadResult loaded = loadLevel(path("names.txt").c_str());
     EXPECT_EQ(loaded.status, LOAD_OK);

@@ -48,18 +48,6 @@ std::string randomName(std::mt19937 &random, size_t maxBytes) {
     return name;
 }
 
-Level *makeLevel(int32_t width, int32_t height, const std::string &name) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    level->width = width;
-    level->height = height;
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * width * height);
-    level->name = (char *)levelAlloc(name.size() + 1);
-    memcpy(level->name, name.c_str(), name.size() + 1);
-    level->prev = level->next = nullptr;
-    level->kept = nullptr;
-    return level;
-}
-
 // A collection as the editor could leave it: any size within the limits, any cell value 0 to 7
 // (STATE_NONE included), names of up to maxNameBytes.
 Level *randomCollection(std::mt19937 &random, int maxLevels, size_t maxNameBytes) {
@@ -68,8 +56,7 @@ Level *randomCollection(std::mt19937 &random, int maxLevels, size_t maxNameBytes
     std::uniform_int_distribution<int32_t> heightPick(1, LEVEL_MAX_HEIGHT);
     std::uniform_int_distribution<int> cellPick(0, 7);
     std::uniform_int_distribution<int> edgePick(0, 5);
-    Level *first = nullptr;
-    Level *last = nullptr;
+    std::vector<Level *> levels;
     int count = countPick(random);
     for (int i = 0; i < count; ++i) {
         // Narrow, flat and full-size levels come up often.
@@ -78,15 +65,13 @@ Level *randomCollection(std::mt19937 &random, int maxLevels, size_t maxNameBytes
         if (edgePick(random) == 0) {
             width = LEVEL_MAX_WIDTH;
         }
-        Level *level = makeLevel(width, height, randomName(random, maxNameBytes));
+        Level *level = kitBlankLevel(width, height, randomName(random, maxNameBytes).c_str());
         for (int32_t c = 0; c < width * height; ++c) {
             level->cells[c] = cellPick(random);
         }
-        level->prev = last;
-        (last != nullptr ? last->next : first) = level;
-        last = level;
+        levels.push_back(level);
     }
-    return first;
+    return kitLinkLevels(levels);
 }
 
 // Everything of a list that must survive, with STATE_NONE shown as the floor it turns into.
@@ -170,14 +155,6 @@ std::string saveOf(const std::string &dir, const std::string &content) {
     return kitReadFile(out);
 }
 
-std::string withCrLf(const std::string &text) {
-    std::string out;
-    for (char ch : text) {
-        out += ch == '\n' ? "\r\n" : std::string(1, ch);
-    }
-    return out;
-}
-
 // A collection as people publish them: a title, an author and a licence at the head, remarks between
 // the levels and at the end. It is in the writer's own form.
 const char *const PUBLISHED = "Ladorix gyűjtemény: Próba\n"
@@ -219,7 +196,7 @@ std::vector<KeptCase> keptCases() {
         {"a published collection comes back byte for byte", PUBLISHED, PUBLISHED},
         {"semicolon remarks at the head", "; Gyűjtemény\n; Szerző: X\n\n; Első\n###\n#@#\n\n",
          "; Gyűjtemény\n; Szerző: X\n\n; Első\n###\n#@#\n\n"},
-        {"line ends and a byte-order mark are the writer's", "\xEF\xBB\xBF" + withCrLf(PUBLISHED), PUBLISHED},
+        {"line ends and a byte-order mark are the writer's", "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), PUBLISHED},
         {"a level too wide stays in its place", "; A\n###\n#@#\n\n; Széles\n" + wide + "\n#@$.#\n\n; B\n#.#",
          "; A\n###\n#@#\n\n; Széles\n" + wide + "\n#@$.#\n\n; B\n#.#\n\n"},
         {"a dropped level at the end stays at the end", "; A\n###\n\n; Széles\n" + wide,
@@ -302,7 +279,7 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
             content += randomPiece(random, &levelOpen);
         }
         if (seed % 2 == 0) {
-            content = withCrLf(content);
+            content = kitWithCrLf(content);
         }
         kitWriteFile(file, content);
         LoadResult loaded = loadLevel(file.c_str());
@@ -433,7 +410,7 @@ TEST_F(ModeRoundTrip, PlayAndEditorSaveEveryLine) {
     const std::string tooLarge = std::string(PUBLISHED) + "; Széles\n" + wide + "\n#@$.#\n\nUtolsó sor\n";
     for (auto mode : {playLevel, editLevel}) {
         EXPECT_EQ(openAndSave(mode, PUBLISHED, false), PUBLISHED);
-        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + withCrLf(PUBLISHED), false), PUBLISHED);
+        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), PUBLISHED);
         EXPECT_EQ(openAndSave(mode, tooLarge, true), tooLarge);
     }
 }

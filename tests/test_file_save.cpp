@@ -39,26 +39,15 @@ class SaveTest : public ::testing::Test {
 
     // A collection of the given number of 19 x 11 levels: well over a page of text.
     static Level *makeCollection(int count) {
-        Level *first = nullptr;
-        Level *last = nullptr;
+        std::vector<Level *> levels;
         for (int i = 0; i < count; ++i) {
-            Level *level = (Level *)levelAlloc(sizeof(Level));
-            level->width = LEVEL_MAX_WIDTH;
-            level->height = LEVEL_MAX_HEIGHT;
-            level->cells = (TileState *)levelAlloc(sizeof(TileState) * LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT);
+            Level *level = kitBlankLevel(LEVEL_MAX_WIDTH, LEVEL_MAX_HEIGHT, ("Szint " + std::to_string(i)).c_str());
             for (int c = 0; c < LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT; ++c) {
                 level->cells[c] = (TileState)(1 + (c + i) % 7);
             }
-            std::string name = "Szint " + std::to_string(i);
-            level->name = (char *)levelAlloc(name.size() + 1);
-            memcpy(level->name, name.c_str(), name.size() + 1);
-            level->prev = last;
-            level->next = nullptr;
-            level->kept = nullptr;
-            (last != nullptr ? last->next : first) = level;
-            last = level;
+            levels.push_back(level);
         }
-        return first;
+        return kitLinkLevels(levels);
     }
 
     std::string dir;

@@ -207,26 +207,6 @@ int solve(const Level *level, size_t stateLimit = 2000000) {
     return -1;
 }
 
-Level *levelFromRows(const std::vector<std::string> &rows) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    level->width = 0;
-    for (const std::string &row : rows) {
-        level->width = std::max(level->width, (int32_t)row.size());
-    }
-    level->height = (int32_t)rows.size();
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * level->width * level->height);
-    for (int32_t r = 0; r < level->height; ++r) {
-        for (int32_t c = 0; c < level->width; ++c) {
-            level->cells[c + r * level->width] = c < (int32_t)rows[r].size() ? charToTile(rows[r][c]) : STATE_FLOOR;
-        }
-    }
-    level->name = (char *)levelAlloc(1);
-    level->name[0] = '\0';
-    level->prev = level->next = nullptr;
-    level->kept = nullptr;
-    return level;
-}
-
 TEST(Solver, KnownFixtures) {
     struct Case {
         std::vector<std::string> rows;
@@ -242,7 +222,7 @@ TEST(Solver, KnownFixtures) {
         {{"####", "#.@#", "####"}, -1}, // an empty target and no crate
     };
     for (const Case &c : cases) {
-        Level *level = levelFromRows(c.rows);
+        Level *level = kitMakeLevel("", c.rows);
         EXPECT_EQ(solve(level), c.pushes) << c.rows[1];
         freeLevel(level);
     }
