@@ -19,38 +19,14 @@ namespace {
 
 // ---- Levels and collections for the tests, from the level allocator so that the editor may free them.
 
-Level *newLevel(int32_t width, int32_t height, const char *name, TileState fill = STATE_FLOOR) {
-    Level *level = (Level *)levelAlloc(sizeof(Level));
-    level->width = width;
-    level->height = height;
-    level->cells = (TileState *)levelAlloc(sizeof(TileState) * (size_t)(width * height));
-    for (int32_t i = 0; i < width * height; i++) {
-        level->cells[i] = fill;
-    }
-    level->name = (char *)levelAlloc(strlen(name) + 1);
-    strcpy(level->name, name);
-    level->prev = nullptr;
-    level->next = nullptr;
-    level->kept = nullptr;
-    return level;
-}
-
 // One 3 x 2 level for each letter, named by that letter, linked in order.
 Level *makeCollection(const char *letters) {
-    Level *first = nullptr;
-    Level *last = nullptr;
+    std::vector<Level *> levels;
     for (const char *p = letters; *p != '\0'; p++) {
         char name[2] = {*p, '\0'};
-        Level *level = newLevel(3, 2, name);
-        level->prev = last;
-        if (last != nullptr) {
-            last->next = level;
-        } else {
-            first = level;
-        }
-        last = level;
+        levels.push_back(kitBlankLevel(3, 2, name));
     }
-    return first;
+    return kitLinkLevels(levels);
 }
 
 Level *nth(Level *first, int index) {
@@ -83,35 +59,17 @@ std::string order(const Level *first) {
     return text;
 }
 
-// The list invariants of the editor state.
+// The list rules and the editor's own: current is none exactly when the collection is empty, is a level
+// of it, and holds the cursor.
 ::testing::AssertionResult stateValid(const EditState &state) {
+    ::testing::AssertionResult list = kitListValid(state.first);
+    if (!list) {
+        return list;
+    }
     if ((state.first == nullptr) != (state.current == nullptr)) {
         return ::testing::AssertionFailure() << "current is none exactly when the collection is empty";
     }
-    if (state.first != nullptr && state.first->prev != nullptr) {
-        return ::testing::AssertionFailure() << "the first level has a previous level";
-    }
-    bool currentFound = state.current == nullptr;
-    int count = 0;
-    const Level *previous = nullptr;
-    for (const Level *level = state.first; level != nullptr; level = level->next) {
-        if (++count > 10000) {
-            return ::testing::AssertionFailure() << "the list does not end";
-        }
-        if (level->prev != previous) {
-            return ::testing::AssertionFailure() << "level " << count << " does not point back to its predecessor";
-        }
-        if (level->width < 1 || level->width > 19 || level->height < 1 || level->height > 11) {
-            return ::testing::AssertionFailure()
-                   << "level " << count << " measures " << level->width << "x" << level->height;
-        }
-        if (level->name == nullptr || level->cells == nullptr) {
-            return ::testing::AssertionFailure() << "level " << count << " lacks its name or cells";
-        }
-        currentFound = currentFound || level == state.current;
-        previous = level;
-    }
-    if (!currentFound) {
+    if (state.current != nullptr && indexOf(state.first, state.current) < 0) {
         return ::testing::AssertionFailure() << "current is not in the list";
     }
     if (state.current != nullptr && (state.cursorX < 0 || state.cursorY < 0 || state.cursorX >= state.current->width ||
@@ -212,17 +170,18 @@ struct Seen {
 };
 
 Seen classify(const Frame &frame) {
-    SpriteGrid grid = kitSpriteGrid(frame);
-    if (kitCell(grid, 4, 6) & kitBit(TILE_KEY)) {
+    switch (kitScreenOf(frame)) {
+    case KIT_SCREEN_TEXT_ENTRY:
         return {'T', whiteRowHash(frame, 1)};
-    }
-    if (kitCell(grid, 5, 5) & kitBit(TILE_BUTTON_LEFT)) {
+    case KIT_SCREEN_QUESTION:
         return {'D', whiteRowHash(frame, 2)};
-    }
-    if (kitCell(grid, 8, 5) & kitBit(TILE_BUTTON_LEFT)) {
+    case KIT_SCREEN_ALERT:
         return {'A', whiteRowHash(frame, 2)};
+    case KIT_SCREEN_EDITOR:
+        return {'E', 0};
+    default:
+        return {'?', 0};
     }
-    return {kitCell(grid, 0, 0) & kitBit(TILE_EXIT) ? 'E' : '?', 0};
 }
 
 std::vector<Seen> g_seen;
@@ -290,7 +249,7 @@ const std::string TOO_LARGE = "D:Néhány szint túl nagy. Biztosan megnyitod?";
 // ---- Operations without any dialog.
 
 TEST(EditCells, SetTileStateWritesOnlyInsideTheGrid) {
-    Level *level = newLevel(5, 3, "x", STATE_WALL);
+    Level *level = kitBlankLevel(5, 3, "x", STATE_WALL);
     struct Case {
         int32_t column, row;
         int index; // -1: nothing written
@@ -335,7 +294,7 @@ TEST(EditCursor, MovesStopAtTheBorder) {
         {19, 11, 17, 10, DIR_RIGHT, true, 18, 10},
     };
     for (const Case &c : cases) {
-        EditState state = makeState(newLevel(c.width, c.height, "x"), 0);
+        EditState state = makeState(kitBlankLevel(c.width, c.height, "x"), 0);
         state.cursorX = c.x;
         state.cursorY = c.y;
         EXPECT_EQ(moveSelection((Direction)c.direction, &state), c.moved)
@@ -360,7 +319,7 @@ TEST(EditPaint, EveryPaletteEntryPaintsItsStateAndMarksUnsaved) {
                                              STATE_FLOOR};
     for (int32_t tool = 0; tool < PALETTE_SIZE; tool++) {
         EXPECT_EQ(PALETTE[tool], painted[tool]);
-        EditState state = makeState(newLevel(4, 3, "x", STATE_NONE), 0);
+        EditState state = makeState(kitBlankLevel(4, 3, "x", STATE_NONE), 0);
         state.tool = tool;
         state.cursorX = 3;
         state.cursorY = 1;
@@ -374,7 +333,7 @@ TEST(EditPaint, EveryPaletteEntryPaintsItsStateAndMarksUnsaved) {
 }
 
 TEST(EditPaint, SameValueStillMarksUnsavedAndNothingWithoutALevel) {
-    EditState state = makeState(newLevel(2, 2, "x", STATE_WALL), 0);
+    EditState state = makeState(kitBlankLevel(2, 2, "x", STATE_WALL), 0);
     state.tool = 0; // wall over wall
     modifyTile(&state);
     EXPECT_TRUE(state.unsaved);
@@ -795,108 +754,137 @@ TEST_F(EditOps, RenameWithoutMemoryKeepsTheOldName) {
     EXPECT_TRUE(stateValid(state));
 }
 
-TEST_F(EditOps, SaveWritesTheCollectionInOrder) {
-    std::string dir = kitTempDir();
-    std::string path = dir + "/szintek.txt";
-    snprintf(fileName, sizeof fileName, "%s", path.c_str());
-    use("ab", 1);
-    Level *a = state.first;
-    a->cells[0] = STATE_WALL;
-    a->cells[1] = STATE_PLAYER;
-    a->cells[2] = STATE_PLAYER_ON_TARGET;
-    a->cells[3] = STATE_CRATE;
-    a->cells[4] = STATE_CRATE_ON_TARGET;
-    a->cells[5] = STATE_TARGET;
-    state.current->cells[5] = STATE_NONE;
-    state.unsaved = true;
-    pressReturn(); // the file name as offered
-    pressReturn(); // closes "Sikeres mentés!"
-    saveState(&state);
-    EXPECT_EQ(kitPendingEvents(), 0);
-    EXPECT_EQ(shown(), Screens({FILE_PROMPT, SAVED}));
-    EXPECT_EQ(kitReadFile(path), "; a\n#@+\n$*.\n\n; b\n   \n   \n\n");
-    EXPECT_FALSE(state.unsaved);
-    EXPECT_EQ(state.result, MODE_RUNNING);
-    EXPECT_STREQ(fileName, path.c_str());
-
-    // Nothing unsaved now: leaving asks nothing.
-    handleExitToMenu(&state);
-    EXPECT_EQ(state.result, MODE_MENU);
-    EXPECT_EQ(shown(), Screens());
-}
-
-TEST_F(EditOps, SaveOfAnEmptyCollectionWritesAnEmptyFile) {
-    std::string path = kitTempDir() + "/ures.txt";
-    kitWriteFile(path, "; regi\n#\n");
-    snprintf(fileName, sizeof fileName, "%s", path.c_str());
-    use("", -1);
-    state.unsaved = true;
-    pressReturn();
-    pressReturn();
-    saveState(&state);
-    EXPECT_EQ(shown(), Screens({FILE_PROMPT, SAVED}));
-    EXPECT_EQ(kitReadFile(path), "");
-    EXPECT_FALSE(state.unsaved);
-}
-
-TEST_F(EditOps, FailedSaveKeepsUnsavedAndLeavingStillAsks) {
-    std::string path = kitTempDir() + "/nincs/ilyen.txt";
-    snprintf(fileName, sizeof fileName, "%s", path.c_str());
-    use("a", 0);
-    state.unsaved = true;
-    pressReturn();
-    pressReturn();
-    saveState(&state);
-    EXPECT_EQ(shown(), Screens({FILE_PROMPT, NOT_SAVED}));
-    EXPECT_TRUE(state.unsaved);
-    EXPECT_EQ(state.result, MODE_RUNNING);
-
-    pressEscape();
-    handleExitToMenu(&state);
-    EXPECT_EQ(shown(), Screens({LEAVE_QUESTION}));
-    EXPECT_EQ(state.result, MODE_RUNNING);
-}
-
-TEST_F(EditOps, CancelledSaveKeepsTheEditedNameForNextTime) {
-    std::string dir = kitTempDir();
-    snprintf(fileName, sizeof fileName, "%s/a", dir.c_str());
-    use("a", 0);
-    state.unsaved = true;
-    kitType("b");
-    pressEscape();
-    saveState(&state);
-    EXPECT_EQ(shown(), Screens({FILE_PROMPT}));
-    EXPECT_EQ(std::string(fileName), dir + "/ab");
-    EXPECT_FALSE(std::ifstream(dir + "/ab").good());
-    EXPECT_TRUE(state.unsaved);
-
-    // The next prompt starts with it.
-    pressReturn();
-    pressReturn();
-    saveState(&state);
-    EXPECT_EQ(kitReadFile(dir + "/ab"), "; a\n   \n   \n\n");
-    EXPECT_FALSE(state.unsaved);
-}
-
-TEST_F(EditOps, ClosingTheWindowWhileSavingEndsTheEditor) {
-    std::string dir = kitTempDir();
-    snprintf(fileName, sizeof fileName, "%s/s.txt", dir.c_str());
-    // In the file name prompt: nothing is written.
-    use("a", 0);
-    state.unsaved = true;
-    kitQuit();
-    saveState(&state);
-    EXPECT_EQ(state.result, MODE_QUIT);
-    EXPECT_EQ(kitReadFile(fileName), "");
-    EXPECT_TRUE(state.unsaved);
-    // On the success message: the file is written all the same.
-    state.result = MODE_RUNNING;
-    pressReturn();
-    kitQuit();
-    saveState(&state);
-    EXPECT_EQ(state.result, MODE_QUIT);
-    EXPECT_EQ(kitReadFile(fileName), "; a\n   \n   \n\n");
-    EXPECT_EQ(shown(), Screens({FILE_PROMPT, SAVED}));
+TEST_F(EditOps, SavingTable) {
+    // One save or more in a row, each with the answers queued before it, then leaving: the question comes
+    // exactly when something is still unsaved.
+    struct Step {
+        void (*answers)();
+        Screens screens;
+        const char *content; // the checked file afterwards; none: there is no such file
+        bool unsaved;
+        int32_t result;
+    };
+    struct Case {
+        const char *name;
+        const char *letters;
+        int current;
+        void (*prepare)(EditState *state); // none: the levels as made
+        const char *offered;               // the file name offered, in the test's folder
+        const char *existing;              // that file's content before; none: no file
+        const char *checked;               // the file looked at after each step, in the test's folder
+        std::vector<Step> steps;
+        const char *nameAfter; // the file name buffer at the end, in the test's folder
+    };
+    const Case cases[] = {
+        {"the collection in order",
+         "ab",
+         1,
+         [](EditState *state) {
+             const TileState painted[] = {STATE_WALL,  STATE_PLAYER,          STATE_PLAYER_ON_TARGET,
+                                          STATE_CRATE, STATE_CRATE_ON_TARGET, STATE_TARGET};
+             memcpy(state->first->cells, painted, sizeof painted);
+             state->current->cells[5] = STATE_NONE;
+         },
+         "szintek.txt",
+         nullptr,
+         "szintek.txt",
+         {{[] {
+               pressReturn(); // the file name as offered
+               pressReturn(); // closes "Sikeres mentés!"
+           },
+           {FILE_PROMPT, SAVED},
+           "; a\n#@+\n$*.\n\n; b\n   \n   \n\n",
+           false,
+           MODE_RUNNING}},
+         "szintek.txt"},
+        {"an empty collection writes an empty file",
+         "",
+         -1,
+         nullptr,
+         "ures.txt",
+         "; regi\n#\n",
+         "ures.txt",
+         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "", false, MODE_RUNNING}},
+         "ures.txt"},
+        {"a failed save keeps the flag",
+         "a",
+         0,
+         nullptr,
+         "nincs/ilyen.txt",
+         nullptr,
+         "nincs/ilyen.txt",
+         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, NOT_SAVED}, nullptr, true, MODE_RUNNING}},
+         "nincs/ilyen.txt"},
+        {"a cancelled save keeps the edited name for the next prompt",
+         "a",
+         0,
+         nullptr,
+         "a",
+         nullptr,
+         "ab",
+         {{[] { kitType("b"), pressEscape(); }, {FILE_PROMPT}, nullptr, true, MODE_RUNNING},
+          {[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, MODE_RUNNING}},
+         "ab"},
+        {"closing the window in the prompt writes nothing, on the message it ends after writing",
+         "a",
+         0,
+         nullptr,
+         "s.txt",
+         nullptr,
+         "s.txt",
+         {{[] { kitQuit(); }, {FILE_PROMPT}, nullptr, true, MODE_QUIT},
+          {[] { pressReturn(), kitQuit(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, MODE_QUIT}},
+         "s.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = kitTempDir();
+        std::string offered = dir + "/" + c.offered;
+        std::string checked = dir + "/" + c.checked;
+        if (c.existing != nullptr) {
+            kitWriteFile(offered, c.existing);
+        }
+        snprintf(fileName, sizeof fileName, "%s", offered.c_str());
+        use(c.letters, c.current);
+        if (c.prepare != nullptr) {
+            c.prepare(&state);
+        }
+        state.unsaved = true;
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            const Step &step = c.steps[i];
+            SCOPED_TRACE("save " + std::to_string(i + 1));
+            state.result = MODE_RUNNING;
+            step.answers();
+            saveState(&state);
+            EXPECT_EQ(kitPendingEvents(), 0);
+            EXPECT_EQ(shown(), step.screens);
+            if (step.content != nullptr) {
+                EXPECT_EQ(kitReadFile(checked), step.content);
+            } else {
+                EXPECT_FALSE(std::ifstream(checked).good()) << "a file was written";
+            }
+            EXPECT_EQ(state.unsaved, step.unsaved);
+            EXPECT_EQ(state.result, step.result);
+        }
+        EXPECT_EQ(std::string(fileName), dir + "/" + c.nameAfter);
+        std::string letters;
+        for (const char *p = c.letters; *p != '\0'; p++) {
+            letters += (letters.empty() ? "" : ",") + std::string(1, *p);
+        }
+        EXPECT_EQ(order(state.first), letters) << "saving changes no level";
+        if (state.result == MODE_RUNNING) {
+            // Declined when asked.
+            if (state.unsaved) {
+                pressEscape();
+            }
+            handleExitToMenu(&state);
+            EXPECT_EQ(kitPendingEvents(), 0);
+            EXPECT_EQ(shown(), state.unsaved ? Screens({LEAVE_QUESTION}) : Screens());
+            EXPECT_EQ(state.result, state.unsaved ? MODE_RUNNING : MODE_MENU);
+        }
+        unloadLevel(state.first);
+        state.first = nullptr;
+    }
 }
 
 TEST_F(EditOps, LeavingAsksOnlyWithUnsavedChanges) {
@@ -1036,22 +1024,19 @@ TEST_F(EditOps, ScreenPlacesEveryLevelSizeAndShowsItsCells) {
         for (int neighbours = 0; neighbours < 4; neighbours++) {
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " neighbours " +
                          std::to_string(neighbours));
-            Level *level = newLevel(c.width, c.height, "Első");
+            Level *level = kitBlankLevel(c.width, c.height, "Első");
             for (int i = 0; i < c.width * c.height; i++) {
                 level->cells[i] = values[(i * 7 + c.width) % 10];
             }
             // 1: a level before it, 2: one after it, 3: both.
-            Level *before = (neighbours & 1) ? newLevel(2, 2, "elotte") : nullptr;
-            Level *after = (neighbours & 2) ? newLevel(3, 3, "utana") : nullptr;
-            if (before != nullptr) {
-                before->next = level;
-                level->prev = before;
+            std::vector<Level *> levels = {level};
+            if (neighbours & 1) {
+                levels.insert(levels.begin(), kitBlankLevel(2, 2, "elotte"));
             }
-            if (after != nullptr) {
-                after->prev = level;
-                level->next = after;
+            if (neighbours & 2) {
+                levels.push_back(kitBlankLevel(3, 3, "utana"));
             }
-            state = makeState(before != nullptr ? before : level, before != nullptr ? 1 : 0, &kit, fileName);
+            state = makeState(kitLinkLevels(levels), (neighbours & 1) ? 1 : 0, &kit, fileName);
             state.cursorX = c.cursorX;
             state.cursorY = c.cursorY;
             state.tool = c.tool;
@@ -1140,15 +1125,12 @@ TEST_F(EditOps, ScreenWithTheGameAtlasEqualsEveryLayerPainted) {
     } cases[] = {{19, 11, true}, {5, 3, false}, {1, 1, true}, {18, 10, false}, {2, 11, true}, {0, 0, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        Level *level = c.width > 0 ? newLevel(c.width, c.height, "Minden réteg") : nullptr;
+        Level *level = c.width > 0 ? kitBlankLevel(c.width, c.height, "Minden réteg") : nullptr;
         for (int i = 0; level != nullptr && i < c.width * c.height; i++) {
             level->cells[i] = (TileState)((i * 3) % 10 - 1); // -1 to 8: every value and two strangers
         }
         if (level != nullptr && c.neighbours) {
-            level->prev = newLevel(2, 2, "elotte");
-            level->prev->next = level;
-            level->next = newLevel(2, 2, "utana");
-            level->next->prev = level;
+            kitLinkLevels({kitBlankLevel(2, 2, "elotte"), level, kitBlankLevel(2, 2, "utana")});
         }
         state = makeState(level != nullptr && level->prev != nullptr ? level->prev : level,
                           level != nullptr ? (c.neighbours ? 1 : 0) : -1, &kit, fileName);
@@ -1784,21 +1766,19 @@ std::string roundTripName(int index) {
 TEST_F(EditScreen, EverySizeComesBackFromSaveExactly) {
     std::string path = at("minden.txt");
     // One level of every size from 1 x 1 to 19 x 11, painted with every palette entry.
-    Level *first = nullptr;
-    Level *last = nullptr;
+    std::vector<Level *> levels;
     int index = 0;
     for (int32_t height = 1; height <= 11; height++) {
         for (int32_t width = 1; width <= 19; width++, index++) {
             std::string name = roundTripName(index);
-            Level *level = newLevel(width, height, name.c_str());
+            Level *level = kitBlankLevel(width, height, name.c_str());
             for (int i = 0; i < width * height; i++) {
                 level->cells[i] = PALETTE[(i * 3 + index) % PALETTE_SIZE];
             }
-            level->prev = last;
-            (last != nullptr ? last->next : first) = level;
-            last = level;
+            levels.push_back(level);
         }
     }
+    Level *first = kitLinkLevels(levels);
     state = makeState(first, 0, &kit, fileName);
     pressReturn();
     pressReturn();
