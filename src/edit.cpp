@@ -27,6 +27,9 @@ namespace {
 // Bytes of the size entry and name buffers, the terminating zero included.
 enum : int32_t { TEXT_BUFFER_SIZE = 64 };
 
+// Screen row of the palette's first entry and the name row's clickable columns.
+enum : int32_t { PALETTE_ROW = 2, NAME_COLUMN_FIRST = 2, NAME_COLUMN_LAST = 17 };
+
 // The white space that a formatted scan skips in front of a number.
 bool isBlank(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';

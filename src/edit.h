@@ -29,8 +29,8 @@ struct EditState {
 enum : int32_t { PALETTE_SIZE = 7 };
 extern const TileState PALETTE[PALETTE_SIZE];
 
-// Screen rows of the palette and the name row's clickable columns.
-enum : int32_t { PALETTE_ROW = 2, NAME_ROW = 11, NAME_COLUMN_FIRST = 2, NAME_COLUMN_LAST = 17 };
+// Screen row of the level's name.
+enum : int32_t { NAME_ROW = 11 };
 
 // Name given to every new level.
 extern const char NEW_LEVEL_NAME[];

@@ -16,6 +16,10 @@ const char QUESTION_TOO_LARGE[] = "Néhány szint túl nagy. Biztosan megnyitod?
 
 namespace {
 
+// The on-screen keyboard: 4 rows of 12 character keys, key k of row i at cell (4 + k, 6 + i).
+enum : int32_t { KEY_ROWS = 4, KEY_COLUMNS = 12 };
+static_assert(KEY_ROWS * KEY_COLUMNS == KEY_COUNT, "every character key has its place");
+
 // The two layers of the on-screen keyboard, 48 characters each, row by row and left to right.
 const char *const LAYER_PLAIN = "0123456789öü"
                                 "qwertzuiopőú"
@@ -107,6 +111,31 @@ size_t longCharacterAtEnd(const char *text, size_t length) {
         }
     }
     return 0;
+}
+
+// True for a key-down that a modal screen acts on: a fresh press, which it notes in pressedHere (room for
+// SDL_NUM_SCANCODES), or an auto-repeat of a key it saw pressed. The repeats of a key that was already down
+// when the screen opened are not the player's answer to it.
+bool freshOrRepeatedHere(const SDL_KeyboardEvent *key, bool *pressedHere) {
+    int32_t scancode = (int32_t)key->keysym.scancode;
+    bool known = scancode >= 0 && scancode < SDL_NUM_SCANCODES;
+    if (key->repeat == 0) {
+        if (known) {
+            pressedHere[scancode] = true;
+        }
+        return true;
+    }
+    return known && pressedHere[scancode];
+}
+
+// Keyboard key index (row * 12 + k) typed by a physical key, or -1 for a key that types nothing.
+int32_t keyIndexOfScancode(SDL_Scancode scancode) {
+    for (int32_t index = 0; index < KEY_COUNT; index++) {
+        if (KEY_SCANCODES[index] == scancode) {
+            return index;
+        }
+    }
+    return -1;
 }
 
 // Modal screens returned so far.
@@ -212,18 +241,6 @@ int runInput(input::InputState *state) {
 
 } // namespace
 
-bool freshOrRepeatedHere(const SDL_KeyboardEvent *key, bool *pressedHere) {
-    int32_t scancode = (int32_t)key->keysym.scancode;
-    bool known = scancode >= 0 && scancode < SDL_NUM_SCANCODES;
-    if (key->repeat == 0) {
-        if (known) {
-            pressedHere[scancode] = true;
-        }
-        return true;
-    }
-    return known && pressedHere[scancode];
-}
-
 uint32_t modalReturns() {
     return g_modalReturns;
 }
@@ -246,15 +263,6 @@ const char *loadStatusText(LoadStatus status) {
     default:
         return MESSAGE_CANNOT_OPEN;
     }
-}
-
-int32_t keyIndexOfScancode(SDL_Scancode scancode) {
-    for (int32_t index = 0; index < KEY_COUNT; index++) {
-        if (KEY_SCANCODES[index] == scancode) {
-            return index;
-        }
-    }
-    return -1;
 }
 
 bool keyLabel(bool shifted, int32_t index, char *out) {

@@ -35,8 +35,8 @@ struct InputState {
 };
 
 enum : int32_t { INPUT_RUNNING = -1 };
-// The on-screen keyboard: 4 rows of 12 character keys, key k of row i at cell (4 + k, 6 + i).
-enum : int32_t { KEY_ROWS = 4, KEY_COLUMNS = 12, KEY_COUNT = KEY_ROWS * KEY_COLUMNS };
+// The on-screen keyboard's character keys, numbered row by row (4 rows of 12).
+enum : int32_t { KEY_COUNT = 48 };
 
 // Draws a dialog: the message box and OK, or OK and "Mégse" when withCancel; then presents.
 void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel);
@@ -48,11 +48,6 @@ bool handleEvent(const SDL_Event *event, InputState *state);
 // Removes the last character of the text: a whole character of three or four bytes; otherwise two bytes
 // when both last bytes belong to a two-byte character, else one.
 void deleteChar(InputState *state);
-
-// True for a key-down that a modal screen acts on: a fresh press, which it notes in pressedHere (room for
-// SDL_NUM_SCANCODES), or an auto-repeat of a key it saw pressed. The repeats of a key that was already down
-// when the screen opened are not the player's answer to it.
-bool freshOrRepeatedHere(const SDL_KeyboardEvent *key, bool *pressedHere);
 
 // How many modal screens (dialogs and text entries) have returned since the program started. A screen
 // that opens one compares the count before and after a command: the release of a key held meanwhile went
@@ -77,8 +72,6 @@ extern const char LABEL_CANCEL[];
 extern const char LABEL_BACK[];
 extern const char LABEL_SHIFT[];
 
-// Keyboard key index (row * 12 + k) typed by a physical key, or -1 for a key that types nothing.
-int32_t keyIndexOfScancode(SDL_Scancode scancode);
 // Copies the label of key index in the given layer into out (room for 5 bytes); false for a bad index.
 bool keyLabel(bool shifted, int32_t index, char *out);
 
