@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "tiles.h"
+
 namespace {
 
 const int CELL = 64;
@@ -700,35 +702,93 @@ void drawUnknown(const Pen &pen) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-Pen penAt(Canvas *canvas, int column, int row) {
-    Pen pen = {canvas, column * CELL, row * CELL, 1.0, 32.0, 32.0};
+// A pen on the atlas cell of a sprite, placed by the game's own table (toSourceRect); an id outside the
+// table gives the cell that the game shows for unknown ids.
+Pen penAt(Canvas *canvas, Tile tile) {
+    SDL_Rect cell = toSourceRect(tile);
+    Pen pen = {canvas, cell.x, cell.y, 1.0, 32.0, 32.0};
     return pen;
 }
 
+void drawSprite(const Pen &pen, Tile tile) {
+    switch (tile) {
+    case TILE_BG_ALT:
+        drawBackgroundAlt(pen);
+        break;
+    case TILE_BG:
+        drawBackground(pen);
+        break;
+    case TILE_FLOOR:
+        drawFloor(pen);
+        break;
+    case TILE_WALL:
+        drawWall(pen);
+        break;
+    case TILE_PLAYER:
+        drawPlayer(pen);
+        break;
+    case TILE_CRATE:
+        drawCrate(pen, WOOD, WOOD_DARK, false);
+        break;
+    case TILE_CRATE_ON_TARGET:
+        drawCrate(pen, MINT, MINT_DARK, true);
+        break;
+    case TILE_TARGET:
+        drawTarget(pen);
+        break;
+    case TILE_ARROW_UP:
+        drawArrowButton(pen, 0);
+        break;
+    case TILE_ARROW_DOWN:
+        drawArrowButton(pen, 2);
+        break;
+    case TILE_ARROW_LEFT:
+        drawArrowButton(pen, 3);
+        break;
+    case TILE_ARROW_RIGHT:
+        drawArrowButton(pen, 1);
+        break;
+    case TILE_EXIT:
+        drawExitButton(pen);
+        break;
+    case TILE_SAVE:
+        drawSaveButton(pen);
+        break;
+    case TILE_ADD:
+        drawAddButton(pen);
+        break;
+    case TILE_KEY:
+        drawKey(pen);
+        break;
+    case TILE_BUTTON_RIGHT:
+        drawButtonPiece(pen, 1);
+        break;
+    case TILE_BUTTON_LEFT:
+        drawButtonPiece(pen, -1);
+        break;
+    case TILE_BUTTON_MIDDLE:
+        drawButtonPiece(pen, 0);
+        break;
+    case TILE_RESTART:
+        drawRestartButton(pen);
+        break;
+    case TILE_CURSOR:
+        drawCursor(pen);
+        break;
+    case TILE_DELETE:
+        drawDeleteButton(pen);
+        break;
+    default: // an id outside the table
+        drawUnknown(pen);
+        break;
+    }
+}
+
 void drawAtlas(Canvas *canvas) {
-    drawUnknown(penAt(canvas, 0, 0));
-    drawBackgroundAlt(penAt(canvas, 10, 6));
-    drawBackground(penAt(canvas, 11, 6));
-    drawFloor(penAt(canvas, 12, 6));
-    drawWall(penAt(canvas, 7, 6));
-    drawPlayer(penAt(canvas, 0, 4));
-    drawCrate(penAt(canvas, 3, 0), WOOD, WOOD_DARK, false);
-    drawCrate(penAt(canvas, 3, 1), MINT, MINT_DARK, true);
-    drawTarget(penAt(canvas, 12, 3));
-    drawArrowButton(penAt(canvas, 2, 0), 0);
-    drawArrowButton(penAt(canvas, 2, 1), 2);
-    drawArrowButton(penAt(canvas, 1, 0), 3);
-    drawArrowButton(penAt(canvas, 1, 1), 1);
-    drawExitButton(penAt(canvas, 2, 2));
-    drawSaveButton(penAt(canvas, 4, 0));
-    drawAddButton(penAt(canvas, 1, 2));
-    drawKey(penAt(canvas, 5, 2));
-    drawButtonPiece(penAt(canvas, 5, 1), 1);
-    drawButtonPiece(penAt(canvas, 4, 1), -1);
-    drawButtonPiece(penAt(canvas, 4, 2), 0);
-    drawRestartButton(penAt(canvas, 5, 0));
-    drawCursor(penAt(canvas, 0, 3));
-    drawDeleteButton(penAt(canvas, 6, 2));
+    drawSprite(penAt(canvas, TILE_COUNT), TILE_COUNT); // the picture for unknown ids
+    for (Tile tile = 0; tile < TILE_COUNT; tile++) {
+        drawSprite(penAt(canvas, tile), tile);
+    }
 }
 
 int quantise(double v) {
