@@ -40,7 +40,6 @@ const AtlasCell SPRITE_CELLS[TILE_COUNT] = {
 // as its own user data, the set of those sprites; the renderer releases it with its other textures.
 char noCopyMark;
 SDL_Texture *const NO_COPY = reinterpret_cast<SDL_Texture *>(&noCopyMark);
-const uintptr_t SET_MARK = (uintptr_t)1 << 30;
 
 // Makes the copy of the atlas and works out which sprites have no transparent pixel; none on failure.
 SDL_Texture *makeOpaqueCopy(SDL_Renderer *renderer, SDL_Texture *atlas) {
@@ -89,7 +88,7 @@ SDL_Texture *makeOpaqueCopy(SDL_Renderer *renderer, SDL_Texture *atlas) {
     }
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
     // The set is small enough to travel in the user data's pointer itself.
-    SDL_SetTextureUserData(copy, (void *)((uintptr_t)opaque | SET_MARK)); // NOLINT(performance-no-int-to-ptr)
+    SDL_SetTextureUserData(copy, (void *)(uintptr_t)opaque); // NOLINT(performance-no-int-to-ptr)
     return copy;
 }
 
@@ -106,7 +105,7 @@ SDL_Texture *opaqueCopy(SDL_Renderer *renderer, SDL_Texture *atlas) {
 // The sprites of the atlas without any transparent pixel.
 uint32_t opaqueSprites(SDL_Renderer *renderer, SDL_Texture *atlas) {
     SDL_Texture *copy = opaqueCopy(renderer, atlas);
-    return copy != nullptr ? (uint32_t)((uintptr_t)SDL_GetTextureUserData(copy) & ~SET_MARK) : 0;
+    return copy != nullptr ? (uint32_t)(uintptr_t)SDL_GetTextureUserData(copy) : 0;
 }
 
 // True when the atlas is drawn as it is: no colour or alpha modulation, blended or plainly copied.

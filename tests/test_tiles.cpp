@@ -276,6 +276,80 @@ TEST_F(NoiseScreen, BackgroundLooksExactlyAsClearAndFill) {
     }
 }
 
+// An atlas drawn with a colour or alpha modulation, or another blend mode, is never drawn from its plain
+// copy: every sprite, opaque ones included, looks as the atlas itself draws it.
+TEST_F(NoiseScreen, ModulatedOrOtherwiseBlendedAtlasLooksAsItself) {
+    make(17, 23);
+    struct Case {
+        const char *what;
+        SDL_BlendMode mode;
+        Uint8 r, g, b, alpha;
+    } cases[] = {
+        {"colour modulation", SDL_BLENDMODE_BLEND, 128, 200, 255, 255},
+        {"alpha modulation", SDL_BLENDMODE_BLEND, 255, 255, 255, 128},
+        {"adding", SDL_BLENDMODE_ADD, 255, 255, 255, 255},
+        {"multiplying", SDL_BLENDMODE_MOD, 255, 255, 255, 255},
+    };
+    // The plain copy exists from the first use on, while the atlas is still drawn as it is.
+    renderTile(kit.renderer, atlas, TILE_BG_ALT, 0, 0);
+    ASSERT_TRUE(tileIsOpaque(kit.renderer, atlas, TILE_BG_ALT));
+    for (const Case &c : cases) {
+        for (SDL_Texture *texture : {atlas, reference}) {
+            SDL_SetTextureBlendMode(texture, c.mode);
+            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(texture, c.alpha);
+        }
+        Frame frames[2];
+        for (int pass = 0; pass < 2; pass++) {
+            SDL_RenderCopy(kit.renderer, dirt, nullptr, nullptr);
+            for (int i = 0; i < GRID_COLUMNS * GRID_ROWS; i++) {
+                Tile tile = i % TILE_COUNT;
+                int column = i % GRID_COLUMNS, row = i / GRID_COLUMNS;
+                if (pass == 0) {
+                    renderTile(kit.renderer, atlas, tile, column, row);
+                } else {
+                    SDL_Rect source = toSourceRect(tile);
+                    SDL_Rect destination = {column * 64, row * 64, 64, 64};
+                    SDL_RenderCopy(kit.renderer, reference, &source, &destination);
+                }
+            }
+            frames[pass] = kitReadFrame(kit.renderer);
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << c.what;
+    }
+}
+
+// An output larger than the grid (a window made larger than the game's) is cleared beyond the grid even
+// under an opaque background, which covers only the grid.
+TEST_F(TilesScreen, BackgroundClearsAnOutputLargerThanTheGrid) {
+    SDL_Surface *target =
+        SDL_CreateRGBSurfaceWithFormat(0, WINDOW_WIDTH + 64, WINDOW_HEIGHT + 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer *renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    SDL_Surface *atlasSurface = makeNoiseAtlas(29);
+    SDL_Texture *atlas = SDL_CreateTextureFromSurface(renderer, atlasSurface);
+    SDL_FreeSurface(atlasSurface);
+    ASSERT_NE(atlas, nullptr);
+    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    ASSERT_TRUE(tileIsOpaque(renderer, atlas, TILE_BG_ALT));
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 200, 10, 10)); // the last frame's leftovers
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    renderBackground(renderer, atlas, TILE_BG_ALT);
+    const uint32_t *pixels = (const uint32_t *)target->pixels;
+    int stride = target->pitch / 4;
+    int leftovers = 0;
+    for (int y = 0; y < target->h; y++) {
+        for (int x = y < WINDOW_HEIGHT ? WINDOW_WIDTH : 0; x < target->w; x++) {
+            leftovers += (pixels[y * stride + x] & 0xFFFFFFu) != 0;
+        }
+    }
+    EXPECT_EQ(leftovers, 0) << "pixels beyond the grid kept the last frame";
+    SDL_DestroyTexture(atlas);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(NoiseScreen, BoardLooksExactlyAsDrawnInTurn) {
     make(13, 3);
     // Even sprite ids are opaque in the noise atlas, odd ones are not.
