@@ -682,16 +682,3 @@ std::vector<std::string> kitCopyRows(const play::PlayState *state) {
     under = under == ' ' ? '@' : under == '.' ? '+' : '!';
     return rows;
 }
-
-bool kitStartPlay(play::PlayState *state, Level *first, const Kit *kit, char *fileName) {
-    memset(state, 0, sizeof(*state));
-    state->first = first;
-    state->result = MODE_RUNNING;
-    if (kit != nullptr) {
-        state->renderer = kit->renderer;
-        state->atlas = kit->atlas;
-        state->font = kit->font;
-    }
-    state->fileName = fileName;
-    return play::fillState(state, first);
-}

@@ -154,6 +154,9 @@ void kitPush(const KitStep &step);
 inline KitStep kitKeyStep(SDL_Scancode scancode) {
     return KitStep{KIT_DOWN, scancode};
 }
+inline KitStep kitKeyUpStep(SDL_Scancode scancode) {
+    return KitStep{KIT_UP, scancode};
+}
 inline KitStep kitClickStep(int column, int row, Uint8 button = SDL_BUTTON_LEFT) {
     return KitStep{KIT_CLICK, column, row, button};
 }
@@ -189,6 +192,3 @@ std::vector<std::string> kitLevelRows(const Level *level);
 // Play mode's working copy as rows, with the figure drawn in: '@' over floor, '+' over a target, '!' over
 // anything else.
 std::vector<std::string> kitCopyRows(const play::PlayState *state);
-// A play state over a list (play starting from its first level), drawing with the kit's screen when kit
-// is given and with fileName as its file name buffer; false when the working copy cannot be made.
-bool kitStartPlay(play::PlayState *state, Level *first, const Kit *kit, char *fileName = nullptr);

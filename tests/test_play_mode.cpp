@@ -53,21 +53,6 @@ class PlayMode : public KitTest {
     std::vector<Frame> frames;
 };
 
-bool hasSprite(const Frame &frame, int column, int row, Tile tile) {
-    return (kitCell(kitSpriteGrid(frame), column, row) & kitBit(tile)) != 0;
-}
-
-// The play screen shows its exit button; no dialog does.
-bool isBoard(const Frame &frame) {
-    return hasSprite(frame, 0, 0, TILE_EXIT) && hasSprite(frame, 0, 2, TILE_SAVE);
-}
-bool isSolvedBoard(const Frame &frame) {
-    return isBoard(frame) && hasSprite(frame, 0, 4, TILE_BG_ALT);
-}
-bool isTextEntry(const Frame &frame) {
-    return hasSprite(frame, 4, 6, TILE_KEY) && hasSprite(frame, 17, 1, TILE_BUTTON_LEFT);
-}
-
 // ---- Refusals ----------------------------------------------------------------------------------------
 
 TEST_F(PlayMode, EveryRefusalShowsItsMessageAndReturnsTheAnswer) {
@@ -143,9 +128,9 @@ TEST_F(PlayMode, TooLargeLevelsAcceptedPlayWhatIsLeft) {
     EXPECT_EQ(run(), 1);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_TRUE(frames[0] == question);
-    EXPECT_TRUE(isBoard(frames[1]));
-    EXPECT_TRUE(hasSprite(frames[1], 9, 5, TILE_PLAYER));
-    EXPECT_FALSE(hasSprite(frames[1], 19, 11, TILE_ARROW_RIGHT));
+    EXPECT_EQ(kitScreenOf(frames[1]), KIT_SCREEN_PLAY);
+    EXPECT_TRUE(kitHasSprite(frames[1], 9, 5, TILE_PLAYER));
+    EXPECT_FALSE(kitHasSprite(frames[1], 19, 11, TILE_ARROW_RIGHT));
     EXPECT_TRUE(frames[2] == frames[1]); // Page Up: no next level, the same board again
 }
 
@@ -206,39 +191,37 @@ TEST_F(PlayMode, SolveSaveUnderANewNameAndLeave) {
 
     ASSERT_EQ(frames.size(), 16u);
     size_t f = 0;
-    EXPECT_TRUE(isBoard(frames[f]));
-    EXPECT_FALSE(isSolvedBoard(frames[f]));
-    EXPECT_TRUE(hasSprite(frames[f], 9, 5, TILE_PLAYER));
-    EXPECT_TRUE(hasSprite(frames[f], 10, 5, TILE_CRATE));
-    EXPECT_TRUE(hasSprite(frames[f], 11, 5, TILE_TARGET));
-    EXPECT_TRUE(hasSprite(frames[f], 19, 11, TILE_ARROW_RIGHT));
-    EXPECT_FALSE(hasSprite(frames[f], 0, 11, TILE_ARROW_LEFT));
+    EXPECT_EQ(kitScreenOf(frames[f]), KIT_SCREEN_PLAY);
+    EXPECT_TRUE(kitHasSprite(frames[f], 9, 5, TILE_PLAYER));
+    EXPECT_TRUE(kitHasSprite(frames[f], 10, 5, TILE_CRATE));
+    EXPECT_TRUE(kitHasSprite(frames[f], 11, 5, TILE_TARGET));
+    EXPECT_TRUE(kitHasSprite(frames[f], 19, 11, TILE_ARROW_RIGHT));
+    EXPECT_FALSE(kitHasSprite(frames[f], 0, 11, TILE_ARROW_LEFT));
     f++;
     EXPECT_TRUE(frames[f] == frames[0]); // exposure
     f++;
     EXPECT_TRUE(frames[f] == solvedMessage);
     f++;
-    EXPECT_TRUE(isSolvedBoard(frames[f]));
-    EXPECT_TRUE(hasSprite(frames[f], 10, 5, TILE_PLAYER));
-    EXPECT_TRUE(hasSprite(frames[f], 11, 5, TILE_CRATE_ON_TARGET));
+    EXPECT_EQ(kitScreenOf(frames[f]), KIT_SCREEN_PLAY_SOLVED);
+    EXPECT_TRUE(kitHasSprite(frames[f], 10, 5, TILE_PLAYER));
+    EXPECT_TRUE(kitHasSprite(frames[f], 11, 5, TILE_CRATE_ON_TARGET));
     f++;
     // The file name prompt, drawn again for each key, then the result.
-    while (f < frames.size() && isTextEntry(frames[f])) {
+    while (f < frames.size() && kitScreenOf(frames[f]) == KIT_SCREEN_TEXT_ENTRY) {
         f++;
     }
     ASSERT_EQ(f, 4u + 7u); // the prompt, the backspace and five characters
     EXPECT_TRUE(frames[f] == savedMessage);
     f++;
-    EXPECT_TRUE(isSolvedBoard(frames[f]));
+    EXPECT_EQ(kitScreenOf(frames[f]), KIT_SCREEN_PLAY_SOLVED);
     f++;
-    EXPECT_TRUE(hasSprite(frames[f], 9, 5, TILE_PLAYER)); // the step left
+    EXPECT_TRUE(kitHasSprite(frames[f], 9, 5, TILE_PLAYER)); // the step left
     f++;
-    EXPECT_TRUE(isBoard(frames[f]));
-    EXPECT_FALSE(isSolvedBoard(frames[f]));
-    EXPECT_TRUE(hasSprite(frames[f], 0, 11, TILE_ARROW_LEFT));
-    EXPECT_TRUE(hasSprite(frames[f], 8, 5, TILE_PLAYER)); // the second level, 7 wide
+    EXPECT_EQ(kitScreenOf(frames[f]), KIT_SCREEN_PLAY);
+    EXPECT_TRUE(kitHasSprite(frames[f], 0, 11, TILE_ARROW_LEFT));
+    EXPECT_TRUE(kitHasSprite(frames[f], 8, 5, TILE_PLAYER)); // the second level, 7 wide
     f++;
-    EXPECT_TRUE(hasSprite(frames[f], 5, 5, TILE_BUTTON_LEFT) && hasSprite(frames[f], 11, 5, TILE_BUTTON_LEFT));
+    EXPECT_EQ(kitScreenOf(frames[f]), KIT_SCREEN_QUESTION);
     f++;
     EXPECT_EQ(f, frames.size()); // leaving draws nothing more
 
@@ -291,9 +274,8 @@ TEST_F(PlayMode, FirstLevelSolvedFromTheStart) {
     kitQuit();
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(frames.size(), 2u); // no store question for a solved level
-    EXPECT_TRUE(isSolvedBoard(frames[0]));
-    EXPECT_TRUE(isBoard(frames[1]));
-    EXPECT_FALSE(isSolvedBoard(frames[1]));
+    EXPECT_EQ(kitScreenOf(frames[0]), KIT_SCREEN_PLAY_SOLVED);
+    EXPECT_EQ(kitScreenOf(frames[1]), KIT_SCREEN_PLAY);
 }
 
 TEST_F(PlayMode, ClosingTheWindowAtAnyDepthEndsTheProgram) {
@@ -301,18 +283,20 @@ TEST_F(PlayMode, ClosingTheWindowAtAnyDepthEndsTheProgram) {
     const Frame leave = dialogFrame(true, "Biztosan szeretnél mentés nélkül kilépni?");
     const Frame solvedMessage = dialogFrame(false, "Sikeresen tejesítetted a pályát!");
     const Frame savedMessage = dialogFrame(false, "Sikeres mentés!");
+    auto isPlay = [](const Frame &frame) { return kitScreenOf(frame) == KIT_SCREEN_PLAY; };
+    auto isTextEntry = [](const Frame &frame) { return kitScreenOf(frame) == KIT_SCREEN_TEXT_ENTRY; };
     struct Case {
         const char *what;
         std::function<void()> script;
         std::function<bool(const Frame &)> last; // the screen the window was closed on
     } cases[] = {
-        {"play screen", [] {}, isBoard},
+        {"play screen", [] {}, isPlay},
         {"play screen with unsaved moves",
          [] {
              kitKey(SDL_SCANCODE_PAGEUP);
              kitKey(SDL_SCANCODE_RIGHT);
          },
-         isBoard},
+         isPlay},
         {"store question",
          [] {
              kitKey(SDL_SCANCODE_PAGEUP);

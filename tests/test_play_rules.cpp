@@ -13,36 +13,11 @@ namespace {
 
 using play::PlayState;
 
-// The working copy as rows, with the figure drawn in: '@' over floor, '+' over a target, '!' over anything else.
-std::vector<std::string> copyRows(const PlayState *state) {
-    std::vector<std::string> rows = kitLevelRows(state->current);
-    char &under = rows.at(state->playerY).at(state->playerX);
-    under = under == ' ' ? '@' : under == '.' ? '+' : '!';
-    return rows;
-}
-
-// A play state over a list, with the kit's screen for the messages.
-struct Play {
-    PlayState state;
-    Level *first;
-};
-
-void startPlay(Play *play, Level *first, const Kit *kit) {
-    memset(&play->state, 0, sizeof(play->state));
-    play->first = first;
-    play->state.first = first;
-    play->state.result = MODE_RUNNING;
-    if (kit != nullptr) {
-        play->state.renderer = kit->renderer;
-        play->state.atlas = kit->atlas;
-        play->state.font = kit->font;
-    }
-    ASSERT_TRUE(play::fillState(&play->state, first));
-}
-
-void endPlay(Play *play) {
-    play::freeState(&play->state);
-    unloadLevel(play->first);
+// Begins play over a list from its first level, as play mode does, drawing with the kit's screen when kit
+// is given.
+void startPlay(PlayState *state, Level *first, const Kit *kit) {
+    ASSERT_TRUE(play::beginPlay(state, first, first, kit != nullptr ? kit->renderer : nullptr,
+                                kit != nullptr ? kit->atlas : nullptr, kit != nullptr ? kit->font : nullptr, nullptr));
 }
 
 int32_t directionOf(char move) {
@@ -60,27 +35,6 @@ int32_t directionOf(char move) {
     default:
         return -1;
     }
-}
-
-bool hasSprite(const SpriteGrid &grid, int column, int row, Tile tile) {
-    return (kitCell(grid, column, row) & kitBit(tile)) != 0;
-}
-
-bool isAlertFrame(const Frame &frame) {
-    SpriteGrid grid = kitSpriteGrid(frame);
-    return hasSprite(grid, 8, 5, TILE_BUTTON_LEFT) && hasSprite(grid, 11, 5, TILE_BUTTON_RIGHT) &&
-           !hasSprite(grid, 5, 5, TILE_BUTTON_LEFT);
-}
-
-// The frame of an alert with this message, as the dialog itself draws it.
-Frame alertFrame(const Kit &kit, const char *message) {
-    kitFlushEvents();
-    kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(alertBox(kit.renderer, kit.atlas, kit.font, message), DIALOG_OK);
-    Frame frame = kitLastFrame();
-    kitFlushEvents();
-    kitResetPresents();
-    return frame;
 }
 
 // ---- Cell access -------------------------------------------------------------------------------------
@@ -246,7 +200,7 @@ TEST(PlayFillState, OutOfMemoryLeavesNoNewCopy) {
         EXPECT_EQ(state.playerY, 0);
         EXPECT_TRUE(state.modified);
         EXPECT_FALSE(state.solved);
-        EXPECT_EQ(copyRows(&state), (std::vector<std::string>{"@$."}));
+        EXPECT_EQ(kitCopyRows(&state), (std::vector<std::string>{"@$."}));
         play::freeState(&state);
         unloadLevel(first);
     }
@@ -273,9 +227,8 @@ TEST(PlayCheckFinished, EmptyTargetsOnly) {
 
 TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
     Level *level = kitMakeLevel("a", {"#@$..#"});
-    Play play;
-    startPlay(&play, level, nullptr);
-    PlayState &state = play.state;
+    PlayState state;
+    startPlay(&state, level, nullptr);
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#@$..#"})); // moves stay in the copy
     state.solved = true;
@@ -284,19 +237,19 @@ TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
     EXPECT_FALSE(state.modified);
     EXPECT_TRUE(state.solved);
     EXPECT_TRUE(state.unsaved);
-    EXPECT_EQ(copyRows(&state), (std::vector<std::string>{"# @*.#"}));
-    endPlay(&play);
+    EXPECT_EQ(kitCopyRows(&state), (std::vector<std::string>{"# @*.#"}));
+    play::closePlay(&state);
 
     // With the figure on a target the node holds the figure on a target.
 
     level = kitMakeLevel("a", {"#@ .$#"});
-    startPlay(&play, level, nullptr);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
-    play::writeState(&play.state);
+    startPlay(&state, level, nullptr);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    play::writeState(&state);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#  +$#"}));
-    EXPECT_FALSE(play.state.modified);
-    endPlay(&play);
+    EXPECT_FALSE(state.modified);
+    play::closePlay(&state);
 
     // Without a source nothing happens.
     PlayState empty;
@@ -344,9 +297,8 @@ TEST_F(PlayMoves, Table) {
     };
     for (const Case &c : cases) {
         Level *level = kitMakeLevel("", c.before);
-        Play play;
-        startPlay(&play, level, &kit);
-        PlayState &state = play.state;
+        PlayState state;
+        startPlay(&state, level, &kit);
         std::vector<bool> moved;
         for (const char *move = c.moves; *move != '\0'; move++) {
             state.modified = false;
@@ -357,11 +309,11 @@ TEST_F(PlayMoves, Table) {
             EXPECT_TRUE(state.unsaved) << c.what;
         }
         EXPECT_EQ(moved, c.moved) << c.what;
-        EXPECT_EQ(copyRows(&state), c.after) << c.what;
+        EXPECT_EQ(kitCopyRows(&state), c.after) << c.what;
         EXPECT_EQ(kitLevelRows(level), c.before) << c.what; // only the copy changes
         EXPECT_FALSE(state.solved) << c.what;
         EXPECT_EQ(state.result, MODE_RUNNING) << c.what;
-        endPlay(&play);
+        play::closePlay(&state);
     }
     EXPECT_EQ(kitPresentCount(), 0); // no level of the table was solved: no message
 }
@@ -371,7 +323,7 @@ TEST_F(PlayMoves, Table) {
 class PlaySolve : public KitTest {};
 
 TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
-    const Frame expected = alertFrame(kit, "Sikeresen tejesítetted a pályát!");
+    const Frame expected = kitDialogFrame(kit, false, "Sikeresen tejesítetted a pályát!");
     struct Case {
         std::vector<std::string> before;
         const char *moves;
@@ -383,9 +335,8 @@ TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
     };
     for (const Case &c : cases) {
         Level *level = kitMakeLevel("", c.before);
-        Play play;
-        startPlay(&play, level, &kit);
-        PlayState &state = play.state;
+        PlayState state;
+        startPlay(&state, level, &kit);
         size_t moves = strlen(c.moves);
         for (size_t i = 0; i + 1 < moves; i++) {
             play::processMovement(directionOf(c.moves[i]), &state);
@@ -401,8 +352,8 @@ TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
         EXPECT_TRUE(state.unsaved);
         EXPECT_EQ(state.result, MODE_RUNNING);
         EXPECT_EQ(kitLevelRows(level), c.stored) << c.moves;
-        EXPECT_EQ(copyRows(&state), c.stored) << c.moves;
-        endPlay(&play);
+        EXPECT_EQ(kitCopyRows(&state), c.stored) << c.moves;
+        play::closePlay(&state);
         kitFlushEvents();
         kitResetPresents();
     }
@@ -410,22 +361,21 @@ TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
 
 TEST_F(PlaySolve, ClosingTheMessageEndsPlay) {
     Level *level = kitMakeLevel("", {"@$."});
-    Play play;
-    startPlay(&play, level, &kit);
+    PlayState state;
+    startPlay(&state, level, &kit);
     kitQuit();
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
-    EXPECT_EQ(play.state.result, MODE_QUIT);
-    EXPECT_TRUE(play.state.solved);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_TRUE(state.solved);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{" @*"})); // stored before the message
-    endPlay(&play);
+    play::closePlay(&state);
 }
 
 TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     // Solved from the start: no target at all. Walking shows nothing; each push shows the message again.
     Level *level = kitMakeLevel("", {"@$  ", "    "});
-    Play play;
-    startPlay(&play, level, &kit);
-    PlayState &state = play.state;
+    PlayState state;
+    startPlay(&state, level, &kit);
     EXPECT_TRUE(state.solved);
     EXPECT_TRUE(play::processMovement(DIR_DOWN, &state));
     EXPECT_EQ(kitPresentCount(), 0);
@@ -433,7 +383,7 @@ TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     kitKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
     EXPECT_EQ(kitPresentCount(), 1);
-    EXPECT_TRUE(isAlertFrame(kitLastFrame()));
+    EXPECT_EQ(kitScreenOf(kitLastFrame()), KIT_SCREEN_ALERT);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{" @$ ", "    "}));
     kitKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
@@ -441,13 +391,13 @@ TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"  @$", "    "}));
     EXPECT_FALSE(play::processMovement(DIR_RIGHT, &state)); // blocked: no message
     EXPECT_EQ(kitPresentCount(), 2);
-    endPlay(&play);
+    play::closePlay(&state);
     kitFlushEvents();
     kitResetPresents();
 
     // More crates than targets: after the solving push, another push that leaves the target covered.
     level = kitMakeLevel("", {"@$. ", "  $ "});
-    startPlay(&play, level, &kit);
+    startPlay(&state, level, &kit);
     EXPECT_FALSE(state.solved);
     kitKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
@@ -458,20 +408,20 @@ TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
     EXPECT_EQ(kitPresentCount(), 2);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"  * ", "  @$"}));
-    endPlay(&play);
+    play::closePlay(&state);
 }
 
 TEST_F(PlaySolve, StaysSolvedWhenACrateLeavesItsTarget) {
     Level *level = kitMakeLevel("", {"@*  "});
-    Play play;
-    startPlay(&play, level, &kit);
-    EXPECT_TRUE(play.state.solved);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &play.state));
-    EXPECT_EQ(copyRows(&play.state), (std::vector<std::string>{" +$ "}));
-    EXPECT_TRUE(play.state.solved);
+    PlayState state;
+    startPlay(&state, level, &kit);
+    EXPECT_TRUE(state.solved);
+    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(kitCopyRows(&state), (std::vector<std::string>{" +$ "}));
+    EXPECT_TRUE(state.solved);
     EXPECT_EQ(kitPresentCount(), 0);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"@*  "}));
-    endPlay(&play);
+    play::closePlay(&state);
 }
 
 } // namespace

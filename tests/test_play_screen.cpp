@@ -14,40 +14,7 @@ namespace {
 
 using play::PlayState;
 
-// The working copy with the figure drawn in.
-std::vector<std::string> copyRows(const PlayState *state) {
-    std::vector<std::string> rows = kitLevelRows(state->current);
-    char &under = rows.at(state->playerY).at(state->playerX);
-    under = under == ' ' ? '@' : under == '.' ? '+' : '!';
-    return rows;
-}
-
 typedef std::vector<std::string> Rows;
-
-SDL_Event keyDown(SDL_Scancode scancode, bool repeat = false) {
-    return kitKeyEvent(SDL_KEYDOWN, scancode, repeat);
-}
-SDL_Event keyUp(SDL_Scancode scancode) {
-    return kitKeyEvent(SDL_KEYUP, scancode);
-}
-
-SDL_Event clickEvent(int column, int row, Uint8 button = SDL_BUTTON_LEFT, Uint32 type = SDL_MOUSEBUTTONDOWN) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.button.button = button;
-    event.button.x = column * CELL_SIZE + CELL_SIZE / 2;
-    event.button.y = row * CELL_SIZE + CELL_SIZE / 2;
-    return event;
-}
-
-bool hasSprite(const Frame &frame, int column, int row, Tile tile) {
-    return (kitCell(kitSpriteGrid(frame), column, row) & kitBit(tile)) != 0;
-}
-
-bool isTextEntryFrame(const Frame &frame) {
-    return hasSprite(frame, 4, 6, TILE_KEY) && hasSprite(frame, 17, 1, TILE_BUTTON_LEFT);
-}
 
 class PlayScreen : public KitTest {
   protected:
@@ -64,15 +31,8 @@ class PlayScreen : public KitTest {
     // Plays a list from its first level; the file name buffer starts with text.
     void start(const std::vector<Level *> &levels, const char *name = "") {
         first = kitLinkLevels(levels);
-        memset(&state, 0, sizeof(state));
-        state.first = first;
-        state.result = MODE_RUNNING;
-        state.renderer = kit.renderer;
-        state.atlas = kit.atlas;
-        state.font = kit.font;
         snprintf(fileName, sizeof fileName, "%s", name);
-        state.fileName = fileName;
-        ASSERT_TRUE(play::fillState(&state, first));
+        ASSERT_TRUE(play::beginPlay(&state, first, first, kit.renderer, kit.atlas, kit.font, fileName));
     }
 
     Frame dialogFrame(bool question, const char *text) { return kitDialogFrame(kit, question, text); }
@@ -133,11 +93,7 @@ TEST_F(PlayScreen, LevelPlacementForEachSize) {
         // The figure stands in the middle of the level.
         rows[c.height / 2][c.width / 2] = c.figure;
         Level *level = kitMakeLevel("", rows);
-        memset(&state, 0, sizeof(state));
-        state.renderer = kit.renderer;
-        state.atlas = kit.atlas;
-        state.font = kit.font;
-        ASSERT_TRUE(play::fillState(&state, level));
+        ASSERT_TRUE(play::beginPlay(&state, level, level, kit.renderer, kit.atlas, kit.font, nullptr));
         kitResetPresents();
         play::render(&state);
         ASSERT_EQ(kitPresentCount(), 1);
@@ -187,11 +143,7 @@ TEST_F(PlayScreen, SolvedLevelHasTheOtherBackground) {
     } cases[] = {{{"@$."}, false}, {{"@*"}, true}, {{"@ #"}, true}, {{"+*$"}, false}};
     for (const Case &c : cases) {
         Level *level = kitMakeLevel("", c.rows);
-        memset(&state, 0, sizeof(state));
-        state.renderer = kit.renderer;
-        state.atlas = kit.atlas;
-        state.font = kit.font;
-        ASSERT_TRUE(play::fillState(&state, level));
+        ASSERT_TRUE(play::beginPlay(&state, level, level, kit.renderer, kit.atlas, kit.font, nullptr));
         play::render(&state);
         SpriteGrid grid = kitSpriteGrid(kitLastFrame());
         for (int row = 0; row < GRID_ROWS; row++) {
@@ -265,7 +217,7 @@ TEST_F(PlayScreen, MovementKeys) {
         for (bool repeat : {false, true}) {
             ASSERT_TRUE(play::fillState(&state, first));
             state.unsaved = false;
-            EXPECT_TRUE(send(keyDown(c.scancode, repeat))) << c.scancode;
+            EXPECT_TRUE(send(kitKeyDownEvent(c.scancode, repeat))) << c.scancode;
             EXPECT_EQ(state.playerX, 2 + c.dx) << c.scancode;
             EXPECT_EQ(state.playerY, 2 + c.dy) << c.scancode;
             EXPECT_TRUE(state.modified);
@@ -274,17 +226,17 @@ TEST_F(PlayScreen, MovementKeys) {
             // With Ctrl held the same key does nothing.
             ASSERT_TRUE(play::fillState(&state, first));
             state.unsaved = false;
-            EXPECT_FALSE(send(keyDown(SDL_SCANCODE_LCTRL)));
+            EXPECT_FALSE(send(kitKeyDownEvent(SDL_SCANCODE_LCTRL)));
             if (c.scancode == SDL_SCANCODE_S || c.scancode == SDL_SCANCODE_DOWN) {
-                EXPECT_FALSE(send(keyUp(SDL_SCANCODE_LCTRL))); // Ctrl+S and Ctrl+Down save: tested below
+                EXPECT_FALSE(send(kitKeyUpEvent(SDL_SCANCODE_LCTRL))); // Ctrl+S and Ctrl+Down save: tested below
                 continue;
             }
-            EXPECT_FALSE(send(keyDown(c.scancode, repeat))) << c.scancode;
+            EXPECT_FALSE(send(kitKeyDownEvent(c.scancode, repeat))) << c.scancode;
             EXPECT_EQ(state.playerX, 2);
             EXPECT_EQ(state.playerY, 2);
             EXPECT_FALSE(state.modified);
             EXPECT_FALSE(state.unsaved);
-            EXPECT_FALSE(send(keyUp(SDL_SCANCODE_LCTRL)));
+            EXPECT_FALSE(send(kitKeyUpEvent(SDL_SCANCODE_LCTRL)));
         }
     }
     EXPECT_EQ(kitPresentCount(), 0);
@@ -292,41 +244,41 @@ TEST_F(PlayScreen, MovementKeys) {
 
 TEST_F(PlayScreen, BlockedMovesAndIgnoredEventsAskForNoRedraw) {
     start({kitMakeLevel("", {"#####", "#@$$#", "#  .#", "#####"})});
-    EXPECT_FALSE(send(keyDown(SDL_SCANCODE_LEFT)));  // a wall
-    EXPECT_FALSE(send(keyDown(SDL_SCANCODE_RIGHT))); // two crates
-    EXPECT_FALSE(send(keyDown(SDL_SCANCODE_W)));
-    EXPECT_FALSE(send(clickEvent(0, 6)));
+    EXPECT_FALSE(send(kitKeyDownEvent(SDL_SCANCODE_LEFT)));  // a wall
+    EXPECT_FALSE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT))); // two crates
+    EXPECT_FALSE(send(kitKeyDownEvent(SDL_SCANCODE_W)));
+    EXPECT_FALSE(send(kitCellClickEvent(0, 6)));
     EXPECT_TRUE(state.modified);
     EXPECT_TRUE(state.unsaved);
     state.modified = false;
     state.unsaved = false;
     const SDL_Event ignored[] = {
-        keyDown(SDL_SCANCODE_R),
-        keyDown(SDL_SCANCODE_Q),
-        keyDown(SDL_SCANCODE_KP_ENTER),
-        keyDown(SDL_SCANCODE_SPACE),
-        keyDown(SDL_SCANCODE_RETURN),
-        keyDown(SDL_SCANCODE_KP_4),
-        keyDown(SDL_SCANCODE_LSHIFT),
-        keyDown(SDL_SCANCODE_TAB),
-        keyUp(SDL_SCANCODE_ESCAPE),
-        keyUp(SDL_SCANCODE_DOWN),
-        keyUp(SDL_SCANCODE_PAGEUP),
-        clickEvent(5, 5),
-        clickEvent(0, 3),
-        clickEvent(0, 10),
-        clickEvent(19, 0),
-        clickEvent(1, 11),
-        clickEvent(18, 11),
-        clickEvent(0, 0, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP),
-        clickEvent(0, 6, SDL_BUTTON_LEFT, SDL_MOUSEBUTTONUP),
+        kitKeyDownEvent(SDL_SCANCODE_R),
+        kitKeyDownEvent(SDL_SCANCODE_Q),
+        kitKeyDownEvent(SDL_SCANCODE_KP_ENTER),
+        kitKeyDownEvent(SDL_SCANCODE_SPACE),
+        kitKeyDownEvent(SDL_SCANCODE_RETURN),
+        kitKeyDownEvent(SDL_SCANCODE_KP_4),
+        kitKeyDownEvent(SDL_SCANCODE_LSHIFT),
+        kitKeyDownEvent(SDL_SCANCODE_TAB),
+        kitKeyUpEvent(SDL_SCANCODE_ESCAPE),
+        kitKeyUpEvent(SDL_SCANCODE_DOWN),
+        kitKeyUpEvent(SDL_SCANCODE_PAGEUP),
+        kitCellClickEvent(5, 5),
+        kitCellClickEvent(0, 3),
+        kitCellClickEvent(0, 10),
+        kitCellClickEvent(19, 0),
+        kitCellClickEvent(1, 11),
+        kitCellClickEvent(18, 11),
+        kitCellReleaseEvent(0, 0),
+        kitCellReleaseEvent(0, 6),
         kitWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
         kitWindowEvent(SDL_WINDOWEVENT_MOVED),
         kitWindowEvent(SDL_WINDOWEVENT_SHOWN),
     };
     for (const SDL_Event &event : ignored) {
         EXPECT_FALSE(send(event)) << event.type;
-        EXPECT_EQ(copyRows(&state), (Rows{"#####", "#@$$#", "#  .#", "#####"}));
+        EXPECT_EQ(kitCopyRows(&state), (Rows{"#####", "#@$$#", "#  .#", "#####"}));
         EXPECT_FALSE(state.modified);
         EXPECT_FALSE(state.unsaved);
         EXPECT_FALSE(state.ctrlHeld);
@@ -352,20 +304,20 @@ TEST_F(PlayScreen, CtrlIsTrackedByEitherKey) {
                  {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
                  {SDL_SCANCODE_RCTRL, SDL_SCANCODE_LCTRL}};
     for (auto p : pairs) {
-        EXPECT_FALSE(send(keyDown(p.down)));
+        EXPECT_FALSE(send(kitKeyDownEvent(p.down)));
         EXPECT_TRUE(state.ctrlHeld);
-        EXPECT_FALSE(send(keyDown(p.down, true)));
+        EXPECT_FALSE(send(kitKeyDownEvent(p.down, true)));
         EXPECT_TRUE(state.ctrlHeld);
-        EXPECT_FALSE(send(keyUp(SDL_SCANCODE_A)));
+        EXPECT_FALSE(send(kitKeyUpEvent(SDL_SCANCODE_A)));
         EXPECT_TRUE(state.ctrlHeld);
-        EXPECT_FALSE(send(keyUp(p.up)));
+        EXPECT_FALSE(send(kitKeyUpEvent(p.up)));
         EXPECT_FALSE(state.ctrlHeld);
     }
     // While Ctrl is held, leaving and the level keys do nothing, even with moves to ask about.
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_LEFT)));
-    send(keyDown(SDL_SCANCODE_RCTRL));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_LEFT)));
+    send(kitKeyDownEvent(SDL_SCANCODE_RCTRL));
     for (SDL_Scancode scancode : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_Q}) {
-        EXPECT_FALSE(send(keyDown(scancode))) << scancode;
+        EXPECT_FALSE(send(kitKeyDownEvent(scancode))) << scancode;
         EXPECT_EQ(state.result, MODE_RUNNING);
         EXPECT_EQ(state.source, first);
         EXPECT_TRUE(state.modified);
@@ -385,7 +337,7 @@ TEST_F(PlayScreen, ArrowButtonsWithAnyMouseButtonAndCtrl) {
                 ASSERT_TRUE(play::fillState(&state, first));
                 state.ctrlHeld = ctrl;
                 state.unsaved = false;
-                EXPECT_TRUE(send(clickEvent(0, c.row, button))) << c.row;
+                EXPECT_TRUE(send(kitCellClickEvent(0, c.row, button))) << c.row;
                 EXPECT_EQ(state.playerX, 2 + c.dx) << c.row;
                 EXPECT_EQ(state.playerY, 2 + c.dy) << c.row;
                 EXPECT_TRUE(state.unsaved);
@@ -395,7 +347,7 @@ TEST_F(PlayScreen, ArrowButtonsWithAnyMouseButtonAndCtrl) {
     }
     // Every pixel of the button counts.
     ASSERT_TRUE(play::fillState(&state, first));
-    SDL_Event corner = clickEvent(0, 7);
+    SDL_Event corner = kitCellClickEvent(0, 7);
     corner.button.x = 63;
     corner.button.y = 7 * 64 + 63;
     EXPECT_TRUE(send(corner));
@@ -407,7 +359,7 @@ TEST_F(PlayScreen, ArrowButtonsWithAnyMouseButtonAndCtrl) {
 
 TEST_F(PlayScreen, ClosingTheWindowAsksNothing) {
     start({kitMakeLevel("", OPEN_LEVEL)});
-    send(keyDown(SDL_SCANCODE_LEFT));
+    send(kitKeyDownEvent(SDL_SCANCODE_LEFT));
     EXPECT_FALSE(send(kitQuitEvent()));
     EXPECT_EQ(state.result, MODE_QUIT);
     EXPECT_EQ(kitPresentCount(), 0);
@@ -417,14 +369,14 @@ TEST_F(PlayScreen, ClosingTheWindowAsksNothing) {
 
 TEST_F(PlayScreen, LeavingWithNothingUnsaved) {
     start({kitMakeLevel("", OPEN_LEVEL)});
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_ESCAPE)));
     EXPECT_EQ(state.result, MODE_MENU);
     state.result = MODE_RUNNING;
-    EXPECT_TRUE(send(clickEvent(0, 0, SDL_BUTTON_RIGHT)));
+    EXPECT_TRUE(send(kitCellClickEvent(0, 0, SDL_BUTTON_RIGHT)));
     EXPECT_EQ(state.result, MODE_MENU);
     state.result = MODE_RUNNING;
     state.ctrlHeld = true; // clicks ignore Ctrl
-    EXPECT_TRUE(send(clickEvent(0, 0)));
+    EXPECT_TRUE(send(kitCellClickEvent(0, 0)));
     EXPECT_EQ(state.result, MODE_MENU);
     EXPECT_EQ(kitPresentCount(), 0);
 }
@@ -437,12 +389,12 @@ TEST_F(PlayScreen, LeavingWithUnsavedMovesAsks) {
         std::function<void()> answer;
         int32_t result;
     } cases[] = {
-        {"Escape, OK", keyDown(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_RETURN); }, MODE_MENU},
-        {"Escape, Mégse", keyDown(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_ESCAPE); }, MODE_RUNNING},
-        {"Escape, closed", keyDown(SDL_SCANCODE_ESCAPE), [] { kitQuit(); }, MODE_QUIT},
-        {"button, OK clicked", clickEvent(0, 0), [] { kitClick(7, 5); }, MODE_MENU},
-        {"button, Mégse clicked", clickEvent(0, 0, SDL_BUTTON_MIDDLE), [] { kitClick(12, 5); }, MODE_RUNNING},
-        {"button, closed", clickEvent(0, 0), [] { kitQuit(); }, MODE_QUIT},
+        {"Escape, OK", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_RETURN); }, MODE_MENU},
+        {"Escape, Mégse", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_ESCAPE); }, MODE_RUNNING},
+        {"Escape, closed", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitQuit(); }, MODE_QUIT},
+        {"button, OK clicked", kitCellClickEvent(0, 0), [] { kitClick(7, 5); }, MODE_MENU},
+        {"button, Mégse clicked", kitCellClickEvent(0, 0, SDL_BUTTON_MIDDLE), [] { kitClick(12, 5); }, MODE_RUNNING},
+        {"button, closed", kitCellClickEvent(0, 0), [] { kitQuit(); }, MODE_QUIT},
     };
     start({kitMakeLevel("", OPEN_LEVEL)});
     for (const Case &c : cases) {
@@ -481,7 +433,7 @@ TEST_F(PlayScreen, AfterAClickThatAsksCtrlIsReadFromTheKeyboard) {
                 start({kitMakeLevel("", c.level)});
                 state.unsaved = true;
                 if (ctrlAtClick) {
-                    send(keyDown(SDL_SCANCODE_LCTRL));
+                    send(kitKeyDownEvent(SDL_SCANCODE_LCTRL));
                 }
                 kitFlushEvents();
                 if (ctrlAtClick && !ctrlAfter) {
@@ -492,14 +444,14 @@ TEST_F(PlayScreen, AfterAClickThatAsksCtrlIsReadFromTheKeyboard) {
                 }
                 kitKeyDown(c.answer);
                 SDL_SetModState(ctrlAfter ? KMOD_RCTRL : KMOD_NONE);
-                EXPECT_TRUE(send(clickEvent(c.column, c.row)));
+                EXPECT_TRUE(send(kitCellClickEvent(c.column, c.row)));
                 EXPECT_EQ(frames.size(), 1u);
                 EXPECT_EQ(kitPendingEvents(), 0);
                 EXPECT_EQ(state.result, MODE_RUNNING);
                 EXPECT_EQ(state.ctrlHeld, ctrlAfter);
                 // With Ctrl let go the keys act at once; with it held, they wait for its release.
                 int32_t x = state.playerX;
-                EXPECT_EQ(send(keyDown(SDL_SCANCODE_LEFT)), !ctrlAfter);
+                EXPECT_EQ(send(kitKeyDownEvent(SDL_SCANCODE_LEFT)), !ctrlAfter);
                 EXPECT_EQ(state.playerX, ctrlAfter ? x : x - 1);
                 SDL_SetModState(KMOD_NONE);
                 play::freeState(&state);
@@ -529,15 +481,15 @@ TEST_F(PlayLevels, UnmovedLevelsChangeWithoutAQuestion) {
         SDL_Event event;
         Level *source;
     } steps[] = {
-        {keyDown(SDL_SCANCODE_PAGEUP), second},
-        {keyDown(SDL_SCANCODE_PAGEUP, true), third},
-        {keyDown(SDL_SCANCODE_PAGEUP), third},
-        {clickEvent(19, 11), third},
-        {keyDown(SDL_SCANCODE_PAGEDOWN), second},
-        {clickEvent(0, 11, SDL_BUTTON_RIGHT), first},
-        {clickEvent(0, 11), first},
-        {clickEvent(19, 11, SDL_BUTTON_MIDDLE), second},
-        {keyDown(SDL_SCANCODE_PAGEDOWN), first},
+        {kitKeyDownEvent(SDL_SCANCODE_PAGEUP), second},
+        {kitKeyDownEvent(SDL_SCANCODE_PAGEUP, true), third},
+        {kitKeyDownEvent(SDL_SCANCODE_PAGEUP), third},
+        {kitCellClickEvent(19, 11), third},
+        {kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), second},
+        {kitCellClickEvent(0, 11, SDL_BUTTON_RIGHT), first},
+        {kitCellClickEvent(0, 11), first},
+        {kitCellClickEvent(19, 11, SDL_BUTTON_MIDDLE), second},
+        {kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), first},
     };
     for (const Step &step : steps) {
         EXPECT_TRUE(send(step.event));
@@ -560,35 +512,45 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
         int32_t result;
     } cases[] = {
         {"Page Up, OK",
-         keyDown(SDL_SCANCODE_PAGEUP),
+         kitKeyDownEvent(SDL_SCANCODE_PAGEUP),
          [] { kitKey(SDL_SCANCODE_RETURN); },
          second,
          {" @$ ."},
          MODE_RUNNING},
         {"Page Up, Mégse",
-         keyDown(SDL_SCANCODE_PAGEUP),
+         kitKeyDownEvent(SDL_SCANCODE_PAGEUP),
          [] { kitKey(SDL_SCANCODE_ESCAPE); },
          second,
          {"@ $ ."},
          MODE_RUNNING},
-        {"Page Up, closed", keyDown(SDL_SCANCODE_PAGEUP), [] { kitQuit(); }, first, {"@ $ ."}, MODE_QUIT},
-        {"arrow clicked, OK clicked", clickEvent(19, 11), [] { kitClick(5, 5); }, second, {" @$ ."}, MODE_RUNNING},
-        {"arrow clicked, Mégse clicked", clickEvent(19, 11), [] { kitClick(14, 5); }, second, {"@ $ ."}, MODE_RUNNING},
+        {"Page Up, closed", kitKeyDownEvent(SDL_SCANCODE_PAGEUP), [] { kitQuit(); }, first, {"@ $ ."}, MODE_QUIT},
+        {"arrow clicked, OK clicked",
+         kitCellClickEvent(19, 11),
+         [] { kitClick(5, 5); },
+         second,
+         {" @$ ."},
+         MODE_RUNNING},
+        {"arrow clicked, Mégse clicked",
+         kitCellClickEvent(19, 11),
+         [] { kitClick(14, 5); },
+         second,
+         {"@ $ ."},
+         MODE_RUNNING},
         // No previous level: the question still comes, and play stays.
         {"Page Down, OK",
-         keyDown(SDL_SCANCODE_PAGEDOWN),
+         kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN),
          [] { kitKey(SDL_SCANCODE_RETURN); },
          first,
          {" @$ ."},
          MODE_RUNNING},
         {"Page Down, Mégse",
-         keyDown(SDL_SCANCODE_PAGEDOWN),
+         kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN),
          [] { kitKey(SDL_SCANCODE_ESCAPE); },
          first,
          {"@ $ ."},
          MODE_RUNNING},
         {"left arrow clicked, OK",
-         clickEvent(0, 11),
+         kitCellClickEvent(0, 11),
          [] { kitKey(SDL_SCANCODE_RETURN); },
          first,
          {" @$ ."},
@@ -602,7 +564,7 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
         ASSERT_TRUE(play::fillState(&state, first));
         state.result = MODE_RUNNING;
         state.unsaved = false;
-        ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+        ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
         kitFlushEvents();
         c.answer();
         EXPECT_TRUE(send(c.event)) << c.what;
@@ -614,50 +576,50 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
         EXPECT_TRUE(state.unsaved) << c.what;
         if (c.source == first && c.result == MODE_RUNNING) {
             // Stayed: the moves are still on the copy; stored ones are no longer "modified".
-            EXPECT_EQ(copyRows(&state), (Rows{" @$ ."})) << c.what;
+            EXPECT_EQ(kitCopyRows(&state), (Rows{" @$ ."})) << c.what;
             EXPECT_EQ(state.modified, c.firstRows[0] == "@ $ .") << c.what;
         } else if (c.source == second) {
             EXPECT_FALSE(state.modified);
-            EXPECT_EQ(copyRows(&state), (Rows{"@$.", "   "}));
+            EXPECT_EQ(kitCopyRows(&state), (Rows{"@$.", "   "}));
         }
     }
 }
 
 TEST_F(PlayLevels, StoredMovesComeBackAndOnlyBlockedMovesStillAsk) {
     // A blocked move is a move as far as the question goes.
-    ASSERT_FALSE(send(keyDown(SDL_SCANCODE_LEFT)));
+    ASSERT_FALSE(send(kitKeyDownEvent(SDL_SCANCODE_LEFT)));
     kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_PAGEUP)));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_PAGEUP)));
     EXPECT_EQ(frames.size(), 1u);
     EXPECT_EQ(state.source, first->next);
 
     // Moves stored on the second level are there after going away and back.
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_DOWN)));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_DOWN)));
     kitKey(SDL_SCANCODE_RETURN);
-    send(keyDown(SDL_SCANCODE_PAGEDOWN));
+    send(kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN));
     EXPECT_EQ(state.source, first);
     EXPECT_EQ(frames.size(), 1u);
-    EXPECT_EQ(copyRows(&state), (Rows{"@ $ ."}));
-    send(keyDown(SDL_SCANCODE_PAGEUP));
+    EXPECT_EQ(kitCopyRows(&state), (Rows{"@ $ ."}));
+    send(kitKeyDownEvent(SDL_SCANCODE_PAGEUP));
     EXPECT_TRUE(frames.empty());
-    EXPECT_EQ(copyRows(&state), (Rows{" $.", "@  "}));
+    EXPECT_EQ(kitCopyRows(&state), (Rows{" $.", "@  "}));
 }
 
 TEST_F(PlayLevels, SolvedLevelChangesWithoutAQuestion) {
-    send(keyDown(SDL_SCANCODE_PAGEUP));
+    send(kitKeyDownEvent(SDL_SCANCODE_PAGEUP));
     kitKey(SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT))); // the winning push
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT))); // the winning push
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(state.solved);
     // Moves after the solving are dropped by a level change; the list keeps the solved position.
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_DOWN)));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_DOWN)));
     EXPECT_TRUE(state.modified);
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_PAGEUP)));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_PAGEUP)));
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(state.source, first->next->next);
     EXPECT_EQ(kitLevelRows(first->next), (Rows{" @*", "   "}));
-    send(keyDown(SDL_SCANCODE_PAGEDOWN));
-    EXPECT_EQ(copyRows(&state), (Rows{" @*", "   "}));
+    send(kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN));
+    EXPECT_EQ(kitCopyRows(&state), (Rows{" @*", "   "}));
     EXPECT_TRUE(state.solved);
 }
 
@@ -665,42 +627,42 @@ TEST_F(PlayLevels, SolvedLevelChangesWithoutAQuestion) {
 
 TEST_F(PlayLevels, RestartGoesBackToTheLastStoredPosition) {
     const Frame solvedMessage = dialogFrame(false, "Sikeresen tejesítetted a pályát!");
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
     // R alone does nothing.
-    EXPECT_FALSE(send(keyDown(SDL_SCANCODE_R)));
-    EXPECT_EQ(copyRows(&state), (Rows{" @$ ."}));
+    EXPECT_FALSE(send(kitKeyDownEvent(SDL_SCANCODE_R)));
+    EXPECT_EQ(kitCopyRows(&state), (Rows{" @$ ."}));
     // Ctrl+R restarts from the loaded level.
-    send(keyDown(SDL_SCANCODE_LCTRL));
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_R)));
+    send(kitKeyDownEvent(SDL_SCANCODE_LCTRL));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_R)));
     EXPECT_TRUE(state.ctrlHeld);
-    send(keyUp(SDL_SCANCODE_LCTRL));
-    EXPECT_EQ(copyRows(&state), (Rows{"@ $ ."}));
+    send(kitKeyUpEvent(SDL_SCANCODE_LCTRL));
+    EXPECT_EQ(kitCopyRows(&state), (Rows{"@ $ ."}));
     EXPECT_FALSE(state.modified);
     EXPECT_TRUE(state.unsaved); // restarting does not forget that there was a move
     EXPECT_TRUE(frames.empty());
 
     // After storing, the button restarts from the stored position.
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
     kitKey(SDL_SCANCODE_RETURN);
-    send(keyDown(SDL_SCANCODE_PAGEDOWN)); // no previous level: only stores
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
-    EXPECT_TRUE(send(clickEvent(0, 1, SDL_BUTTON_RIGHT)));
-    EXPECT_EQ(copyRows(&state), (Rows{" @$ ."}));
+    send(kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN)); // no previous level: only stores
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
+    EXPECT_TRUE(send(kitCellClickEvent(0, 1, SDL_BUTTON_RIGHT)));
+    EXPECT_EQ(kitCopyRows(&state), (Rows{" @$ ."}));
 
     // After solving, restart shows the solved position with the solved background.
     kitKey(SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(frames[0] == solvedMessage);
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_LEFT)));
-    send(keyDown(SDL_SCANCODE_RCTRL));
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_R)));
-    EXPECT_EQ(copyRows(&state), (Rows{"   @*"}));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_LEFT)));
+    send(kitKeyDownEvent(SDL_SCANCODE_RCTRL));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_R)));
+    EXPECT_EQ(kitCopyRows(&state), (Rows{"   @*"}));
     EXPECT_TRUE(state.solved);
     EXPECT_FALSE(state.modified);
     play::render(&state);
-    EXPECT_TRUE(hasSprite(kitLastFrame(), 5, 5, TILE_BG_ALT));
+    EXPECT_TRUE(kitHasSprite(kitLastFrame(), 5, 5, TILE_BG_ALT));
 }
 
 TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
@@ -709,15 +671,15 @@ TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
         const char *what;
         std::vector<SDL_Event> events;
     } cases[] = {
-        {"Ctrl+R", {keyDown(SDL_SCANCODE_LCTRL), keyDown(SDL_SCANCODE_R)}},
-        {"restart button", {clickEvent(0, 1)}},
-        {"Page Up", {keyDown(SDL_SCANCODE_PAGEUP)}},
-        {"next arrow", {clickEvent(19, 11)}},
+        {"Ctrl+R", {kitKeyDownEvent(SDL_SCANCODE_LCTRL), kitKeyDownEvent(SDL_SCANCODE_R)}},
+        {"restart button", {kitCellClickEvent(0, 1)}},
+        {"Page Up", {kitKeyDownEvent(SDL_SCANCODE_PAGEUP)}},
+        {"next arrow", {kitCellClickEvent(19, 11)}},
     };
     for (const Case &c : cases) {
         for (long failAt : {1L, 2L}) {
             ASSERT_TRUE(play::fillState(&state, first));
-            ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+            ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
             state.modified = false; // no store question in the way
             Level *old = state.current;
             kitFlushEvents();
@@ -729,12 +691,12 @@ TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
                 all.insert(all.end(), frames.begin(), frames.end());
             }
             levelAllocFailAt(0);
-            send(keyUp(SDL_SCANCODE_LCTRL));
+            send(kitKeyUpEvent(SDL_SCANCODE_LCTRL));
             ASSERT_EQ(all.size(), 1u) << c.what;
             EXPECT_TRUE(all[0] == noMemory) << c.what;
             EXPECT_EQ(state.current, old) << c.what;
             EXPECT_EQ(state.source, first) << c.what;
-            EXPECT_EQ(copyRows(&state), (Rows{" @$ ."})) << c.what;
+            EXPECT_EQ(kitCopyRows(&state), (Rows{" @$ ."})) << c.what;
             EXPECT_EQ(state.result, MODE_RUNNING) << c.what;
             EXPECT_EQ(kitPendingEvents(), 0) << c.what; // the alert took the Return
         }
@@ -743,7 +705,7 @@ TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
     ASSERT_TRUE(play::fillState(&state, first));
     kitQuit();
     levelAllocFailAt(1);
-    send(clickEvent(0, 1));
+    send(kitCellClickEvent(0, 1));
     levelAllocFailAt(0);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(frames[0] == noMemory);
@@ -778,16 +740,16 @@ TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
         const char *what;
         std::vector<SDL_Event> events;
     } cases[] = {
-        {"Ctrl+S", {keyDown(SDL_SCANCODE_LCTRL), keyDown(SDL_SCANCODE_S)}},
-        {"Ctrl+Down", {keyDown(SDL_SCANCODE_RCTRL), keyDown(SDL_SCANCODE_DOWN)}},
-        {"save button", {clickEvent(0, 2, SDL_BUTTON_RIGHT)}},
-        {"save button with Ctrl held", {keyDown(SDL_SCANCODE_LCTRL), clickEvent(0, 2)}},
+        {"Ctrl+S", {kitKeyDownEvent(SDL_SCANCODE_LCTRL), kitKeyDownEvent(SDL_SCANCODE_S)}},
+        {"Ctrl+Down", {kitKeyDownEvent(SDL_SCANCODE_RCTRL), kitKeyDownEvent(SDL_SCANCODE_DOWN)}},
+        {"save button", {kitCellClickEvent(0, 2, SDL_BUTTON_RIGHT)}},
+        {"save button with Ctrl held", {kitKeyDownEvent(SDL_SCANCODE_LCTRL), kitCellClickEvent(0, 2)}},
     };
     const std::string expected = "; Első\n#####\n#@$.#\n#####\n\n; Második\n @$.\n  $.\n\n";
     for (const Case &c : cases) {
         // A move on the second level, not stored until the save.
         ASSERT_TRUE(play::fillState(&state, first->next));
-        ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+        ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
         snprintf(fileName, sizeof fileName, "%s/", dir.c_str());
         kitFlushEvents();
         typeName("ment.txt");
@@ -800,7 +762,7 @@ TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
             all.insert(all.end(), frames.begin(), frames.end());
         }
         ASSERT_GE(all.size(), 2u) << c.what;
-        EXPECT_TRUE(isTextEntryFrame(all.front())) << c.what;
+        EXPECT_EQ(kitScreenOf(all.front()), KIT_SCREEN_TEXT_ENTRY) << c.what;
         EXPECT_TRUE(all.back() == saved) << c.what;
         EXPECT_EQ(std::string(fileName), dir + "/ment.txt");
         EXPECT_EQ(kitReadFile(dir + "/ment.txt"), expected) << c.what;
@@ -810,7 +772,7 @@ TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
         EXPECT_EQ(state.result, MODE_RUNNING);
         EXPECT_EQ(kitPendingEvents(), 0);
         // Leaving now asks nothing.
-        EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
+        EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_ESCAPE)));
         EXPECT_TRUE(frames.empty());
         EXPECT_EQ(state.result, MODE_MENU);
         state.result = MODE_RUNNING;
@@ -824,45 +786,45 @@ TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
 
 TEST_F(PlaySave, CancelledPromptStoresButWritesNothing) {
     kitKey(SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT))); // solves the first level
-    send(keyDown(SDL_SCANCODE_PAGEUP));
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_RIGHT)));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT))); // solves the first level
+    send(kitKeyDownEvent(SDL_SCANCODE_PAGEUP));
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
     kitFlushEvents();
     kitKey(SDL_SCANCODE_X);
     kitKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_TRUE(send(clickEvent(0, 2)));
+    EXPECT_TRUE(send(kitCellClickEvent(0, 2)));
     ASSERT_EQ(frames.size(), 2u); // the prompt, and again after the letter
-    EXPECT_TRUE(isTextEntryFrame(frames[1]));
+    EXPECT_EQ(kitScreenOf(frames[1]), KIT_SCREEN_TEXT_ENTRY);
     EXPECT_EQ(std::string(fileName), dir + "/x");
     EXPECT_TRUE(kitReadFile(dir + "/x").empty());
     EXPECT_EQ(kitLevelRows(first->next), (Rows{" @$.", "  $."}));
     EXPECT_TRUE(state.unsaved);
     EXPECT_FALSE(state.modified);
     // Restart shows the stored moves.
-    send(clickEvent(0, 1));
-    EXPECT_EQ(copyRows(&state), (Rows{" @$.", "  $."}));
+    send(kitCellClickEvent(0, 1));
+    EXPECT_EQ(kitCopyRows(&state), (Rows{" @$.", "  $."}));
     // Leaving still asks.
     kitKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_ESCAPE)));
     EXPECT_EQ(frames.size(), 1u);
     EXPECT_EQ(state.result, MODE_RUNNING);
 }
 
 TEST_F(PlaySave, FailedWriteKeepsTheUnsavedMark) {
-    ASSERT_TRUE(send(keyDown(SDL_SCANCODE_DOWN)) == false); // a wall
+    ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_DOWN)) == false); // a wall
     snprintf(fileName, sizeof fileName, "%s/nincs/", dir.c_str());
     kitFlushEvents();
     typeName("f");
     kitKey(SDL_SCANCODE_RETURN);
-    send(keyDown(SDL_SCANCODE_LCTRL));
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_S)));
+    send(kitKeyDownEvent(SDL_SCANCODE_LCTRL));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_S)));
     ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(frames.back() == failed);
     EXPECT_TRUE(state.unsaved);
     EXPECT_FALSE(state.ctrlHeld);
     EXPECT_EQ(state.result, MODE_RUNNING);
     kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(send(keyDown(SDL_SCANCODE_ESCAPE)));
+    EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_ESCAPE)));
     EXPECT_EQ(frames.size(), 1u); // the unsaved-changes question
     EXPECT_EQ(state.result, MODE_MENU);
 }
@@ -871,7 +833,7 @@ TEST_F(PlaySave, ClosingTheWindowWhileSaving) {
     state.unsaved = true;
     // At the prompt: nothing written.
     kitQuit();
-    EXPECT_TRUE(send(clickEvent(0, 2)));
+    EXPECT_TRUE(send(kitCellClickEvent(0, 2)));
     EXPECT_EQ(state.result, MODE_QUIT);
     EXPECT_EQ(frames.size(), 1u);
     EXPECT_TRUE(state.unsaved);
@@ -880,7 +842,7 @@ TEST_F(PlaySave, ClosingTheWindowWhileSaving) {
     kitFlushEvents();
     typeName("q");
     kitQuit();
-    EXPECT_TRUE(send(clickEvent(0, 2)));
+    EXPECT_TRUE(send(kitCellClickEvent(0, 2)));
     EXPECT_EQ(state.result, MODE_QUIT);
     EXPECT_TRUE(frames.back() == saved);
     EXPECT_EQ(kitReadFile(dir + "/q"), "; Első\n#####\n#@$.#\n#####\n\n; Második\n@ $.\n  $.\n\n");
