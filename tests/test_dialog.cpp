@@ -12,25 +12,6 @@ class Dialog : public KitTest {
     }
 };
 
-// Sprites seen in a cell, looking at every pixel of each sprite's square, so that a label drawn over the
-// square's middle does not hide the sprite.
-uint32_t spritesIn(const Frame &frame, int column, int row) {
-    uint32_t mask = 0;
-    for (int sprite = 0; sprite <= TILE_COUNT; sprite++) {
-        SDL_Point spot = kitSpriteSpot(sprite);
-        for (int dy = -4; dy < 4 && !(mask & kitBit(sprite)); dy++) {
-            for (int dx = -4; dx < 4; dx++) {
-                uint32_t pixel = kitPixel(frame, column * 64 + spot.x + dx, row * 64 + spot.y + dy);
-                if ((pixel | 0xFF000000u) == kitSpriteColour(sprite)) {
-                    mask |= kitBit(sprite);
-                    break;
-                }
-            }
-        }
-    }
-    return mask;
-}
-
 // The sprites every cell of a dialog must show.
 uint32_t expectedDialogCell(bool question, int column, int row) {
     uint32_t mask = kitBit(TILE_BG_ALT);
@@ -64,7 +45,7 @@ TEST_F(Dialog, LayoutOfBothDialogs) {
         const Frame &frame = kitLastFrame();
         for (int row = 0; row < GRID_ROWS; row++) {
             for (int column = 0; column < GRID_COLUMNS; column++) {
-                uint32_t seen = spritesIn(frame, column, row);
+                uint32_t seen = kitSpritesIn(frame, column, row);
                 EXPECT_EQ(seen, expectedDialogCell(question, column, row))
                     << "cell " << column << "," << row << ": " << kitMaskText(seen);
             }

@@ -200,17 +200,10 @@ typedef KitStep Act;
 const KitStepKind KEY = KIT_DOWN, KEY_UP = KIT_UP, CLICK = KIT_CLICK, RELEASE = KIT_RELEASE, MOTION = KIT_MOTION,
                   TYPE_QUIT = KIT_QUIT, EXPOSED = KIT_EXPOSED, FOCUS = KIT_FOCUS;
 
-Act key(SDL_Scancode scancode) {
-    return Act{KEY, scancode};
-}
-Act click(int column, int row, Uint8 button = SDL_BUTTON_LEFT) {
-    return Act{CLICK, column, row, button};
-}
-
 TEST_F(Menu, ScriptedSessions) {
-    const Act UP = key(SDL_SCANCODE_UP), DOWN = key(SDL_SCANCODE_DOWN), LEFT = key(SDL_SCANCODE_LEFT),
-              RIGHT = key(SDL_SCANCODE_RIGHT), RETURN = key(SDL_SCANCODE_RETURN), ESCAPE = key(SDL_SCANCODE_ESCAPE),
-              QUIT = Act{TYPE_QUIT};
+    const Act UP = kitKeyStep(SDL_SCANCODE_UP), DOWN = kitKeyStep(SDL_SCANCODE_DOWN),
+              LEFT = kitKeyStep(SDL_SCANCODE_LEFT), RIGHT = kitKeyStep(SDL_SCANCODE_RIGHT),
+              RETURN = kitKeyStep(SDL_SCANCODE_RETURN), ESCAPE = kitKeyStep(SDL_SCANCODE_ESCAPE), QUIT = Act{TYPE_QUIT};
     struct Case {
         const char *name;
         const char *before;
@@ -221,42 +214,44 @@ TEST_F(Menu, ScriptedSessions) {
     } cases[] = {
         {"walk below the crate, push up twice, confirm",
          "",
-         {DOWN, DOWN, DOWN, RIGHT, UP, UP, key(SDL_SCANCODE_A), RETURN},
+         {DOWN, DOWN, DOWN, RIGHT, UP, UP, kitKeyStep(SDL_SCANCODE_A), RETURN},
          MENU_PLAY,
          "a",
          8},
         {"the same with W, A, S, D",
          "x",
-         {key(SDL_SCANCODE_S), key(SDL_SCANCODE_S), key(SDL_SCANCODE_S), key(SDL_SCANCODE_D), key(SDL_SCANCODE_W),
-          key(SDL_SCANCODE_W), RETURN},
+         {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
+          kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W), RETURN},
          MENU_PLAY,
          "x",
          7},
         {"W held for the last push types nothing into the name",
          "",
-         {key(SDL_SCANCODE_S), key(SDL_SCANCODE_S), key(SDL_SCANCODE_S), key(SDL_SCANCODE_D), key(SDL_SCANCODE_W),
-          Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W},
-          Act{KEY_UP, SDL_SCANCODE_W}, key(SDL_SCANCODE_A), RETURN},
+         {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
+          kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), Act{KIT_REPEAT, SDL_SCANCODE_W},
+          Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KEY_UP, SDL_SCANCODE_W},
+          kitKeyStep(SDL_SCANCODE_A), RETURN},
          MENU_PLAY,
          "a",
          8},
         {"push down once for the editor, empty name", "", {DOWN, RIGHT, DOWN, RETURN}, MENU_EDIT, "", 4},
         {"the same on the pad, any button",
          "",
-         {click(16, 8), click(17, 7, SDL_BUTTON_RIGHT), click(16, 8, SDL_BUTTON_MIDDLE), click(17, 1)},
+         {kitClickStep(16, 8), kitClickStep(17, 7, SDL_BUTTON_RIGHT), kitClickStep(16, 8, SDL_BUTTON_MIDDLE),
+          kitClickStep(17, 1)},
          MENU_EDIT,
          "",
          4},
-        {"pad up and left", "", {click(16, 6), click(15, 7), QUIT}, MENU_QUIT, "", 3},
+        {"pad up and left", "", {kitClickStep(16, 6), kitClickStep(15, 7), QUIT}, MENU_QUIT, "", 3},
         {"cancel, then push again and confirm the name typed before",
          "",
-         {DOWN, RIGHT, DOWN, key(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN},
+         {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN},
          MENU_EDIT,
          "x",
          7},
         {"close the window in the text entry",
          "ab",
-         {DOWN, RIGHT, DOWN, key(SDL_SCANCODE_C), QUIT},
+         {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_C), QUIT},
          MENU_QUIT,
          "abc",
          5},
@@ -275,9 +270,10 @@ TEST_F(Menu, ScriptedSessions) {
          9},
         {"keys and presses that do nothing",
          "",
-         {ESCAPE, RETURN, key(SDL_SCANCODE_SPACE), key(SDL_SCANCODE_KP_8), key(SDL_SCANCODE_Q), key(SDL_SCANCODE_E),
-          key(SDL_SCANCODE_LSHIFT), click(16, 7), click(15, 6), click(17, 6), click(15, 8), click(17, 8), click(14, 7),
-          click(18, 7), click(16, 5), click(3, 4), click(4, 6), click(0, 0)},
+         {ESCAPE, RETURN, kitKeyStep(SDL_SCANCODE_SPACE), kitKeyStep(SDL_SCANCODE_KP_8), kitKeyStep(SDL_SCANCODE_Q),
+          kitKeyStep(SDL_SCANCODE_E), kitKeyStep(SDL_SCANCODE_LSHIFT), kitClickStep(16, 7), kitClickStep(15, 6),
+          kitClickStep(17, 6), kitClickStep(15, 8), kitClickStep(17, 8), kitClickStep(14, 7), kitClickStep(18, 7),
+          kitClickStep(16, 5), kitClickStep(3, 4), kitClickStep(4, 6), kitClickStep(0, 0)},
          -1,
          "",
          1},
