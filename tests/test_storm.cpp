@@ -361,41 +361,6 @@ bool shortUtf8(const char *text) {
     return ::testing::AssertionSuccess();
 }
 
-// The list rules: the first has no previous level, a.next == b exactly when b.prev == a, the last has no
-// next; every level 1-19 x 1-11 with cells 1-7 and a name of at most 63 bytes. *count gets the length.
-::testing::AssertionResult listValid(const Level *first, int32_t *count) {
-    *count = 0;
-    const Level *previous = nullptr;
-    for (const Level *level = first; level != nullptr; level = level->next) {
-        if (++*count > 100000) {
-            return ::testing::AssertionFailure() << "the list does not end";
-        }
-        if (level->prev != previous) {
-            return ::testing::AssertionFailure() << "level " << *count << " does not point back to its predecessor";
-        }
-        if (level->width < 1 || level->width > LEVEL_MAX_WIDTH || level->height < 1 ||
-            level->height > LEVEL_MAX_HEIGHT) {
-            return ::testing::AssertionFailure()
-                   << "level " << *count << " measures " << level->width << "x" << level->height;
-        }
-        if (level->cells == nullptr || level->name == nullptr) {
-            return ::testing::AssertionFailure() << "level " << *count << " lacks its cells or its name";
-        }
-        if (strlen(level->name) > NAME_MAX_BYTES) {
-            return ::testing::AssertionFailure()
-                   << "level " << *count << " has a name of " << strlen(level->name) << " bytes";
-        }
-        for (int32_t i = 0; i < level->width * level->height; i++) {
-            if (level->cells[i] < STATE_WALL || level->cells[i] > STATE_FLOOR) {
-                return ::testing::AssertionFailure()
-                       << "level " << *count << " holds the cell value " << level->cells[i] << " at " << i;
-            }
-        }
-        previous = level;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 bool inList(const Level *first, const Level *wanted) {
     for (const Level *level = first; level != nullptr; level = level->next) {
         if (level == wanted) {
@@ -748,7 +713,7 @@ PlayView playView(const play::PlayState &state) {
     return view;
 }
 
-bool sameView(const PlayView &a, const PlayView &b) {
+bool operator==(const PlayView &a, const PlayView &b) {
     return a.current == b.current && a.playerX == b.playerX && a.playerY == b.playerY && a.solved == b.solved &&
            a.cells == b.cells;
 }
@@ -758,7 +723,7 @@ bool sameView(const PlayView &a, const PlayView &b) {
         return ::testing::AssertionFailure() << "result " << state.result;
     }
     int32_t count = 0;
-    ::testing::AssertionResult list = listValid(state.first, &count);
+    ::testing::AssertionResult list = kitListValid(state.first, &count);
     if (!list) {
         return list;
     }
@@ -825,112 +790,28 @@ bool sameView(const PlayView &a, const PlayView &b) {
     return fileNameValid(state.fileName);
 }
 
-// Opens the collection as playLevel does; false when it cannot be played.
-bool playStart(const Kit &kit, char *fileName, const char *path, play::PlayState *state) {
-    snprintf(fileName, 64, "%s", path);
+// Opens the collection as playLevel does, declining the question about levels too large to load; false
+// when it cannot be played.
+bool playStart(const Kit &kit, char *fileName, Rng *, play::PlayState *state) {
+    snprintf(fileName, 64, "%s", "storm.txt");
     LoadResult loaded = loadLevel(fileName);
-    if (loaded.status != LOAD_OK || loaded.first == nullptr || !play::checkLevels(loaded.first)) {
+    Opening opening = play::openPlay(loaded, false, kit.renderer, kit.atlas, kit.font, fileName, state);
+    if (opening.step == OPEN_ASK) {
         unloadLevel(loaded.first);
-        return false;
     }
-    memset(state, 0, sizeof(*state));
-    state->first = loaded.first;
-    state->current = nullptr;
-    if (!play::fillState(state, loaded.first)) {
-        unloadLevel(loaded.first);
-        return false;
-    }
-    state->result = MODE_RUNNING;
-    state->renderer = kit.renderer;
-    state->atlas = kit.atlas;
-    state->font = kit.font;
-    state->fileName = fileName;
-    return true;
+    return opening.step == OPEN_READY;
 }
 
-// Ends play as playLevel does.
-void playEnd(play::PlayState *state) {
-    unloadLevel(state->first);
-    play::freeState(state);
+bool playHandle(const SDL_Event *event, play::PlayState *state) {
+    return play::handleEvent(*event, state);
 }
 
-struct StormTally {
-    int32_t sessions;
-    int32_t results[3]; // by ModeResult 0 and 1, or MenuChoice 0-2
-};
-
-::testing::AssertionResult playStorm(const Kit &kit, uint64_t seed, int32_t events, StormTally *tally) {
-    Rng rng = {seed};
-    Trail trail;
-    char *fileName = newFileName("");
-    play::PlayState state;
-    if (!playStart(kit, fileName, "storm.txt", &state)) {
-        free(fileName);
-        return ::testing::AssertionFailure() << "the storm's collection does not open";
-    }
-    tally->sessions++;
-    play::render(&state);
-    std::string saved = listText(state.first);
-    ::testing::AssertionResult verdict = ::testing::AssertionSuccess();
-    for (int32_t i = 0; i < events; i++) {
-        SDL_Event event = stormEvent(&rng, MIX_PLAY);
-        trailAdd(&trail, i, event);
-        pushReplies(&rng, true);
-        PlayView before = playView(state);
-        bool unsavedBefore = state.unsaved;
-        bool ctrlBefore = state.ctrlHeld;
-        // Now and then memory runs out during the event.
-        if (rngPerMille(&rng, 30)) {
-            levelAllocFailAt(1 + rngBelow(&rng, 3));
-        }
-        bool changed = play::handleEvent(event, &state);
-        levelAllocFailAt(0);
-        kitFlushEvents();
-        verdict = playValid(state);
-        if (verdict) {
-            verdict = unsavedHonest(unsavedBefore, state.unsaved, state.first, &saved);
-        }
-        bool kept = sameView(before, playView(state));
-        bool running = state.result == MODE_RUNNING;
-        if (verdict && !changed && running && !kept) {
-            verdict = ::testing::AssertionFailure() << "the board changed without a redraw";
-        }
-        if (verdict) {
-            verdict = quietRules(event, changed, kept, running, false);
-        }
-        // While Ctrl is held, only Ctrl+S, Ctrl+Down and Ctrl+R act among the keys.
-        if (verdict && ctrlBefore && event.type == SDL_KEYDOWN && !isKeyDown(event, SDL_SCANCODE_S) &&
-            !isKeyDown(event, SDL_SCANCODE_DOWN) && !isKeyDown(event, SDL_SCANCODE_R) &&
-            (changed || !kept || !running)) {
-            verdict = ::testing::AssertionFailure() << "a plain key acted while Ctrl was held";
-        }
-        if (!verdict) {
-            break;
-        }
-        if (state.result != MODE_RUNNING) {
-            tally->results[state.result]++;
-            playEnd(&state);
-            // The next session opens the collection again; a save may have written it with progress.
-            if (!playStart(kit, fileName, "storm.txt", &state)) {
-                free(fileName);
-                return ::testing::AssertionFailure()
-                       << "the saved collection does not open again\nseed " << seed << "\n"
-                       << trailText(trail);
-            }
-            tally->sessions++;
-            play::render(&state);
-            saved = listText(state.first);
-        } else if (changed && i % DRAW_EVERY == 0) {
-            play::render(&state);
-        }
-    }
-    playEnd(&state);
-    free(fileName);
-    if (!verdict) {
-        verdict << "\nseed " << seed << "\n" << trailText(trail);
-    }
-    return verdict;
+void playRender(play::PlayState *state) {
+    play::render(state);
 }
+
+// While Ctrl is held, only Ctrl+S, Ctrl+Down and Ctrl+R act among the keys.
+const SDL_Scancode PLAY_CTRL_KEYS[] = {SDL_SCANCODE_S, SDL_SCANCODE_DOWN, SDL_SCANCODE_R};
 
 // ---- The editor.
 
@@ -990,7 +871,7 @@ EditView editView(const edit::EditState &state) {
     return view;
 }
 
-bool sameView(const EditView &a, const EditView &b) {
+bool operator==(const EditView &a, const EditView &b) {
     return a.current == b.current && a.cursorX == b.cursorX && a.cursorY == b.cursorY && a.tool == b.tool &&
            a.name == b.name && a.cells == b.cells;
 }
@@ -1003,7 +884,7 @@ bool sameView(const EditView &a, const EditView &b) {
         return ::testing::AssertionFailure() << "current is none while the collection is not empty, or the reverse";
     }
     int32_t count = 0;
-    ::testing::AssertionResult list = listValid(state.first, &count);
+    ::testing::AssertionResult list = kitListValid(state.first, &count);
     if (!list) {
         return list;
     }
@@ -1021,68 +902,90 @@ bool sameView(const EditView &a, const EditView &b) {
     return fileNameValid(state.fileName);
 }
 
-// Opens the collection as editLevel does; a missing file gives an empty collection.
-bool editStart(const Kit &kit, char *fileName, const char *path, edit::EditState *state) {
-    snprintf(fileName, 64, "%s", path);
+// Opens the collection as editLevel does (a missing file gives an empty collection), declining the
+// question about levels too large to load; false when it does not open.
+bool editStart(const Kit &kit, char *fileName, Rng *rng, edit::EditState *state) {
+    snprintf(fileName, 64, "%s", rngPerMille(rng, 250) ? "uj.txt" : "szerk.txt");
     LoadResult loaded = loadLevel(fileName);
-    if (loaded.status == LOAD_CANNOT_OPEN) {
+    Opening opening = edit::openEditor(loaded, false, kit.renderer, kit.atlas, kit.font, fileName, state);
+    if (opening.step == OPEN_ASK) {
         unloadLevel(loaded.first);
-        loaded.first = nullptr;
-    } else if (loaded.status != LOAD_OK) {
-        unloadLevel(loaded.first);
-        return false;
     }
-    state->first = loaded.first;
-    state->current = loaded.first;
-    state->cursorX = 0;
-    state->cursorY = 0;
-    state->tool = 0;
-    state->result = MODE_RUNNING;
-    state->ctrlHeld = false;
-    state->unsaved = false;
-    state->fileName = fileName;
-    state->renderer = kit.renderer;
-    state->atlas = kit.atlas;
-    state->font = kit.font;
-    return true;
+    return opening.step == OPEN_READY;
 }
 
-const char *editStartFile(Rng *rng) {
-    return rngPerMille(rng, 250) ? "uj.txt" : "szerk.txt";
+void editRender(edit::EditState *state) {
+    edit::render(state);
 }
 
-::testing::AssertionResult editStorm(const Kit &kit, uint64_t seed, int32_t events, StormTally *tally,
-                                     int32_t *mostLevels) {
+void editEnd(edit::EditState *state) {
+    unloadLevel(state->first);
+}
+
+// While Ctrl is held, only Ctrl+S and Ctrl+Down act among the keys.
+const SDL_Scancode EDIT_CTRL_KEYS[] = {SDL_SCANCODE_S, SDL_SCANCODE_DOWN};
+
+// ---- One driver for the storms through the play and editor handlers.
+
+struct StormTally {
+    int32_t sessions;
+    int32_t results[3]; // by ModeResult 0 and 1, or MenuChoice 0-2
+    int32_t mostLevels; // the longest collection seen
+};
+
+// What the driver needs of a mode: how to open it (on which file is its own choice), hand it an event,
+// draw it, check it, see what it shows and close it; the events it is given, and the keys that act while
+// Ctrl is held. State has the fields first, result, unsaved and ctrlHeld of both modes' states.
+template <typename State, typename View> struct StormHooks {
+    bool (*start)(const Kit &kit, char *fileName, Rng *rng, State *state);
+    bool (*handle)(const SDL_Event *event, State *state);
+    void (*render)(State *state);
+    ::testing::AssertionResult (*valid)(const State &state);
+    View (*view)(const State &state);
+    void (*end)(State *state);
+    const StormMix *mix;
+    const SDL_Scancode *ctrlKeys;
+    int32_t ctrlKeyCount;
+};
+
+// A storm of events through a mode's handler, one at a time, checking after each what must always hold:
+// the state is valid, a collection not marked unsaved is what was opened or saved, the screen changes only
+// with a redraw, ignored events do nothing, and while Ctrl is held only its own keys act. A session that
+// ends is opened again.
+template <typename State, typename View>
+::testing::AssertionResult modeStorm(const Kit &kit, const StormHooks<State, View> &hooks, uint64_t seed,
+                                     int32_t events, StormTally *tally) {
     Rng rng = {seed};
     Trail trail;
     char *fileName = newFileName("");
-    edit::EditState state;
-    if (!editStart(kit, fileName, editStartFile(&rng), &state)) {
+    State state;
+    if (!hooks.start(kit, fileName, &rng, &state)) {
         free(fileName);
         return ::testing::AssertionFailure() << "the storm's collection does not open";
     }
     tally->sessions++;
-    edit::render(&state);
+    hooks.render(&state);
     std::string saved = listText(state.first);
     ::testing::AssertionResult verdict = ::testing::AssertionSuccess();
     for (int32_t i = 0; i < events; i++) {
-        SDL_Event event = stormEvent(&rng, MIX_EDIT);
+        SDL_Event event = stormEvent(&rng, *hooks.mix);
         trailAdd(&trail, i, event);
         pushReplies(&rng, true);
-        EditView before = editView(state);
+        View before = hooks.view(state);
         bool unsavedBefore = state.unsaved;
         bool ctrlBefore = state.ctrlHeld;
+        // Now and then memory runs out during the event.
         if (rngPerMille(&rng, 30)) {
             levelAllocFailAt(1 + rngBelow(&rng, 3));
         }
-        bool changed = edit::handleEvent(&event, &state);
+        bool changed = hooks.handle(&event, &state);
         levelAllocFailAt(0);
         kitFlushEvents();
-        verdict = editValid(state);
+        verdict = hooks.valid(state);
         if (verdict) {
             verdict = unsavedHonest(unsavedBefore, state.unsaved, state.first, &saved);
         }
-        bool kept = sameView(before, editView(state));
+        bool kept = before == hooks.view(state);
         bool running = state.result == MODE_RUNNING;
         if (verdict && !changed && running && !kept) {
             verdict = ::testing::AssertionFailure() << "the screen changed without a redraw";
@@ -1090,40 +993,52 @@ const char *editStartFile(Rng *rng) {
         if (verdict) {
             verdict = quietRules(event, changed, kept, running, false);
         }
-        // While Ctrl is held, only Ctrl+S and Ctrl+Down act among the keys.
-        if (verdict && ctrlBefore && event.type == SDL_KEYDOWN && !isKeyDown(event, SDL_SCANCODE_S) &&
-            !isKeyDown(event, SDL_SCANCODE_DOWN) && (changed || !kept || !running)) {
+        bool ctrlKey = false;
+        for (int32_t k = 0; k < hooks.ctrlKeyCount; k++) {
+            ctrlKey = ctrlKey || isKeyDown(event, hooks.ctrlKeys[k]);
+        }
+        if (verdict && ctrlBefore && event.type == SDL_KEYDOWN && !ctrlKey && (changed || !kept || !running)) {
             verdict = ::testing::AssertionFailure() << "a plain key acted while Ctrl was held";
         }
         if (!verdict) {
             break;
         }
         int32_t count = 0;
-        listValid(state.first, &count);
-        *mostLevels = count > *mostLevels ? count : *mostLevels;
+        kitListValid(state.first, &count);
+        tally->mostLevels = count > tally->mostLevels ? count : tally->mostLevels;
         if (state.result != MODE_RUNNING) {
             tally->results[state.result]++;
-            unloadLevel(state.first);
-            if (!editStart(kit, fileName, editStartFile(&rng), &state)) {
+            hooks.end(&state);
+            // The next session opens the collection again; a save may have written it with changes.
+            if (!hooks.start(kit, fileName, &rng, &state)) {
                 free(fileName);
                 return ::testing::AssertionFailure()
                        << "the saved collection does not open again\nseed " << seed << "\n"
                        << trailText(trail);
             }
             tally->sessions++;
-            edit::render(&state);
+            hooks.render(&state);
             saved = listText(state.first);
         } else if (changed && i % DRAW_EVERY == 0) {
-            edit::render(&state);
+            hooks.render(&state);
         }
     }
-    unloadLevel(state.first);
+    hooks.end(&state);
     free(fileName);
     if (!verdict) {
         verdict << "\nseed " << seed << "\n" << trailText(trail);
     }
     return verdict;
 }
+
+const StormHooks<play::PlayState, PlayView> PLAY_HOOKS = {
+    playStart, playHandle,     playRender,
+    playValid, playView,       play::closePlay,
+    &MIX_PLAY, PLAY_CTRL_KEYS, (int32_t)SDL_arraysize(PLAY_CTRL_KEYS)};
+const StormHooks<edit::EditState, EditView> EDIT_HOOKS = {
+    editStart, edit::handleEvent, editRender,
+    editValid, editView,          editEnd,
+    &MIX_EDIT, EDIT_CTRL_KEYS,    (int32_t)SDL_arraysize(EDIT_CTRL_KEYS)};
 
 // ---- The entry functions under long scripts.
 
@@ -1168,7 +1083,7 @@ struct Fixture {
         }
         LoadResult loaded = loadLevel(name.c_str());
         int32_t count = 0;
-        ::testing::AssertionResult list = listValid(loaded.first, &count);
+        ::testing::AssertionResult list = kitListValid(loaded.first, &count);
         bool opens = loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE;
         bool ok = opens && list && (!playable || play::checkLevels(loaded.first));
         unloadLevel(loaded.first);
@@ -1271,9 +1186,9 @@ TEST_F(StormTest, MenuKeepsFigureAndCrateInTheRoomApart) {
 TEST_F(StormTest, PlayKeepsTheWorkingCopyAndTheCollectionSound) {
     Workdir dir = enterTempDir();
     kitWriteFile("storm.txt", PLAY_COLLECTION);
-    StormTally tally = {0, {0, 0, 0}};
+    StormTally tally = {0, {0, 0, 0}, 0};
     for (uint64_t seed : {301u, 302u, 303u, 304u}) {
-        EXPECT_TRUE(playStorm(kit, seed, 3000, &tally));
+        EXPECT_TRUE(modeStorm(kit, PLAY_HOOKS, seed, 3000, &tally));
     }
     int32_t files = 0;
     EXPECT_TRUE(savedFilesValid(dir, true, {}, &files));
@@ -1286,17 +1201,16 @@ TEST_F(StormTest, PlayKeepsTheWorkingCopyAndTheCollectionSound) {
 TEST_F(StormTest, EditorKeepsTheCollectionTheCursorAndTheNamesSound) {
     Workdir dir = enterTempDir();
     kitWriteFile("szerk.txt", editCollection());
-    StormTally tally = {0, {0, 0, 0}};
-    int32_t mostLevels = 0;
+    StormTally tally = {0, {0, 0, 0}, 0};
     for (uint64_t seed : {401u, 402u, 403u, 404u}) {
-        EXPECT_TRUE(editStorm(kit, seed, 1500, &tally, &mostLevels));
+        EXPECT_TRUE(modeStorm(kit, EDIT_HOOKS, seed, 1500, &tally));
     }
     int32_t files = 0;
     EXPECT_TRUE(savedFilesValid(dir, false, {}, &files));
     leaveTempDir(dir);
     EXPECT_GT(tally.results[MODE_QUIT], 0);
     EXPECT_GT(tally.results[MODE_MENU], 0);
-    EXPECT_GT(mostLevels, 4) << "the storms never added levels";
+    EXPECT_GT(tally.mostLevels, 4) << "the storms never added levels";
     EXPECT_GT(files, 1) << "no save under a typed name";
 }
 
