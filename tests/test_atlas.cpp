@@ -16,35 +16,39 @@ namespace {
 const char *const ATLAS_PATH = LADORIX_SOURCE_DIR "/assets/tiles.png";
 const char *const GENERATOR_PATH = LADORIX_BINARY_DIR "/make_tiles";
 
-// The shipped atlas, as RGBA bytes in memory order, read once for all tests.
+// A picture as RGBA bytes in memory order.
 struct Atlas {
     int width;
     int height;
     std::vector<uint8_t> rgba;
 };
 
+// A picture file decoded into RGBA bytes in memory order; empty when it cannot be read.
+Atlas decodedPicture(const std::string &path) {
+    Atlas picture = {0, 0, {}};
+    SDL_Surface *file = IMG_Load(path.c_str());
+    if (file == nullptr) {
+        return picture;
+    }
+    SDL_Surface *surface = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(file);
+    if (surface == nullptr) {
+        return picture;
+    }
+    picture.width = surface->w;
+    picture.height = surface->h;
+    picture.rgba.resize((size_t)surface->w * surface->h * 4);
+    for (int y = 0; y < surface->h; y++) {
+        memcpy(&picture.rgba[(size_t)y * surface->w * 4], (uint8_t *)surface->pixels + (size_t)y * surface->pitch,
+               (size_t)surface->w * 4);
+    }
+    SDL_FreeSurface(surface);
+    return picture;
+}
+
+// The shipped atlas, read once for all tests.
 const Atlas &shippedAtlas() {
-    static Atlas atlas = [] {
-        Atlas loaded = {0, 0, {}};
-        SDL_Surface *file = IMG_Load(ATLAS_PATH);
-        if (file == nullptr) {
-            return loaded;
-        }
-        SDL_Surface *surface = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(file);
-        if (surface == nullptr) {
-            return loaded;
-        }
-        loaded.width = surface->w;
-        loaded.height = surface->h;
-        loaded.rgba.resize((size_t)surface->w * surface->h * 4);
-        for (int y = 0; y < surface->h; y++) {
-            memcpy(&loaded.rgba[(size_t)y * surface->w * 4], (uint8_t *)surface->pixels + (size_t)y * surface->pitch,
-                   (size_t)surface->w * 4);
-        }
-        SDL_FreeSurface(surface);
-        return loaded;
-    }();
+    static Atlas atlas = decodedPicture(ATLAS_PATH);
     return atlas;
 }
 
@@ -146,16 +150,29 @@ double colourDistance(Pixel p, Pixel q) {
                 (double)(p.b - q.b) * (p.b - q.b));
 }
 
-TEST(AtlasGenerator, RedrawsTheShippedAtlasByteForByte) {
+TEST(AtlasGenerator, RedrawsTheShippedAtlasPixelForPixel) {
+    // The pixels, not the file's bytes: those depend on the compressor's version.
     ScratchDir scratch;
     ASSERT_FALSE(scratch.path.empty());
     std::string output = scratch.path + "/tiles.png";
     ASSERT_EQ(runProgram({GENERATOR_PATH, output}), 0) << GENERATOR_PATH;
-    std::string drawn = kitReadFile(output);
-    std::string shipped = kitReadFile(ATLAS_PATH);
-    ASSERT_FALSE(shipped.empty());
-    EXPECT_TRUE(drawn == shipped) << "assets/tiles.png is not what tools/make_tiles draws; re-run it (" << drawn.size()
-                                  << " bytes drawn, " << shipped.size() << " shipped)";
+    Atlas drawn = decodedPicture(output);
+    Atlas shipped = decodedPicture(ATLAS_PATH);
+    ASSERT_FALSE(shipped.rgba.empty()) << "cannot read " << ATLAS_PATH << ": " << IMG_GetError();
+    ASSERT_FALSE(drawn.rgba.empty()) << "cannot read " << output << ": " << IMG_GetError();
+    ASSERT_EQ(drawn.width, shipped.width) << "assets/tiles.png is not what tools/make_tiles draws; re-run it";
+    ASSERT_EQ(drawn.height, shipped.height) << "assets/tiles.png is not what tools/make_tiles draws; re-run it";
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < drawn.rgba.size(); i += 4) {
+        if (memcmp(&drawn.rgba[i], &shipped.rgba[i], 4) != 0) {
+            first = differing == 0 ? i / 4 : first;
+            differing++;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "assets/tiles.png is not what tools/make_tiles draws; re-run it (the first of the "
+                             << differing << " differing pixels is at (" << first % drawn.width << ", "
+                             << first / drawn.width << "))";
 }
 
 TEST(AtlasGenerator, RefusesWrongArgumentsAndUnwritablePaths) {
