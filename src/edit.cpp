@@ -281,37 +281,18 @@ void setTileState(Level *level, int32_t column, int32_t row, TileState value) {
 
 bool moveSelection(Direction direction, EditState *state) {
     const Level *level = state->current;
-    if (level == nullptr) {
+    GridPoint step;
+    if (level == nullptr || !directionStep(direction, &step)) {
         return false;
     }
-    switch (direction) {
-    case DIR_LEFT:
-        if (state->cursorX > 0) {
-            state->cursorX--;
-            return true;
-        }
-        return false;
-    case DIR_UP:
-        if (state->cursorY > 0) {
-            state->cursorY--;
-            return true;
-        }
-        return false;
-    case DIR_RIGHT:
-        if (state->cursorX < level->width - 1) {
-            state->cursorX++;
-            return true;
-        }
-        return false;
-    case DIR_DOWN:
-        if (state->cursorY < level->height - 1) {
-            state->cursorY++;
-            return true;
-        }
-        return false;
-    default:
+    int32_t x = state->cursorX + step.column;
+    int32_t y = state->cursorY + step.row;
+    if (x < 0 || y < 0 || x >= level->width || y >= level->height) {
         return false;
     }
+    state->cursorX = x;
+    state->cursorY = y;
+    return true;
 }
 
 void modifyTile(EditState *state) {
