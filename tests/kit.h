@@ -1,5 +1,6 @@
-// Headless test kit: the real window and software renderer under SDL's dummy video driver, a test atlas
-// whose sprites can be told apart in a frame read back even when stacked, and helpers that script events.
+// Headless test kit, the one place for what several test files need: the real window and software renderer
+// under SDL's dummy video driver, the test atlas (kit_atlas.h), frames read back and told apart by screen,
+// events as values and as scripts, test levels, the list check and play's working copy as rows.
 #pragma once
 
 #include <SDL.h>
