@@ -531,7 +531,8 @@ int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
         opening = edit::openEditor(loaded, true, renderer, atlas, font, fileName, &state);
         shown = showOpening(renderer, atlas, font, opening, loaded.first);
     }
-    if (shown != MODE_RUNNING) {
+    // The screen runs only on a state that opened: any other step has been shown, asked or refused.
+    if (opening.step != OPEN_READY) {
         return shown;
     }
 

@@ -139,6 +139,8 @@ bool reserve(Pending *pending, size_t more) {
     if (pending->size > 0) {
         memcpy(data, pending->data, pending->size);
     }
+    // Growing is rare; a zeroed tail keeps every byte that is read defined, which the static check proves.
+    memset(data + pending->size, 0, capacity - pending->size);
     free(pending->data);
     pending->data = data;
     pending->capacity = capacity;

@@ -443,17 +443,18 @@ Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_T
         return {OPEN_ASK, input::loadStatusText(loaded.status)};
     }
     memset(state, 0, sizeof(*state));
-    const char *refusal = nullptr;
+    const char *refusal = input::MESSAGE_NO_MEMORY;
+    bool ready = false;
     if (loaded.status != LOAD_OK && loaded.status != LOAD_TOO_LARGE) {
         refusal = input::loadStatusText(loaded.status);
     } else if (loaded.first == nullptr) {
         refusal = MESSAGE_NO_LEVELS;
     } else if (!checkLevels(loaded.first)) {
         refusal = MESSAGE_FAULTY_LEVELS;
-    } else if (!beginPlay(state, loaded.first, loaded.first, renderer, atlas, font, fileName)) {
-        refusal = input::MESSAGE_NO_MEMORY;
+    } else {
+        ready = beginPlay(state, loaded.first, loaded.first, renderer, atlas, font, fileName);
     }
-    if (refusal != nullptr) {
+    if (!ready) {
         unloadLevel(loaded.first);
         memset(state, 0, sizeof(*state));
         return {OPEN_REFUSED, refusal};
@@ -478,7 +479,8 @@ int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
         opening = play::openPlay(loaded, true, renderer, atlas, font, fileName, &state);
         shown = showOpening(renderer, atlas, font, opening, loaded.first);
     }
-    if (shown != MODE_RUNNING) {
+    // The screen runs only on a state that opened: any other step has been shown, asked or refused.
+    if (opening.step != OPEN_READY) {
         return shown;
     }
 
