@@ -62,7 +62,6 @@ long g_allocFailCountdown = 0;
 // The reader's working record for the level being collected.
 struct ParseBuffer {
     char line[LINE_KEEP_BYTES + 1]; // the first bytes of a line that came in several reads, zero-terminated
-    int32_t lineLength;             // its full length without trailing CR/LF
     char pendingName[NAME_MAX_BYTES + 1];
     TileState cells[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT]; // row stride LEVEL_MAX_WIDTH
     int32_t rowCount;
@@ -634,7 +633,6 @@ LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool starte
 // Ends a line that came in pieces: the parser sees its first bytes and its full length.
 LoadStatus finishLongLine(Reader *reader) {
     reader->buffer.line[reader->held] = '\0';
-    reader->buffer.lineLength = reader->content;
     reader->inLine = false;
     return endLine(reader, reader->buffer.line, reader->content, true);
 }

@@ -214,21 +214,15 @@ class NoiseScreen : public TilesScreen {
         }
         TilesScreen::TearDown();
     }
-    SDL_Texture *atlas = nullptr;
-    SDL_Texture *reference = nullptr;
-    SDL_Texture *dirt = nullptr;
-};
-
-TEST_F(NoiseScreen, OpaqueSpritesLookExactlyAsBlended) {
-    make(7, 99);
-    Frame frames[2];
-    for (int pass = 0; pass < 2; pass++) {
+    // Every cell of the grid over the noise, with sprite i % TILE_COUNT (or, withUnknown, every sprite and
+    // two unknown ids in turn), drawn by renderTile from the atlas or, plainly, copied from the reference.
+    Frame spriteGrid(bool byRenderTile, bool withUnknown) {
         SDL_RenderClear(kit.renderer);
         SDL_RenderCopy(kit.renderer, dirt, nullptr, nullptr);
         for (int i = 0; i < GRID_COLUMNS * GRID_ROWS; i++) {
-            Tile tile = i % (TILE_COUNT + 2) - 1; // every sprite and two unknown ids
+            Tile tile = withUnknown ? i % (TILE_COUNT + 2) - 1 : i % TILE_COUNT;
             int column = i % GRID_COLUMNS, row = i / GRID_COLUMNS;
-            if (pass == 0) {
+            if (byRenderTile) {
                 renderTile(kit.renderer, atlas, tile, column, row);
             } else {
                 SDL_Rect source = toSourceRect(tile);
@@ -236,9 +230,17 @@ TEST_F(NoiseScreen, OpaqueSpritesLookExactlyAsBlended) {
                 SDL_RenderCopy(kit.renderer, reference, &source, &destination);
             }
         }
-        frames[pass] = kitReadFrame(kit.renderer);
+        return kitReadFrame(kit.renderer);
     }
-    EXPECT_TRUE(frames[0] == frames[1]) << "sprites drawn by renderTile differ from blended copies";
+    SDL_Texture *atlas = nullptr;
+    SDL_Texture *reference = nullptr;
+    SDL_Texture *dirt = nullptr;
+};
+
+TEST_F(NoiseScreen, OpaqueSpritesLookExactlyAsBlended) {
+    make(7, 99);
+    Frame drawn = spriteGrid(true, true);
+    EXPECT_TRUE(drawn == spriteGrid(false, true)) << "sprites drawn by renderTile differ from blended copies";
     // The comparison means something only if the opaque sprites were recognised as such.
     for (Tile tile = 0; tile < TILE_COUNT; tile++) {
         EXPECT_EQ(tileIsOpaque(kit.renderer, atlas, tile), tile % 2 == 0) << "sprite " << tile;
@@ -299,23 +301,8 @@ TEST_F(NoiseScreen, ModulatedOrOtherwiseBlendedAtlasLooksAsItself) {
             SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(texture, c.alpha);
         }
-        Frame frames[2];
-        for (int pass = 0; pass < 2; pass++) {
-            SDL_RenderCopy(kit.renderer, dirt, nullptr, nullptr);
-            for (int i = 0; i < GRID_COLUMNS * GRID_ROWS; i++) {
-                Tile tile = i % TILE_COUNT;
-                int column = i % GRID_COLUMNS, row = i / GRID_COLUMNS;
-                if (pass == 0) {
-                    renderTile(kit.renderer, atlas, tile, column, row);
-                } else {
-                    SDL_Rect source = toSourceRect(tile);
-                    SDL_Rect destination = {column * 64, row * 64, 64, 64};
-                    SDL_RenderCopy(kit.renderer, reference, &source, &destination);
-                }
-            }
-            frames[pass] = kitReadFrame(kit.renderer);
-        }
-        EXPECT_TRUE(frames[0] == frames[1]) << c.what;
+        Frame drawn = spriteGrid(true, false);
+        EXPECT_TRUE(drawn == spriteGrid(false, false)) << c.what;
     }
 }
 
