@@ -3,7 +3,8 @@
 
 Within one benchmark program, a benchmark whose name holds "Floor" is a floor. Every other benchmark is
 compared with the floor named in its label ("floor=BM_SomeFloor"), or else with the last floor that the
-program registered before it. Medians of the repetitions are used when present."""
+program registered before it. Medians of the repetitions are used when present; a "positions" counter
+(the solver's searches) is shown after the name."""
 import json
 import os
 import platform
@@ -58,6 +59,9 @@ def main(paths):
                 floor = next((f for f in floors if f == wanted or f.split("/")[0] == wanted), None)
             floor = floor or last_floor
             t = to_us(b)
+            # The solver's benchmarks count the positions its searches expanded.
+            if "positions" in b:
+                name = f"{name} ({int(b['positions'])} positions)"
             if floor:
                 ft = to_us(floors[floor])
                 print(f"| {program}: {name} | {t:.1f} | {floor} | {ft:.1f} | {t / ft:.2f} |")

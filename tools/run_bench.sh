@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a release build, runs every one of them and prints one table: each figure
-# beside its floor and the ratio. Usage: tools/run_bench.sh [extra benchmark options...]
+# beside its floor and the ratio; then the solver's table, level by level.
+# Usage: tools/run_bench.sh [extra benchmark options...]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,3 +22,12 @@ for program in "$build"/bench/bench_*; do
         --benchmark_report_aggregates_only=true "$@" >&2)
 done
 python3 "$root/tools/bench_table.py" "$out"/*.json
+
+# The solver on every shipped level, one run each: its fewest pushes and moves, the positions of its push
+# and move searches, and the time.
+echo
+echo "| collection | # | level | crates | pushes | moves | push positions | move positions | time (ms) |"
+echo "|---|---:|---|---:|---:|---:|---:|---:|---:|"
+for collection in "$root"/levels/*.txt; do
+    "$build/solve" --table "$collection"
+done

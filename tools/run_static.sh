@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Static checks over src/: clang-tidy with the repository's .clang-tidy, and cppcheck.
+# Static checks over src/ and the level tools (tools/solver, generator, solve, generate): clang-tidy with
+# the repository's .clang-tidy, and cppcheck.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -7,10 +8,11 @@ build="$root/build-static"
 cmake -S "$root" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF >/dev/null
 
 echo "== clang-tidy"
-clang-tidy -p "$build" --quiet "$root"/src/*.cpp
+level_tools=("$root"/tools/solver.cpp "$root"/tools/generator.cpp "$root"/tools/solve.cpp "$root"/tools/generate.cpp)
+clang-tidy -p "$build" --quiet "$root"/src/*.cpp "${level_tools[@]}"
 
 echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability \
-    --inline-suppr --std=c++17 --language=c++ -I "$root/src" \
-    --suppress=missingIncludeSystem "$root"/src/*.cpp
+    --inline-suppr --std=c++17 --language=c++ -I "$root/src" -I "$root/tools" \
+    --suppress=missingIncludeSystem "$root"/src/*.cpp "${level_tools[@]}"
 echo "static checks: 2 passed, 0 failed"

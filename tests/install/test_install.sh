@@ -22,6 +22,10 @@ prefix="$work/prefix"
 [ -x "$prefix/libexec/ladorix/ladorix" ] || fail "no program"
 [ -f "$prefix/share/ladorix/tiles.png" ] || fail "no atlas"
 [ -f "$prefix/share/ladorix/font.ttf" ] || fail "no font"
+# The four collections: the first lessons, then the generated beginner, advanced and master ones.
+for collection in palyak.txt kezdo.txt halado.txt mester.txt; do
+    cmp -s "$prefix/share/ladorix/levels/$collection" "$source/levels/$collection" || fail "collection $collection not installed"
+done
 desktop="$prefix/share/applications/ladorix.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
 grep -qx "Exec=$prefix/bin/ladorix" "$desktop" || fail "desktop entry does not start the launcher"

@@ -92,6 +92,10 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "
     sort >"$work/layout"
 expected_layout | sort >"$work/expected"
 diff -u "$work/expected" "$work/layout" || fail "the package's files differ from the expected layout (- expected, + built)"
+# The four collections by name: the first lessons and the generated beginner, advanced and master ones.
+for collection in palyak kezdo halado mester; do
+    grep -qx "/usr/share/games/ladorix/levels/$collection.txt" "$work/layout" || fail "the package lacks $collection.txt"
+done
 pass "the package holds exactly the expected files ($(wc -l <"$work/layout"))"
 
 # Installed as a player would, dependencies and all.

@@ -1,0 +1,339 @@
+// The level solver (tools/solver.*): fewest pushes and fewest moves among them on levels made by hand for
+// these tests, unsolvable levels, the pruning, the limits, and a check against a plain search that walks
+// one step at a time.
+#include "kit.h"
+
+#include "generator.h"
+#include "solver.h"
+
+#include <string.h>
+
+#include <map>
+#include <queue>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The plain search: every single step of the figure is an edge, (pushes, moves) compared in that order,
+// the whole position (sorted crates and the figure's cell) a node. Slow, but with nothing to get wrong.
+// Gives {-1, -1} without a solution, {-2, -2} past the limit of positions.
+std::pair<int, int> plainSolve(const std::vector<std::string> &rows, size_t limit = 2000000) {
+    Level *level = kitMakeLevel("", rows);
+    solver::Board board;
+    bool ok = solver::makeBoard(level, &board);
+    freeLevel(level);
+    if (!ok) {
+        return {-1, -1};
+    }
+    typedef std::vector<int16_t> Position; // sorted crates, then the figure
+    std::vector<int16_t> start(board.crates.begin(), board.crates.end());
+    std::sort(start.begin(), start.end());
+    start.push_back(board.player);
+    std::map<Position, std::pair<int, int>> best;
+    typedef std::tuple<int, int, Position> Entry;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    best[start] = {0, 0};
+    open.push({0, 0, start});
+    const size_t count = board.crates.size();
+    while (!open.empty()) {
+        auto [pushes, moves, position] = open.top();
+        open.pop();
+        if (best[position] != std::make_pair(pushes, moves)) {
+            continue;
+        }
+        bool solved = true;
+        for (int16_t target : board.targets) {
+            solved = solved && std::binary_search(position.begin(), position.begin() + count, target);
+        }
+        if (solved) {
+            return {pushes, moves};
+        }
+        if (best.size() > limit) {
+            return {-2, -2};
+        }
+        for (int d = 0; d < 4; ++d) {
+            int next = board.next[position[count]][d];
+            if (next < 0) {
+                continue;
+            }
+            Position after = position;
+            after[count] = (int16_t)next;
+            int pushed = 0;
+            auto crate = std::lower_bound(after.begin(), after.begin() + count, next);
+            if (crate != after.begin() + count && *crate == next) {
+                int beyond = board.next[next][d];
+                if (beyond < 0 || std::binary_search(after.begin(), after.begin() + count, beyond)) {
+                    continue;
+                }
+                *crate = (int16_t)beyond;
+                std::sort(after.begin(), after.begin() + count);
+                pushed = 1;
+            }
+            std::pair<int, int> cost = {pushes + pushed, moves + 1};
+            auto seen = best.find(after);
+            if (seen == best.end() || cost < seen->second) {
+                best[after] = cost;
+                open.push({cost.first, cost.second, after});
+            }
+        }
+    }
+    return {-1, -1};
+}
+
+solver::Result solveRows(const std::vector<std::string> &rows, const solver::Limits &limits = solver::Limits(),
+                         const solver::Pruning &pruning = solver::Pruning()) {
+    Level *level = kitMakeLevel("", rows);
+    solver::Result result = solver::solve(level, limits, pruning);
+    freeLevel(level);
+    return result;
+}
+
+// The solution replayed by the solver's board rules: legal, solving, with the reported counts.
+::testing::AssertionResult replaysTo(const std::vector<std::string> &rows, const solver::Result &result) {
+    Level *level = kitMakeLevel("", rows);
+    solver::Board board;
+    bool ok = solver::makeBoard(level, &board);
+    freeLevel(level);
+    if (!ok) {
+        return ::testing::AssertionFailure() << "no board";
+    }
+    solver::Replay replayed = solver::replay(board, result.solution);
+    if (!replayed.valid || !replayed.solved) {
+        return ::testing::AssertionFailure() << "the solution " << result.solution << " does not solve the level";
+    }
+    if (replayed.pushes != result.pushes || replayed.moves != result.moves) {
+        return ::testing::AssertionFailure() << "replayed " << replayed.pushes << "/" << replayed.moves << ", reported "
+                                             << result.pushes << "/" << result.moves;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- Known levels ----
+
+TEST(Solver, SmallLevelsWithKnownFigures) {
+    // Each made by hand for this test; the figures counted by hand (and by the plain search below).
+    struct Case {
+        const char *what;
+        std::vector<std::string> rows;
+        int pushes;
+        int moves;
+        const char *solution; // when only one solution has these figures; otherwise empty
+    } cases[] = {
+        {"one push", {"#####", "#@$.#", "#####"}, 1, 1, "R"},
+        {"walk then two pushes", {"#######", "#@ $ .#", "#######"}, 2, 3, "rRR"},
+        {"solved at the start", {"####", "#@*#", "####"}, 0, 0, ""},
+        {"around the corner", {"#####", "#@  #", "# $ #", "# . #", "#####"}, 1, 2, "rD"},
+        {"down twice, then right twice", {"######", "# @  #", "# $  #", "#    #", "#   .#", "######"}, 4, 6, "DDldRR"},
+        {"the figure starts on a target", {"######", "#+$  #", "#  $.#", "######"}, 2, 5, "drRuL"},
+        {"two crates, either first", {"#######", "#.$@$.#", "#######"}, 2, 3, ""},
+        {"up, then round and left", {"#######", "#.    #", "# ##$ #", "#   @ #", "#######"}, 4, 6, "UruLLL"},
+        {"more crates than targets", {"#######", "#@$ $.#", "#     #", "#######"}, 1, 5, "drruR"},
+    };
+    for (const Case &c : cases) {
+        solver::Result result = solveRows(c.rows);
+        ASSERT_EQ(result.outcome, solver::SOLVED) << c.what;
+        EXPECT_EQ(result.moveOutcome, solver::SOLVED) << c.what;
+        EXPECT_EQ(result.pushes, c.pushes) << c.what;
+        EXPECT_EQ(result.moves, c.moves) << c.what << ": " << result.solution;
+        if (c.solution[0] != '\0' || c.pushes == 0) {
+            EXPECT_EQ(result.solution, c.solution) << c.what;
+        }
+        EXPECT_TRUE(replaysTo(c.rows, result)) << c.what;
+        EXPECT_EQ(plainSolve(c.rows), std::make_pair(c.pushes, c.moves)) << c.what;
+    }
+}
+
+// ---- Levels without a solution ----
+
+TEST(Solver, UnsolvableLevelsAreRecognisedWithinTheLimit) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"two crates in a corridor, one behind the other", {"########", "#@$$ ..#", "########"}},
+        {"a crate against a wall without a target", {"#####", "#@  #", "#  $#", "#.  #", "#####"}},
+        {"a crate on its target stops the other", {"#####", "#@*.#", "#  $#", "#####"}},
+        {"the figure shut in", {"#######", "#@#$ .#", "#######"}},
+        // Found by a seeded search over random rooms: every push leads nowhere, which takes a search to see.
+        {"three crates in a room",
+         {"########", "#      #", "# @$$$ #", "#  .   #", "# # #  #", "##.  #.#", "########"}},
+        {"two crates in a room", {"########", "#      #", "## $   #", "# $# #.#", "#  # $ #", "##. @.##", "########"}},
+    };
+    solver::Limits limits;
+    limits.states = 100000;
+    for (const Case &c : cases) {
+        solver::Result result = solveRows(c.rows, limits);
+        EXPECT_EQ(result.outcome, solver::UNSOLVABLE) << c.what;
+        EXPECT_EQ(result.pushes, -1) << c.what;
+        EXPECT_TRUE(result.solution.empty()) << c.what;
+        EXPECT_LT(result.pushStates, 1000u) << c.what;
+        EXPECT_EQ(plainSolve(c.rows).first, -1) << c.what;
+    }
+}
+
+TEST(Solver, WhatIsNoPuzzleIsSaidSo) {
+    EXPECT_EQ(solveRows({"#####", "# $.#", "#####"}).outcome, solver::NOT_A_PUZZLE);          // no figure
+    EXPECT_EQ(solveRows({"#####", "#@$@#", "#.  #", "#####"}).outcome, solver::NOT_A_PUZZLE); // two figures
+    EXPECT_EQ(solveRows({"######", "#@$..#", "######"}).outcome, solver::NOT_A_PUZZLE);       // two targets, one crate
+    EXPECT_EQ(solver::solve(nullptr).outcome, solver::NOT_A_PUZZLE);
+}
+
+// ---- The limits ----
+
+// The shipped level with the largest search, as the record says: a search of many seconds. *positions
+// gets the positions its push search expands in full.
+Level *largestLevel(LoadResult *loaded, uint64_t *positions) {
+    gen::Record record;
+    std::string error;
+    EXPECT_TRUE(gen::readRecord(LADORIX_SOURCE_DIR "/tools/collections.txt", &record, &error)) << error;
+    std::string file;
+    size_t index = 0;
+    uint64_t most = 0;
+    for (const gen::Collection &collection : record.collections) {
+        for (size_t i = 0; i < collection.levels.size(); ++i) {
+            if (collection.levels[i].positions > most) {
+                most = collection.levels[i].positions;
+                file = collection.file;
+                index = i;
+            }
+        }
+    }
+    EXPECT_GT(most, 100000u);
+    *positions = most;
+    *loaded = loadLevel((std::string(LADORIX_SOURCE_DIR) + "/levels/" + file).c_str());
+    Level *level = loaded->first;
+    for (size_t i = 0; i < index && level != nullptr; ++i) {
+        level = level->next;
+    }
+    return level;
+}
+
+TEST(Solver, LimitsStopTheSearchAndSaySo) {
+    LoadResult loaded;
+    uint64_t positions = 0;
+    Level *level = largestLevel(&loaded, &positions);
+    ASSERT_NE(level, nullptr);
+    struct Case {
+        const char *what;
+        solver::Limits limits;
+        solver::Outcome outcome;
+    } cases[] = {
+        {"positions", {1000, 0, 1ull << 30}, solver::STATE_LIMIT},
+        {"time", {1ull << 40, 150, 1ull << 30}, solver::TIME_LIMIT},
+        {"memory", {1ull << 40, 0, 1ull << 20}, solver::MEMORY_LIMIT},
+    };
+    for (const Case &c : cases) {
+        solver::Result result = solver::solve(level, c.limits);
+        EXPECT_EQ(result.outcome, c.outcome) << c.what;
+        EXPECT_EQ(result.pushes, -1) << c.what;
+        EXPECT_TRUE(result.solution.empty()) << c.what;
+        EXPECT_LT(result.pushStates, positions / 2) << c.what << ": it ran on";
+        if (c.outcome == solver::MEMORY_LIMIT) {
+            EXPECT_LT(result.peakBytes, 2ull << 20) << c.what;
+        }
+        if (c.outcome == solver::STATE_LIMIT) {
+            EXPECT_LE(result.pushStates, 1000u) << c.what;
+        }
+    }
+    unloadLevel(loaded.first);
+}
+
+// ---- The pruning ----
+
+TEST(Solver, DeadSquaresAreNeededToSeeALostCrate) {
+    // The crate on the left wall can slide along it, but no target is there: lost from the start. The
+    // other two crates can go anywhere, which a search without the dead squares tries one by one.
+    const std::vector<std::string> rows = {"##########", "#      ..#", "#        #", "#$ $  .  #",
+                                           "#        #", "#   $ @  #", "#        #", "##########"};
+    solver::Limits limits;
+    limits.states = 2000;
+    solver::Result pruned = solveRows(rows, limits);
+    EXPECT_EQ(pruned.outcome, solver::UNSOLVABLE);
+    EXPECT_EQ(pruned.pushStates, 0u);
+    solver::Pruning without;
+    without.deadSquares = false;
+    solver::Result searched = solveRows(rows, limits, without);
+    EXPECT_EQ(searched.outcome, solver::STATE_LIMIT);
+    EXPECT_GT(searched.pushStates, 500u);
+    // With a larger limit the search without them sees it too, after thousands of positions.
+    limits.states = 1000000;
+    searched = solveRows(rows, limits, without);
+    EXPECT_EQ(searched.outcome, solver::UNSOLVABLE);
+    EXPECT_GT(searched.pushStates, 2000u);
+}
+
+TEST(Solver, FrozenCratesAreNeededToSeeAStuckPair) {
+    // The two crates side by side against the top wall hold each other: neither can ever move, though
+    // the top row leads to two targets, so neither stands on a dead square.
+    const std::vector<std::string> rows = {"###########", "#  $$   ..#", "#         #", "#  $  $ . #",
+                                           "#         #", "#   $ @ ..#", "#         #", "###########"};
+    solver::Limits limits;
+    limits.states = 2000;
+    solver::Result pruned = solveRows(rows, limits);
+    EXPECT_EQ(pruned.outcome, solver::UNSOLVABLE);
+    EXPECT_EQ(pruned.pushStates, 0u);
+    solver::Pruning without;
+    without.frozenCrates = false;
+    solver::Result searched = solveRows(rows, limits, without);
+    EXPECT_EQ(searched.outcome, solver::STATE_LIMIT);
+    EXPECT_GT(searched.pushStates, 500u);
+    limits.states = 1000000;
+    searched = solveRows(rows, limits, without);
+    EXPECT_EQ(searched.outcome, solver::UNSOLVABLE);
+    EXPECT_GT(searched.pushStates, 2000u);
+}
+
+TEST(Solver, PruningKeepsTheFigures) {
+    // With or without the pruning, the same fewest pushes and moves; the pruning only saves positions.
+    const std::vector<std::vector<std::string>> levels = {
+        {"#######", "#.    #", "# ##$ #", "#   @ #", "#######"},
+        {"########", "#      #", "# $  $ #", "#  ##  #", "# .  . #", "#   @  #", "########"},
+        {"  #####", "###   #", "#@$ # #", "# $   #", "#.. ###", "#####  "},
+    };
+    for (const auto &rows : levels) {
+        solver::Result pruned = solveRows(rows);
+        solver::Pruning none;
+        none.deadSquares = false;
+        none.frozenCrates = false;
+        solver::Result plain = solveRows(rows, solver::Limits(), none);
+        ASSERT_EQ(pruned.outcome, solver::SOLVED);
+        ASSERT_EQ(plain.outcome, solver::SOLVED);
+        EXPECT_EQ(pruned.pushes, plain.pushes);
+        EXPECT_EQ(pruned.moves, plain.moves);
+        EXPECT_LE(pruned.pushStates, plain.pushStates);
+        EXPECT_TRUE(replaysTo(rows, plain));
+    }
+}
+
+TEST(Solver, AgreesWithThePlainSearch) {
+    // Rooms of the generator with two to four crates, from fixed seeds, their starts as it picks them.
+    gen::Settings settings;
+    ASSERT_TRUE(gen::settingsParse(&settings, "width=6-9 height=5-8 crates=2-4 pulls=20000 pushes=0-100"));
+    int compared = 0;
+    for (uint64_t attempt = 0; attempt < 120 && compared < 25; ++attempt) {
+        gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("plain", attempt));
+        if (!candidate.made) {
+            continue;
+        }
+        std::pair<int, int> plain = plainSolve(candidate.rows, 60000);
+        if (plain.first == -2) {
+            continue;
+        }
+        solver::Result result = solveRows(candidate.rows);
+        std::string rows;
+        for (const std::string &row : candidate.rows) {
+            rows += row + "\n";
+        }
+        ASSERT_EQ(result.outcome, solver::SOLVED) << rows;
+        EXPECT_EQ(result.pushes, candidate.depth) << rows;
+        EXPECT_EQ(std::make_pair(result.pushes, result.moves), plain) << rows << result.solution;
+        EXPECT_TRUE(replaysTo(candidate.rows, result)) << rows;
+        ++compared;
+    }
+    EXPECT_GE(compared, 20);
+}
+
+} // namespace

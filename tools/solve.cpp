@@ -1,0 +1,120 @@
+// Solves the levels of a collection: the fewest pushes and, among those, the fewest moves.
+//   solve [--states N] [--time SECONDS] [--memory MIB] [--no-dead-squares] [--no-frozen] [--table]
+//         FILE [LEVEL...]
+// LEVEL numbers count from 1; without them every level is solved. For each level it prints its number,
+// name, the outcome with the figures and the search's size, and on the next line the solution in the
+// usual letters (lurd walks, LURD pushes). With --table it prints one Markdown row per level instead.
+// Exit code: 0 when every level was solved, 1 when some level has no solution, 2 when a limit stopped a
+// search, 3 for a wrong command or a file that does not load.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "file.h"
+#include "solver.h"
+
+namespace {
+
+int usage() {
+    fprintf(stderr, "usage: solve [--states N] [--time SECONDS] [--memory MIB] [--no-dead-squares] [--no-frozen]"
+                    " [--table] FILE [LEVEL...]\n");
+    return 3;
+}
+
+bool number(const char *text, unsigned long long *value) {
+    char *end = nullptr;
+    *value = strtoull(text, &end, 10);
+    return end != text && *end == '\0' && text[0] != '-';
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    solver::Limits limits;
+    solver::Pruning pruning;
+    bool table = false;
+    const char *path = nullptr;
+    std::vector<unsigned long long> wanted;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        unsigned long long value = 0;
+        if ((arg == "--states" || arg == "--time" || arg == "--memory") && i + 1 < argc) {
+            if (!number(argv[++i], &value)) {
+                return usage();
+            }
+            if (arg == "--states") {
+                limits.states = value;
+            } else if (arg == "--time") {
+                limits.milliseconds = value * 1000;
+            } else {
+                limits.bytes = value << 20;
+            }
+        } else if (arg == "--no-dead-squares") {
+            pruning.deadSquares = false;
+        } else if (arg == "--no-frozen") {
+            pruning.frozenCrates = false;
+        } else if (arg == "--table") {
+            table = true;
+        } else if (path == nullptr && arg.size() > 0 && arg[0] != '-') {
+            path = argv[i];
+        } else if (path != nullptr && number(argv[i], &value) && value > 0) {
+            wanted.push_back(value);
+        } else {
+            return usage();
+        }
+    }
+    if (path == nullptr) {
+        return usage();
+    }
+    LoadResult loaded = loadLevel(path);
+    if (loaded.status != LOAD_OK && loaded.status != LOAD_TOO_LARGE) {
+        fprintf(stderr, "solve: %s does not load (status %d)\n", path, (int)loaded.status);
+        return 3;
+    }
+    const char *file = strrchr(path, '/') != nullptr ? strrchr(path, '/') + 1 : path;
+    int code = 0;
+    unsigned long long number = 0;
+    for (const Level *level = loaded.first; level != nullptr; level = level->next) {
+        ++number;
+        bool chosen = wanted.empty();
+        for (unsigned long long w : wanted) {
+            chosen = chosen || w == number;
+        }
+        if (!chosen) {
+            continue;
+        }
+        solver::Board board;
+        bool puzzle = solver::makeBoard(level, &board);
+        solver::Result result = solver::solve(level, limits, pruning);
+        if (table) {
+            printf("| %s | %llu | %s | %d | %d | %d | %llu | %llu | %.1f |\n", file, number, level->name,
+                   puzzle ? (int)board.crates.size() : 0, result.pushes, result.moves,
+                   (unsigned long long)result.pushStates, (unsigned long long)result.moveStates,
+                   result.seconds * 1000.0);
+        } else {
+            printf("%llu %s: %s", number, level->name, solver::outcomeText(result.outcome));
+            if (result.outcome == solver::SOLVED) {
+                printf(", %d pushes, %d moves%s", result.pushes, result.moves,
+                       result.moveOutcome == solver::SOLVED ? "" : " (not the fewest: the move search stopped)");
+            }
+            printf(", %llu + %llu positions, %.3f s, %.1f MiB\n", (unsigned long long)result.pushStates,
+                   (unsigned long long)result.moveStates, result.seconds, (double)result.peakBytes / (1 << 20));
+            if (result.outcome == solver::SOLVED) {
+                printf("%s\n", result.solution.c_str());
+            }
+        }
+        fflush(stdout);
+        int levelCode = 0;
+        if (result.outcome == solver::UNSOLVABLE || result.outcome == solver::NOT_A_PUZZLE) {
+            levelCode = 1;
+        } else if (result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED) {
+            levelCode = 2;
+        }
+        code = levelCode > code ? levelCode : code;
+    }
+    unloadLevel(loaded.first);
+    return code;
+}

@@ -1,0 +1,1005 @@
+// The level solver: see solver.h.
+#include "solver.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <queue>
+#include <utility>
+
+namespace solver {
+
+const char MOVE_LETTERS[4] = {'l', 'u', 'r', 'd'};
+const char PUSH_LETTERS[4] = {'L', 'U', 'R', 'D'};
+
+namespace {
+
+// The directions, in the game's order (its DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN).
+enum : int32_t { LEFT = 0, UP = 1, RIGHT = 2, DOWN = 3 };
+const int32_t COLUMN_STEP[4] = {-1, 0, 1, 0};
+const int32_t ROW_STEP[4] = {0, -1, 0, 1};
+
+inline int32_t opposite(int32_t direction) {
+    return direction ^ 2;
+}
+
+// The cost of a crate that can reach no target in the estimate's matching: more than any real cost, so
+// that a matching that needs one shows up as at least this much.
+const int32_t LOST = 100000;
+
+// The fewest-cost matching of targets to crates (the Hungarian method), the searches' estimate: a cost
+// table with a row per target and a column per crate, and the method's working rows, all from index 1.
+struct Matching {
+    int32_t rows = 0;
+    int32_t columns = 0;
+    std::vector<int32_t> cost, u, v, match, way, least;
+    std::vector<uint8_t> used;
+};
+
+void matchingResize(Matching *m, int32_t targets, int32_t crates) {
+    m->rows = targets;
+    m->columns = crates;
+    m->cost.assign((size_t)(targets + 1) * (crates + 1), 0);
+    m->u.assign(targets + 1, 0);
+    m->v.assign(crates + 1, 0);
+    m->match.assign(crates + 1, 0);
+    m->way.assign(crates + 1, 0);
+    m->least.assign(crates + 1, 0);
+    m->used.assign(crates + 1, 0);
+}
+
+int32_t &matchingCost(Matching *m, int32_t target, int32_t crate) {
+    return m->cost[(size_t)(target + 1) * (m->columns + 1) + crate + 1];
+}
+
+int32_t matchingSolve(Matching *m) {
+    const int32_t infinity = 0x3fffffff;
+    std::fill(m->u.begin(), m->u.end(), 0);
+    std::fill(m->v.begin(), m->v.end(), 0);
+    std::fill(m->match.begin(), m->match.end(), 0);
+    for (int32_t row = 1; row <= m->rows; ++row) {
+        m->match[0] = row;
+        int32_t column0 = 0;
+        std::fill(m->least.begin(), m->least.end(), infinity);
+        std::fill(m->used.begin(), m->used.end(), 0);
+        do {
+            m->used[column0] = 1;
+            int32_t row0 = m->match[column0];
+            int32_t delta = infinity;
+            int32_t column1 = 0;
+            const int32_t *costs = &m->cost[(size_t)row0 * (m->columns + 1)];
+            for (int32_t column = 1; column <= m->columns; ++column) {
+                if (m->used[column]) {
+                    continue;
+                }
+                int32_t reduced = costs[column] - m->u[row0] - m->v[column];
+                if (reduced < m->least[column]) {
+                    m->least[column] = reduced;
+                    m->way[column] = column0;
+                }
+                if (m->least[column] < delta) {
+                    delta = m->least[column];
+                    column1 = column;
+                }
+            }
+            for (int32_t column = 0; column <= m->columns; ++column) {
+                if (m->used[column]) {
+                    m->u[m->match[column]] += delta;
+                    m->v[column] -= delta;
+                } else {
+                    m->least[column] -= delta;
+                }
+            }
+            column0 = column1;
+        } while (m->match[column0] != 0);
+        do {
+            int32_t column1 = m->way[column0];
+            m->match[column0] = m->match[column1];
+            column0 = column1;
+        } while (column0 != 0);
+    }
+    return -m->v[0];
+}
+
+// What both searches share: the board, the occupancy grid, the marks of the figure's areas, the frozen
+// crate test's marks, the estimate's matching and the limits.
+struct Search {
+    const Board *board = nullptr;
+    Limits limits;
+    Pruning pruning;
+    int32_t count = 0;   // crates
+    int32_t surplus = 0; // crates past the targets
+    std::vector<uint8_t> crateAt;
+    std::vector<uint32_t> stamp; // the last area found by flood
+    uint32_t mark = 0;
+    std::vector<uint32_t> childStamp; // the last area found by childFlood
+    uint32_t childMark = 0;
+    std::vector<int16_t> stack;
+    std::vector<uint32_t> wallMark; // crates the frozen test takes as walls
+    uint32_t wallStamp = 0;
+    std::vector<int32_t> frozenList;
+    Matching matching;
+    std::chrono::steady_clock::time_point start;
+    uint64_t clockTicks = 0;
+    uint64_t peakBytes = 0;
+};
+
+void searchInit(Search *search, const Board &board, const Limits &limits, const Pruning &pruning) {
+    search->board = &board;
+    search->limits = limits;
+    search->pruning = pruning;
+    search->count = (int32_t)board.crates.size();
+    search->surplus = (int32_t)(board.crates.size() - board.targets.size());
+    search->crateAt.assign(board.cells, 0);
+    search->stamp.assign(board.cells, 0);
+    search->childStamp.assign(board.cells, 0);
+    search->stack.assign(board.cells, 0);
+    search->wallMark.assign(board.cells, 0);
+    matchingResize(&search->matching, (int32_t)board.targets.size(), search->count);
+    search->start = std::chrono::steady_clock::now();
+}
+
+// The estimate of the pushes still needed for the crates; LOST or more when some target can get no crate
+// (only with the dead-square pruning on: otherwise a lost crate counts 0).
+int32_t estimatePushes(Search *search, const uint8_t *crates) {
+    const Board &board = *search->board;
+    const int32_t targets = (int32_t)board.targets.size();
+    if (targets == 0) {
+        return 0;
+    }
+    for (int32_t t = 0; t < targets; ++t) {
+        const uint16_t *distance = board.distance[t].data();
+        for (int32_t i = 0; i < search->count; ++i) {
+            uint16_t d = distance[crates[i]];
+            matchingCost(&search->matching, t, i) = d != UNREACHABLE ? d : search->pruning.deadSquares ? LOST : 0;
+        }
+    }
+    return matchingSolve(&search->matching);
+}
+
+bool isGoal(const Search &search, const uint8_t *crates) {
+    int32_t covered = 0;
+    for (int32_t i = 0; i < search.count; ++i) {
+        covered += search.board->isTarget[crates[i]];
+    }
+    return covered == (int32_t)search.board->targets.size();
+}
+
+// Marks crates on the occupancy grid (on true, off false).
+void place(Search *search, const uint8_t *crates, bool on) {
+    for (int32_t i = 0; i < search->count; ++i) {
+        search->crateAt[crates[i]] = on;
+    }
+}
+
+int32_t floodWith(Search *search, int32_t cell, std::vector<uint32_t> *stamp, uint32_t *mark) {
+    const Board &board = *search->board;
+    ++*mark;
+    int32_t top = 0;
+    search->stack[top++] = (int16_t)cell;
+    (*stamp)[cell] = *mark;
+    int32_t smallest = cell;
+    while (top > 0) {
+        int32_t at = search->stack[--top];
+        smallest = std::min(smallest, at);
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t to = board.next[at][d];
+            if (to >= 0 && (*stamp)[to] != *mark && !search->crateAt[to]) {
+                (*stamp)[to] = *mark;
+                search->stack[top++] = (int16_t)to;
+            }
+        }
+    }
+    return smallest;
+}
+
+// Marks the cells the figure reaches from cell; returns the smallest of them. The marks of the last flood
+// stay readable (reached) until the next; childFlood keeps its own, so that a position's area stays
+// marked while its children's areas are found.
+int32_t flood(Search *search, int32_t cell) {
+    return floodWith(search, cell, &search->stamp, &search->mark);
+}
+int32_t childFlood(Search *search, int32_t cell) {
+    return floodWith(search, cell, &search->childStamp, &search->childMark);
+}
+bool reached(const Search &search, int32_t cell) {
+    return search.stamp[cell] == search.mark;
+}
+
+// Whether a crate may be pushed onto to: a floor cell without a crate that is not dead (unless the
+// surplus crates may be lost there).
+bool mayPushOnto(const Search &search, int32_t to, int32_t lostBefore) {
+    if (to < 0 || search.crateAt[to]) {
+        return false;
+    }
+    if (search.pruning.deadSquares && search.board->dead[to]) {
+        return lostBefore + 1 <= search.surplus;
+    }
+    return true;
+}
+
+int32_t lostCrates(const Search &search, const uint8_t *crates) {
+    int32_t lost = 0;
+    for (int32_t i = 0; i < search.count; ++i) {
+        lost += search.board->dead[crates[i]];
+    }
+    return lost;
+}
+
+bool frozen(Search *search, int32_t cell);
+
+bool isWall(const Search &search, int32_t cell) {
+    return cell < 0 || search.wallMark[cell] == search.wallStamp;
+}
+
+bool blocked(Search *search, int32_t cell, int32_t direction) {
+    const Board &board = *search->board;
+    int32_t a = board.next[cell][direction];
+    int32_t b = board.next[cell][opposite(direction)];
+    if (isWall(*search, a) || isWall(*search, b)) {
+        return true;
+    }
+    if (search->pruning.deadSquares && board.dead[a] && board.dead[b]) {
+        return true;
+    }
+    return (search->crateAt[a] && frozen(search, a)) || (search->crateAt[b] && frozen(search, b));
+}
+
+// A crate is frozen when it is blocked along both axes, the cells of crates already taken as frozen
+// counting as walls; marks stay on the crates found frozen and are taken back from the others.
+bool frozen(Search *search, int32_t cell) {
+    search->wallMark[cell] = search->wallStamp;
+    size_t listed = search->frozenList.size();
+    search->frozenList.push_back(cell);
+    if (blocked(search, cell, LEFT) && blocked(search, cell, UP)) {
+        return true;
+    }
+    for (size_t i = listed; i < search->frozenList.size(); ++i) {
+        search->wallMark[search->frozenList[i]] = 0;
+    }
+    search->frozenList.resize(listed);
+    return false;
+}
+
+// After a push onto cell (the occupancy grid already shows it): true when the crate there can never move
+// again while it or a crate that holds it stands off a target. Only with exactly as many crates as
+// targets.
+bool frozenOff(Search *search, int32_t cell) {
+    if (!search->pruning.frozenCrates || search->surplus != 0) {
+        return false;
+    }
+    ++search->wallStamp;
+    search->frozenList.clear();
+    if (!frozen(search, cell)) {
+        return false;
+    }
+    for (int32_t at : search->frozenList) {
+        if (!search->board->isTarget[at]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The limits: true when the search must stop, with the reason in *outcome.
+bool overLimit(Search *search, uint64_t states, uint64_t bytes, Outcome *outcome) {
+    search->peakBytes = std::max(search->peakBytes, bytes);
+    if (states >= search->limits.states) {
+        *outcome = STATE_LIMIT;
+        return true;
+    }
+    if (bytes >= search->limits.bytes) {
+        *outcome = MEMORY_LIMIT;
+        return true;
+    }
+    if (search->limits.milliseconds != 0 && (++search->clockTicks & 1023) == 0) {
+        auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - search->start);
+        if ((uint64_t)spent.count() >= search->limits.milliseconds) {
+            *outcome = TIME_LIMIT;
+            return true;
+        }
+    }
+    return false;
+}
+
+double secondsSince(const Search &search) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - search.start).count();
+}
+
+// Puts a crate moved from position i to cell to in its sorted place.
+void moveCrate(uint8_t *crates, int32_t count, int32_t i, uint8_t to) {
+    crates[i] = to;
+    while (i > 0 && crates[i - 1] > crates[i]) {
+        std::swap(crates[i - 1], crates[i]);
+        --i;
+    }
+    while (i + 1 < count && crates[i + 1] < crates[i]) {
+        std::swap(crates[i + 1], crates[i]);
+        ++i;
+    }
+}
+
+// The figure's shortest walk from one cell to another around the crates on the grid, in letters; the
+// directions are tried in the game's order, so the walk is always the same.
+std::string walk(const Board &board, const std::vector<uint8_t> &crateAt, int32_t from, int32_t to) {
+    if (from == to) {
+        return std::string();
+    }
+    std::vector<int8_t> came(board.cells, -1);
+    std::vector<int32_t> queue = {from};
+    came[from] = 4;
+    for (size_t i = 0; i < queue.size() && came[to] < 0; ++i) {
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t next = board.next[queue[i]][d];
+            if (next >= 0 && came[next] < 0 && !crateAt[next]) {
+                came[next] = (int8_t)d;
+                queue.push_back(next);
+            }
+        }
+    }
+    std::string path;
+    for (int32_t at = to; at != from; at = board.next[at][opposite(came[at])]) {
+        path.push_back(MOVE_LETTERS[came[at]]);
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// The letters of a chain of positions (crates sorted, then a cell of the figure), the first being the
+// start: each step is one push, found by comparing the crates.
+std::string spell(const Board &board, const std::vector<std::vector<uint8_t>> &chain) {
+    std::string solution;
+    if (chain.empty()) {
+        return solution;
+    }
+    const int32_t count = (int32_t)board.crates.size();
+    int32_t player = board.player;
+    std::vector<uint8_t> crateAt(board.cells, 0);
+    for (size_t step = 1; step < chain.size(); ++step) {
+        const std::vector<uint8_t> &before = chain[step - 1];
+        const std::vector<uint8_t> &after = chain[step];
+        std::fill(crateAt.begin(), crateAt.end(), 0);
+        for (int32_t i = 0; i < count; ++i) {
+            crateAt[before[i]] = 1;
+        }
+        // The crate that left and the cell it went to.
+        int32_t left = -1;
+        int32_t arrived = -1;
+        for (int32_t i = 0; i < count; ++i) {
+            if (!std::binary_search(after.begin(), after.begin() + count, before[i])) {
+                left = before[i];
+            }
+            if (!std::binary_search(before.begin(), before.begin() + count, after[i])) {
+                arrived = after[i];
+            }
+        }
+        int32_t direction = 0;
+        while (left >= 0 && direction < 3 && board.next[left][direction] != arrived) {
+            ++direction;
+        }
+        if (left < 0 || board.next[left][direction] != arrived) {
+            break; // no push between these positions: never from a search's chain
+        }
+        int32_t stand = board.next[left][opposite(direction)];
+        solution += walk(board, crateAt, player, stand);
+        solution.push_back(PUSH_LETTERS[direction]);
+        player = left;
+    }
+    return solution;
+}
+
+// The push search: A* over the sorted crates and the smallest cell of the figure's area, one push a step.
+struct PushSearch {
+    Outcome outcome = UNSOLVABLE;
+    int32_t pushes = -1;
+    std::vector<std::vector<uint8_t>> chain; // start to goal
+    uint64_t expanded = 0;
+    uint64_t stored = 0;
+};
+
+PushSearch searchPushes(Search &search, uint64_t stateBudget) {
+    const Board &board = *search.board;
+    const int32_t count = search.count;
+    const int32_t stride = count + 1;
+    PushSearch result;
+    PositionTable table;
+    tableInit(&table, stride);
+    std::vector<uint32_t> parent;
+    std::vector<uint16_t> pushes;
+    std::vector<uint16_t> estimate;
+    std::vector<uint8_t> closed;
+    std::vector<std::vector<uint32_t>> buckets;
+
+    std::vector<uint8_t> current(stride);
+    std::vector<uint8_t> child(stride);
+    for (int32_t i = 0; i < count; ++i) {
+        current[i] = (uint8_t)board.crates[i];
+    }
+    std::sort(current.begin(), current.begin() + count);
+    place(&search, current.data(), true);
+    current[count] = (uint8_t)flood(&search, board.player);
+    place(&search, current.data(), false);
+
+    auto chainTo = [&](uint32_t index) {
+        std::vector<std::vector<uint8_t>> chain;
+        for (uint32_t at = index;; at = parent[at]) {
+            chain.emplace_back(tableKey(table, at), tableKey(table, at) + stride);
+            if (at == 0) {
+                break;
+            }
+        }
+        std::reverse(chain.begin(), chain.end());
+        return chain;
+    };
+
+    int32_t h0 = estimatePushes(&search, current.data());
+    if (h0 >= LOST) {
+        result.outcome = UNSOLVABLE;
+        return result;
+    }
+    // A crate frozen off its target at the start.
+    place(&search, current.data(), true);
+    bool frozen = false;
+    for (int32_t i = 0; i < count && !frozen; ++i) {
+        frozen = frozenOff(&search, current[i]);
+    }
+    place(&search, current.data(), false);
+    if (frozen) {
+        result.outcome = UNSOLVABLE;
+        return result;
+    }
+    bool inserted;
+    tableFind(&table, current.data(), &inserted);
+    parent.push_back(0);
+    pushes.push_back(0);
+    estimate.push_back((uint16_t)h0);
+    closed.push_back(0);
+    if (isGoal(search, current.data())) {
+        result.outcome = SOLVED;
+        result.pushes = 0;
+        result.chain = chainTo(0);
+        return result;
+    }
+    buckets.resize(h0 + 1);
+    buckets[h0].push_back(0);
+    size_t lowest = h0;
+    uint64_t queued = 1;
+    const bool earlyGoal = search.pruning.deadSquares; // a consistent estimate
+
+    while (true) {
+        while (lowest < buckets.size() && buckets[lowest].empty()) {
+            ++lowest;
+        }
+        if (lowest >= buckets.size()) {
+            result.outcome = UNSOLVABLE;
+            return result;
+        }
+        uint32_t index = buckets[lowest].back();
+        buckets[lowest].pop_back();
+        --queued;
+        if (closed[index] || (size_t)pushes[index] + estimate[index] != lowest) {
+            continue;
+        }
+        const uint8_t *key = tableKey(table, index);
+        std::copy(key, key + stride, current.begin());
+        if (isGoal(search, current.data())) {
+            result.outcome = SOLVED;
+            result.pushes = pushes[index];
+            result.chain = chainTo(index);
+            return result;
+        }
+        closed[index] = 1;
+        ++result.expanded;
+        result.stored = table.count;
+        uint64_t bytes = tableBytes(table) + parent.capacity() * 4 + pushes.capacity() * 2 + estimate.capacity() * 2 +
+                         closed.capacity() + queued * 4;
+        Outcome stop;
+        if (overLimit(&search, table.count + stateBudget, bytes, &stop)) {
+            result.outcome = stop;
+            return result;
+        }
+        const int32_t g = pushes[index] + 1;
+        place(&search, current.data(), true);
+        flood(&search, current[count]);
+        const int32_t lost = lostCrates(search, current.data());
+        std::vector<uint8_t> &crateAt = search.crateAt;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t crate = current[i];
+            for (int32_t d = 0; d < 4; ++d) {
+                const int32_t from = board.next[crate][opposite(d)];
+                const int32_t to = board.next[crate][d];
+                if (from < 0 || !reached(search, from) || !mayPushOnto(search, to, lost)) {
+                    continue;
+                }
+                crateAt[crate] = 0;
+                crateAt[to] = 1;
+                bool deadlock = frozenOff(&search, to);
+                if (!deadlock) {
+                    std::copy(current.begin(), current.end(), child.begin());
+                    moveCrate(child.data(), count, i, (uint8_t)to);
+                    child[count] = (uint8_t)childFlood(&search, crate);
+                }
+                crateAt[to] = 0;
+                crateAt[crate] = 1;
+                if (deadlock) {
+                    continue;
+                }
+                uint32_t at = tableFind(&table, child.data(), &inserted);
+                int32_t h;
+                if (inserted) {
+                    h = estimatePushes(&search, child.data());
+                    parent.push_back(index);
+                    pushes.push_back((uint16_t)g);
+                    // A lost position is stored with the estimate UNREACHABLE and never expanded.
+                    estimate.push_back((uint16_t)std::min(h, (int32_t)UNREACHABLE));
+                    closed.push_back(h >= UNREACHABLE);
+                    if (h >= UNREACHABLE) {
+                        continue;
+                    }
+                } else {
+                    if (pushes[at] <= g || estimate[at] == UNREACHABLE) {
+                        continue;
+                    }
+                    h = estimate[at];
+                    pushes[at] = (uint16_t)g;
+                    parent[at] = index;
+                    closed[at] = 0;
+                }
+                size_t f = (size_t)g + h;
+                if (earlyGoal && h == 0 && isGoal(search, child.data()) && f == lowest) {
+                    place(&search, current.data(), false);
+                    result.outcome = SOLVED;
+                    result.pushes = g;
+                    result.chain = chainTo(at);
+                    return result;
+                }
+                if (f >= buckets.size()) {
+                    buckets.resize(f + 1);
+                }
+                buckets[f].push_back(at);
+                ++queued;
+                lowest = std::min(lowest, f);
+            }
+        }
+        place(&search, current.data(), false);
+    }
+}
+
+// The move search: A* over the sorted crates and the figure's own cell, ordered by pushes (with the
+// estimate) and then by moves, no further than the fewest pushes.
+struct MoveSearch {
+    Outcome outcome = UNSOLVABLE;
+    int32_t moves = -1;
+    std::vector<std::vector<uint8_t>> chain;
+    uint64_t expanded = 0;
+};
+
+MoveSearch searchMoves(Search &search, int32_t bound, uint64_t stateBudget) {
+    const Board &board = *search.board;
+    const int32_t count = search.count;
+    const int32_t stride = count + 1;
+    MoveSearch result;
+    PositionTable table;
+    tableInit(&table, stride);
+    std::vector<uint32_t> parent;
+    std::vector<uint16_t> pushes;
+    std::vector<uint32_t> moves;
+    std::vector<uint16_t> estimate;
+    std::vector<uint8_t> closed;
+    typedef std::pair<uint32_t, uint32_t> Entry; // (moves, index): fewest moves first, then the older
+    typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> Heap;
+    std::vector<Heap> buckets(bound + 1);
+    uint64_t queued = 0;
+
+    std::vector<uint8_t> current(stride);
+    std::vector<uint8_t> child(stride);
+    for (int32_t i = 0; i < count; ++i) {
+        current[i] = (uint8_t)board.crates[i];
+    }
+    std::sort(current.begin(), current.begin() + count);
+    current[count] = (uint8_t)board.player;
+    int32_t h0 = estimatePushes(&search, current.data());
+    if (h0 > bound) {
+        result.outcome = UNSOLVABLE;
+        return result;
+    }
+    bool inserted;
+    tableFind(&table, current.data(), &inserted);
+    parent.push_back(0);
+    pushes.push_back(0);
+    moves.push_back(0);
+    estimate.push_back((uint16_t)h0);
+    closed.push_back(0);
+    buckets[h0].push({0, 0});
+    ++queued;
+    size_t lowest = h0;
+
+    // Distances of the figure's walk from its cell, by breadth-first search.
+    std::vector<uint16_t> distance(board.cells);
+    std::vector<uint32_t> seen(board.cells, 0);
+    std::vector<int16_t> queue(board.cells);
+    uint32_t seenMark = 0;
+
+    while (true) {
+        while (lowest < buckets.size() && buckets[lowest].empty()) {
+            ++lowest;
+        }
+        if (lowest >= buckets.size()) {
+            result.outcome = UNSOLVABLE;
+            return result;
+        }
+        Entry entry = buckets[lowest].top();
+        buckets[lowest].pop();
+        --queued;
+        uint32_t index = entry.second;
+        if (closed[index] || moves[index] != entry.first || (size_t)pushes[index] + estimate[index] != lowest) {
+            continue;
+        }
+        const uint8_t *key = tableKey(table, index);
+        std::copy(key, key + stride, current.begin());
+        if (isGoal(search, current.data())) {
+            result.outcome = SOLVED;
+            result.moves = (int32_t)moves[index];
+            for (uint32_t at = index;; at = parent[at]) {
+                result.chain.emplace_back(tableKey(table, at), tableKey(table, at) + stride);
+                if (at == 0) {
+                    break;
+                }
+            }
+            std::reverse(result.chain.begin(), result.chain.end());
+            return result;
+        }
+        closed[index] = 1;
+        ++result.expanded;
+        uint64_t bytes = tableBytes(table) + parent.capacity() * 4 + pushes.capacity() * 2 + moves.capacity() * 4 +
+                         estimate.capacity() * 2 + closed.capacity() + queued * sizeof(Entry);
+        Outcome stop;
+        if (overLimit(&search, table.count + stateBudget, bytes, &stop)) {
+            result.outcome = stop;
+            return result;
+        }
+        const int32_t g = pushes[index] + 1;
+        place(&search, current.data(), true);
+        std::vector<uint8_t> &crateAt = search.crateAt;
+        // The walk's distances from the figure.
+        ++seenMark;
+        int32_t head = 0;
+        int32_t tail = 0;
+        queue[tail++] = current[count];
+        seen[current[count]] = seenMark;
+        distance[current[count]] = 0;
+        while (head < tail) {
+            int32_t at = queue[head++];
+            for (int32_t d = 0; d < 4; ++d) {
+                int32_t next = board.next[at][d];
+                if (next >= 0 && seen[next] != seenMark && !crateAt[next]) {
+                    seen[next] = seenMark;
+                    distance[next] = (uint16_t)(distance[at] + 1);
+                    queue[tail++] = (int16_t)next;
+                }
+            }
+        }
+        const int32_t lost = lostCrates(search, current.data());
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t crate = current[i];
+            for (int32_t d = 0; d < 4; ++d) {
+                const int32_t from = board.next[crate][opposite(d)];
+                const int32_t to = board.next[crate][d];
+                if (from < 0 || seen[from] != seenMark || !mayPushOnto(search, to, lost)) {
+                    continue;
+                }
+                crateAt[crate] = 0;
+                crateAt[to] = 1;
+                bool deadlock = frozenOff(&search, to);
+                crateAt[to] = 0;
+                crateAt[crate] = 1;
+                if (deadlock) {
+                    continue;
+                }
+                std::copy(current.begin(), current.end(), child.begin());
+                moveCrate(child.data(), count, i, (uint8_t)to);
+                child[count] = (uint8_t)crate;
+                const uint32_t m = moves[index] + distance[from] + 1;
+                uint32_t at = tableFind(&table, child.data(), &inserted);
+                int32_t h;
+                if (inserted) {
+                    h = estimatePushes(&search, child.data());
+                    parent.push_back(index);
+                    pushes.push_back((uint16_t)g);
+                    moves.push_back(m);
+                    estimate.push_back((uint16_t)std::min(h, (int32_t)UNREACHABLE));
+                    closed.push_back(g + h > bound); // beyond the bound: never expanded
+                    if (g + h > bound) {
+                        continue;
+                    }
+                } else {
+                    h = estimate[at];
+                    if (g + h > bound || pushes[at] < g || (pushes[at] == g && moves[at] <= m)) {
+                        continue;
+                    }
+                    pushes[at] = (uint16_t)g;
+                    moves[at] = m;
+                    parent[at] = index;
+                    closed[at] = 0;
+                }
+                size_t f = (size_t)g + h;
+                buckets[f].push({m, at});
+                ++queued;
+                lowest = std::min(lowest, f);
+            }
+        }
+        place(&search, current.data(), false);
+    }
+}
+
+} // namespace
+
+namespace {
+
+uint64_t tableHash(const PositionTable &table, const uint8_t *key) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (int32_t i = 0; i < table.stride; ++i) {
+        h = (h ^ key[i]) * 0x100000001b3ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+void tableGrow(PositionTable *table) {
+    size_t size = table->slots.size() * 2;
+    table->slots.assign(size, 0);
+    table->mask = (uint32_t)(size - 1);
+    for (uint32_t index = 0; index < table->count; ++index) {
+        uint32_t slot = (uint32_t)tableHash(*table, tableKey(*table, index)) & table->mask;
+        while (table->slots[slot] != 0) {
+            slot = (slot + 1) & table->mask;
+        }
+        table->slots[slot] = index + 1;
+    }
+}
+
+} // namespace
+
+void tableInit(PositionTable *table, int32_t stride) {
+    table->stride = stride;
+    table->mask = 1023;
+    table->count = 0;
+    table->slots.assign(1024, 0);
+    table->keys.clear();
+}
+
+uint32_t tableFind(PositionTable *table, const uint8_t *key, bool *inserted) {
+    if ((uint64_t)(table->count + 1) * 2 > table->slots.size()) {
+        tableGrow(table);
+    }
+    uint32_t slot = (uint32_t)tableHash(*table, key) & table->mask;
+    while (table->slots[slot] != 0) {
+        uint32_t index = table->slots[slot] - 1;
+        if (memcmp(tableKey(*table, index), key, (size_t)table->stride) == 0) {
+            *inserted = false;
+            return index;
+        }
+        slot = (slot + 1) & table->mask;
+    }
+    table->slots[slot] = table->count + 1;
+    table->keys.insert(table->keys.end(), key, key + table->stride);
+    *inserted = true;
+    return table->count++;
+}
+
+const char *outcomeText(Outcome outcome) {
+    switch (outcome) {
+    case SOLVED:
+        return "solved";
+    case UNSOLVABLE:
+        return "unsolvable";
+    case STATE_LIMIT:
+        return "state limit";
+    case TIME_LIMIT:
+        return "time limit";
+    case MEMORY_LIMIT:
+        return "memory limit";
+    case NOT_A_PUZZLE:
+        return "not a puzzle";
+    }
+    return "?";
+}
+
+namespace {
+
+bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *board) {
+    *board = Board();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    board->width = width;
+    board->height = height;
+    const int32_t size = width * height;
+    board->cellAt.assign(size, -1);
+    int32_t players = 0;
+    for (int32_t at = 0; at < size; ++at) {
+        TileState state = cells[at];
+        if (state < STATE_PLAYER || state > STATE_FLOOR) {
+            continue; // a wall, or no cell
+        }
+        if (board->cells >= 255) {
+            return false;
+        }
+        int16_t cell = (int16_t)board->cells++;
+        board->cellAt[at] = cell;
+        board->levelIndex.push_back(at);
+        bool target = state == STATE_TARGET || state == STATE_PLAYER_ON_TARGET || state == STATE_CRATE_ON_TARGET;
+        board->isTarget.push_back(target);
+        if (target) {
+            board->targets.push_back(cell);
+        }
+        if (state == STATE_CRATE || state == STATE_CRATE_ON_TARGET) {
+            board->crates.push_back(cell);
+        }
+        if (state == STATE_PLAYER || state == STATE_PLAYER_ON_TARGET) {
+            board->player = cell;
+            ++players;
+        }
+    }
+    if (players != 1 || board->crates.size() < board->targets.size()) {
+        return false;
+    }
+    board->next.resize(board->cells);
+    for (int32_t cell = 0; cell < board->cells; ++cell) {
+        int32_t column = board->levelIndex[cell] % board->width;
+        int32_t row = board->levelIndex[cell] / board->width;
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t c = column + COLUMN_STEP[d];
+            int32_t r = row + ROW_STEP[d];
+            bool inside = c >= 0 && c < board->width && r >= 0 && r < board->height;
+            board->next[cell][d] = inside ? board->cellAt[c + r * board->width] : (int16_t)-1;
+        }
+    }
+    // Pulling a crate back from each target: it came to cell `to` from `from` when the figure could stand
+    // behind `from`.
+    board->dead.assign(board->cells, 1);
+    for (int16_t target : board->targets) {
+        std::vector<uint16_t> distance(board->cells, UNREACHABLE);
+        std::vector<int16_t> queue = {target};
+        distance[target] = 0;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            int32_t to = queue[i];
+            for (int32_t d = 0; d < 4; ++d) {
+                int32_t from = board->next[to][opposite(d)];
+                if (from < 0 || distance[from] != UNREACHABLE) {
+                    continue;
+                }
+                int32_t behind = board->next[from][opposite(d)];
+                if (behind < 0) {
+                    continue;
+                }
+                distance[from] = (uint16_t)(distance[to] + 1);
+                queue.push_back((int16_t)from);
+            }
+        }
+        for (int32_t cell = 0; cell < board->cells; ++cell) {
+            if (distance[cell] != UNREACHABLE) {
+                board->dead[cell] = 0;
+            }
+        }
+        board->distance.push_back(std::move(distance));
+    }
+    return true;
+}
+
+} // namespace
+
+bool makeBoard(const Level *level, Board *board) {
+    if (level == nullptr) {
+        *board = Board();
+        return false;
+    }
+    return boardOfCells(level->width, level->height, level->cells, board);
+}
+
+bool makeBoardFromRows(const std::vector<std::string> &rows, Board *board) {
+    int32_t width = 0;
+    for (const std::string &row : rows) {
+        width = std::max(width, (int32_t)row.size());
+    }
+    const int32_t height = (int32_t)rows.size();
+    if (width > LEVEL_MAX_WIDTH || height > LEVEL_MAX_HEIGHT) {
+        *board = Board();
+        return false;
+    }
+    TileState cells[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT];
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            char c = x < (int32_t)rows[y].size() ? rows[y][x] : ' ';
+            cells[x + y * width] = checkTile(c) ? charToTile(c) : STATE_WALL;
+        }
+    }
+    return boardOfCells(width, height, cells, board);
+}
+
+Result solveBoard(const Board &board, const Limits &limits, const Pruning &pruning) {
+    Result result;
+    Search search;
+    searchInit(&search, board, limits, pruning);
+    PushSearch found = searchPushes(search, 0);
+    result.pushStates = found.expanded;
+    result.outcome = found.outcome;
+    result.moveOutcome = found.outcome;
+    if (found.outcome == SOLVED) {
+        result.pushes = found.pushes;
+        MoveSearch best = searchMoves(search, found.pushes, found.stored);
+        result.moveStates = best.expanded;
+        result.moveOutcome = best.outcome;
+        result.solution = spell(board, best.outcome == SOLVED ? best.chain : found.chain);
+        result.moves = (int32_t)result.solution.size();
+    }
+    result.peakBytes = search.peakBytes;
+    result.seconds = secondsSince(search);
+    return result;
+}
+
+Result solve(const Level *level, const Limits &limits, const Pruning &pruning) {
+    Board board;
+    if (!makeBoard(level, &board)) {
+        return Result();
+    }
+    return solveBoard(board, limits, pruning);
+}
+
+Replay replay(const Board &board, const std::string &solution) {
+    Replay result;
+    result.crates = board.crates;
+    result.used.assign(board.cells, 0);
+    std::vector<int32_t> crateAt(board.cells, -1);
+    for (size_t i = 0; i < board.crates.size(); ++i) {
+        crateAt[board.crates[i]] = (int32_t)i;
+        result.used[board.crates[i]] = 1;
+    }
+    if (board.player < 0) {
+        return result;
+    }
+    int32_t player = board.player;
+    result.used[player] = 1;
+    for (char letter : solution) {
+        const char *push = (const char *)memchr(PUSH_LETTERS, letter, 4);
+        const char *move = (const char *)memchr(MOVE_LETTERS, letter, 4);
+        if (letter == '\0' || (push == nullptr && move == nullptr)) {
+            return result;
+        }
+        int32_t d = push != nullptr ? (int32_t)(push - PUSH_LETTERS) : (int32_t)(move - MOVE_LETTERS);
+        int32_t next = board.next[player][d];
+        if (next < 0) {
+            return result;
+        }
+        if (crateAt[next] >= 0) {
+            int32_t beyond = board.next[next][d];
+            if (push == nullptr || beyond < 0 || crateAt[beyond] >= 0) {
+                return result;
+            }
+            int32_t crate = crateAt[next];
+            crateAt[beyond] = crate;
+            crateAt[next] = -1;
+            result.crates[crate] = (int16_t)beyond;
+            result.used[beyond] = 1;
+            result.pushList.emplace_back(crate, d);
+            ++result.pushes;
+        } else if (push != nullptr) {
+            return result;
+        }
+        player = next;
+        result.used[player] = 1;
+        ++result.moves;
+    }
+    result.valid = true;
+    result.solved = true;
+    for (int16_t target : board.targets) {
+        result.solved = result.solved && crateAt[target] >= 0;
+    }
+    return result;
+}
+
+} // namespace solver
