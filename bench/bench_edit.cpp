@@ -24,8 +24,8 @@ void BM_EditRender(benchmark::State &state) {
     Level *before = nullptr;
     Level *level = benchLevelBetweenNeighbours((int32_t)state.range(0), (int32_t)state.range(1), &before);
     char fileName[64] = "szintek.txt";
-    edit::EditState editState = {before, level, 4,        3,           2,        MODE_RUNNING,
-                                 false,  false, fileName, s->renderer, s->atlas, s->font};
+    edit::EditState editState = {before, nullptr, level,    4,           3,        2,      MODE_RUNNING,
+                                 false,  false,   fileName, s->renderer, s->atlas, s->font};
     for (auto _ : state) {
         edit::render(&editState);
     }
@@ -37,7 +37,7 @@ BENCHMARK(BM_EditRender)->Args({19, 11})->Args({5, 5})->ArgNames({"w", "h"})->Un
 void BM_EditRenderEmpty(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
     char fileName[64] = "uj.txt";
-    edit::EditState editState = {nullptr, nullptr, 0,        0,           0,        MODE_RUNNING,
+    edit::EditState editState = {nullptr, nullptr, nullptr,  0,           0,        0,      MODE_RUNNING,
                                  false,   false,   fileName, s->renderer, s->atlas, s->font};
     for (auto _ : state) {
         edit::render(&editState);

@@ -331,7 +331,7 @@ void addLevel(EditState *state, bool after) {
         quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_NO_MEMORY));
         return;
     }
-    linkLevel(&state->first, state->current, level, after);
+    linkLevel(&state->first, &state->loose, state->current, level, after);
     selectLevel(state, level);
     state->unsaved = true;
 }
@@ -348,7 +348,7 @@ void deleteCurrent(EditState *state) {
     }
     Level *prev = level->prev;
     Level *next = level->next;
-    unlinkLevel(&state->first, level);
+    unlinkLevel(&state->first, &state->loose, level);
     freeLevel(level);
     selectLevel(state, next != nullptr ? next : prev);
     state->unsaved = true;
@@ -384,7 +384,7 @@ void saveState(EditState *state) {
         quitOnClose(state, answer);
         return;
     }
-    if (saveLevel(state->first, state->fileName)) {
+    if (saveCollection(state->first, state->loose, state->fileName)) {
         state->unsaved = false;
         quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_SAVED));
     } else {
@@ -492,6 +492,13 @@ bool handleEvent(const SDL_Event *event, EditState *state) {
     }
 }
 
+void closeEditor(EditState *state) {
+    unloadLevel(state->first);
+    freeKept(state->loose);
+    state->first = state->current = nullptr;
+    state->loose = nullptr;
+}
+
 Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                    char *fileName, EditState *state) {
     if (loaded.status == LOAD_TOO_LARGE && !accepted) {
@@ -499,13 +506,16 @@ Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL
     }
     if (loaded.status != LOAD_OK && loaded.status != LOAD_TOO_LARGE) {
         unloadLevel(loaded.first);
+        freeKept(loaded.loose);
         loaded.first = nullptr;
+        loaded.loose = nullptr;
         // A file that is there but cannot be read is refused: opening it empty would let a save replace it.
         if (loaded.status != LOAD_CANNOT_OPEN || !platformIsMissingFile(fileName)) {
             return {OPEN_REFUSED, input::loadStatusText(loaded.status)};
         }
     }
     state->first = loaded.first;
+    state->loose = loaded.loose;
     state->current = loaded.first;
     state->cursorX = 0;
     state->cursorY = 0;
@@ -523,13 +533,13 @@ Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL
 } // namespace edit
 
 int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
-    LoadResult loaded = loadLevel(fileName);
+    LoadResult loaded = loadCollection(fileName);
     edit::EditState state;
     Opening opening = edit::openEditor(loaded, false, renderer, atlas, font, fileName, &state);
-    int shown = showOpening(renderer, atlas, font, opening, loaded.first);
+    int shown = showOpening(renderer, atlas, font, opening, loaded);
     if (shown == MODE_RUNNING && opening.step == OPEN_ASK) {
         opening = edit::openEditor(loaded, true, renderer, atlas, font, fileName, &state);
-        shown = showOpening(renderer, atlas, font, opening, loaded.first);
+        shown = showOpening(renderer, atlas, font, opening, loaded);
     }
     // The screen runs only on a state that opened: any other step has been shown, asked or refused.
     if (opening.step != OPEN_READY) {
@@ -542,13 +552,13 @@ int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
         SDL_Event copy = event;
         bool redraw = edit::handleEvent(&copy, &state);
         if (state.result != MODE_RUNNING) {
-            unloadLevel(state.first);
+            edit::closeEditor(&state);
             return state.result;
         }
         if (redraw) {
             edit::render(&state);
         }
     }
-    unloadLevel(state.first);
+    edit::closeEditor(&state);
     return MODE_QUIT;
 }

@@ -11,8 +11,9 @@ namespace edit {
 
 // The editor's state: the collection being edited, the cursor, the selected palette entry and the flags.
 struct EditState {
-    Level *first;   // head of the collection; none when it is empty
-    Level *current; // the level being edited; none exactly when the collection is empty
+    Level *first;     // head of the collection; none when it is empty
+    KeptLines *loose; // the lines of a collection without levels, which its first level takes over
+    Level *current;   // the level being edited; none exactly when the collection is empty
     int32_t cursorX;
     int32_t cursorY;
     int32_t tool;   // selected palette entry, 0 to PALETTE_SIZE - 1
@@ -82,8 +83,10 @@ bool handleEvent(const SDL_Event *event, EditState *state);
 //   be opened because nothing is found at fileName; the list has been released.
 // - OPEN_READY: the state holds the list (empty for a file that is not there yet: saving creates it) with
 //   its first level selected, the cursor at its top-left cell, the first palette entry, result
-//   MODE_RUNNING, every flag off, the screen and the file name buffer; unloadLevel(state->first)
-//   releases it.
+//   MODE_RUNNING, every flag off, the screen and the file name buffer, and the loose lines of a file
+//   without levels; closeEditor releases it.
+// Releases the collection and its loose lines.
+void closeEditor(EditState *state);
 Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                    char *fileName, EditState *state);
 

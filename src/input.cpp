@@ -473,14 +473,15 @@ int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const 
     return answer;
 }
 
-int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, Level *list) {
+int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, LoadResult loaded) {
     int answer = DIALOG_OK;
     if (opening.step == OPEN_ASK) {
         answer = dialogBox(renderer, atlas, font, opening.text);
         if (answer == DIALOG_OK) {
             return MODE_RUNNING;
         }
-        unloadLevel(list);
+        unloadLevel(loaded.first);
+        freeKept(loaded.loose);
     } else if (opening.step == OPEN_REFUSED) {
         answer = alertBox(renderer, atlas, font, opening.text);
     } else {

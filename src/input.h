@@ -12,9 +12,10 @@ int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const 
               int32_t maxLength);
 
 // Shows what opening a mode came to: asks its question (OK gives MODE_RUNNING, so that the mode opens
-// again with the answer; any other answer releases list and leaves) or shows its refusal and leaves.
-// MODE_RUNNING for a ready opening; otherwise MODE_MENU, or MODE_QUIT when the window was closed.
-int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, Level *list);
+// again with the answer; any other answer releases the loaded list and loose lines and leaves) or shows
+// its refusal and leaves. MODE_RUNNING for a ready opening; otherwise MODE_MENU, or MODE_QUIT when the
+// window was closed.
+int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, LoadResult loaded);
 
 namespace input {
 

@@ -474,10 +474,10 @@ int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
     LoadResult loaded = loadLevel(fileName);
     play::PlayState state;
     Opening opening = play::openPlay(loaded, false, renderer, atlas, font, fileName, &state);
-    int shown = showOpening(renderer, atlas, font, opening, loaded.first);
+    int shown = showOpening(renderer, atlas, font, opening, loaded);
     if (shown == MODE_RUNNING && opening.step == OPEN_ASK) {
         opening = play::openPlay(loaded, true, renderer, atlas, font, fileName, &state);
-        shown = showOpening(renderer, atlas, font, opening, loaded.first);
+        shown = showOpening(renderer, atlas, font, opening, loaded);
     }
     // The screen runs only on a state that opened: any other step has been shown, asked or refused.
     if (opening.step != OPEN_READY) {

@@ -320,10 +320,13 @@ TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
     ASSERT_EQ(describe(plain.first), "Első|5x3|#####|#@$.#|#####\nHarmadik|3x2|###|#+#\n|1x1|#\n");
     unloadLevel(plain.first);
     // A record, cells and a name for each level kept; the block of lines read since the last level; the
-    // kept lines of the two levels that are not in the writer's form (after the dropped level, and the
-    // one without a name line).
-    EXPECT_EQ(calls, 12);
+    // kept lines of the two levels that are not in the writer's form: the dropped level before the third
+    // and the third's own stretch (its name line has no blank), and the last one, without a name line.
+    EXPECT_EQ(calls, 13);
     for (long n = 1; n <= calls; ++n) {
+        // Once before measuring, so that the allocator's caches of freed blocks hold the same as after.
+        levelAllocFailAt(n);
+        unloadLevel(loadLevel(path("levels.txt").c_str()).first);
         long heap = heapInUse();
         levelAllocFailAt(n);
         LoadResult failed = loadLevel(path("levels.txt").c_str());

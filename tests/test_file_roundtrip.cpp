@@ -183,7 +183,7 @@ struct KeptCase {
 
 std::vector<KeptCase> keptCases() {
     const std::string wide = std::string(21, '#');
-    const std::string longName = std::string(60, 'h') + "ősz vége"; // cut at 63 bytes, a whole character
+    const std::string longName = std::string(60, 'h') + "ősz vége"; // read as its first 63 bytes
     std::string tall = "; Magas\n";
     std::string tallSaved = "; Magas\n";
     for (int i = 0; i < 11; ++i) {
@@ -202,8 +202,8 @@ std::vector<KeptCase> keptCases() {
         {"a dropped level at the end stays at the end", "; A\n###\n\n; Széles\n" + wide,
          "; A\n###\n\n; Széles\n" + wide + "\n"},
         {"a tall level keeps its extra rows", tall, tallSaved},
-        {"rows are padded, names written the writer's way", ";Tömör\n####\n#.\n\n; " + longName + "\n#$#\n",
-         "; Tömör\n####\n#.  \n\n; " + longName.substr(0, 63) + "\n#$#\n\n"},
+        {"rows are padded, name lines kept as they stood", ";Tömör\n####\n#.\n\n; " + longName + "\n#$#\n",
+         ";Tömör\n####\n#.  \n\n; " + longName + "\n#$#\n\n"},
         {"a level without a name line gets none", "###\n#@#\n\n; Utána\n#.#\n\n", "###\n#@#\n\n; Utána\n#.#\n\n"},
         {"remarks among the rows and a name after them", "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n",
          "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n"},
@@ -318,7 +318,8 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
 }
 
 TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
-    // Deleting a level takes the lines before it with it, but the head and the end of the file stay.
+    // Deleting a level takes its own name line and rows only: the head, the remark before the second
+    // level and the end of the file stay; a new first level comes after the head.
     struct Case {
         const char *what;
         int deleted;   // index of the level deleted, -1 for none
@@ -327,7 +328,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     } cases[] = {
         {"first deleted", 0, false,
          "Cím\n\nMegjegyzés: a második nehezebb.\n; Második\n######\n#@ $.#\n######\n\n\nVége.\n"},
-        {"last deleted", 1, false, "Cím\n\n; Első\n#####\n#@$.#\n#####\n\n\nVége.\n"},
+        {"last deleted", 1, false, "Cím\n\n; Első\n#####\n#@$.#\n#####\n\nMegjegyzés: a második nehezebb.\n\nVége.\n"},
         {"a new level before the first", -1, true,
          "Cím\n\n; Új\n   \n\n; Első\n#####\n#@$.#\n#####\n\nMegjegyzés: a második nehezebb.\n; Második\n"
          "######\n#@ $.#\n######\n\n\nVége.\n"},
@@ -341,15 +342,13 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
         Level *first = loaded.first;
         if (c.deleted >= 0) {
             Level *level = c.deleted == 0 ? first : first->next;
-            unlinkLevel(&first, level);
+            unlinkLevel(&first, nullptr, level);
             freeLevel(level);
         }
         if (c.addFirst) {
             Level *level = makeBlankLevel(3, 1, "Új");
             ASSERT_NE(level, nullptr);
-            level->next = first;
-            first->prev = level;
-            first = level;
+            linkLevel(&first, nullptr, first, level, false);
         }
         ASSERT_TRUE(saveLevel(first, (dir + "/ki.txt").c_str()));
         EXPECT_EQ(kitReadFile(dir + "/ki.txt"), c.saved) << c.what;

@@ -63,4 +63,34 @@ XDG_DATA_HOME="$work/xdg" HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVE
     timeout --preserve-status -s TERM 3 "$prefix/bin/ladorix" >/dev/null 2>&1 || fail "launcher failed with XDG_DATA_HOME"
 [ -f "$work/xdg/ladorix/font.ttf" ] || fail "XDG_DATA_HOME not used"
 
+# Without the window's icon the game still starts: the launcher leaves it out.
+mv "$prefix/share/ladorix/icon.png" "$work/icon.png"
+rm -f "$folder/icon.png"
+run_launcher
+[ ! -e "$folder/icon.png" ] || fail "an icon came from nowhere"
+mv "$work/icon.png" "$prefix/share/ladorix/icon.png"
+
+# Where the player's folder cannot be made, the launcher says so on standard error and in the desktop's
+# message window (a stand-in that notes what it was asked), and ends with code 1 without starting the game.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$work/shown.log" >"$work/bin/zenity"
+chmod +x "$work/bin/zenity"
+: >"$work/notafolder"
+for setting in "HOME unset" "data folder under a file"; do
+    rm -f "$work/shown.log"
+    code=0
+    if [ "$setting" = "HOME unset" ]; then
+        env -u HOME -u XDG_DATA_HOME PATH="$work/bin:$PATH" DISPLAY=:0 SDL_VIDEODRIVER=dummy \
+            "$prefix/bin/ladorix" >"$work/out.log" 2>"$work/err.log" || code=$?
+    else
+        env XDG_DATA_HOME="$work/notafolder/sub" HOME="$work/home" PATH="$work/bin:$PATH" DISPLAY=:0 \
+            SDL_VIDEODRIVER=dummy "$prefix/bin/ladorix" >"$work/out.log" 2>"$work/err.log" || code=$?
+    fi
+    [ "$code" -eq 1 ] || fail "$setting: the launcher ended with code $code"
+    grep -q '^ladorix: ' "$work/err.log" || fail "$setting: nothing on standard error"
+    grep -q -- '--error' "$work/shown.log" 2>/dev/null || fail "$setting: no message window"
+    [ "$(sed 's/.*--text=//' "$work/shown.log")" = "$(sed 's/^ladorix: //' "$work/err.log")" ] ||
+        fail "$setting: the window and standard error say different things"
+done
+
 echo "install: 1 passed, 0 failed"
