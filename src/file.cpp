@@ -59,8 +59,9 @@ constexpr CharTable CHAR_TABLE = makeCharTable();
 // Characters of the states 0 to 7.
 const char STATE_CHARS[8] = {' ', '#', '@', '+', '$', '*', '.', ' '};
 
-// Bytes read from a level file at a time; the reader's working memory does not depend on the file.
-enum : int32_t { READ_CHUNK_BYTES = 16384 };
+// Bytes read from a level file at a time (set by the build); the reader's working memory does not depend
+// on the file.
+enum : int32_t { READ_CHUNK_BYTES = LADORIX_READ_CHUNK_BYTES };
 
 // Bytes of a line that the parser looks at: enough for ';', a blank and a name of NAME_MAX_BYTES, and for
 // any row line; the whole line goes to the kept entries.
@@ -1084,7 +1085,10 @@ void unlinkLevel(Level **first, KeptLines **loose, Level *level) {
         return;
     }
     setPart(level->kept, KEPT_TAIL);
-    moveKept(&level->kept, prev != nullptr ? &prev->kept : loose, KEPT_TAIL, false);
+    KeptLines **holder = prev != nullptr ? &prev->kept : loose;
+    if (holder != nullptr) {
+        moveKept(&level->kept, holder, KEPT_TAIL, false);
+    }
 }
 
 void *levelAlloc(size_t size) {
@@ -1216,7 +1220,7 @@ bool saveCollection(const Level *first, const KeptLines *loose, const char *path
     if (measure.size > (uint64_t)LEVEL_FILE_MAX_BYTES) {
         return false;
     }
-    Output out = {(char *)malloc(measure.size == 0 ? 1 : measure.size), 0};
+    Output out = {(char *)levelAlloc(measure.size), 0};
     if (out.data == nullptr) {
         return false;
     }

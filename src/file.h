@@ -74,7 +74,8 @@ Level *makeBlankLevel(int32_t width, int32_t height, const char *name);
 void linkLevel(Level **first, KeptLines **loose, Level *at, Level *level, bool after);
 // Takes a level out of its list (*first follows when it was the first level) without freeing it. The
 // level keeps only its own name line and rows (a tall level's rows past the eleventh included); every
-// other line it held passes to a neighbour in its place, or to *loose when it was the only level.
+// other line it held passes to a neighbour in its place, or to *loose when it was the only level (with
+// loose none, they stay with the level and go when it is freed).
 void unlinkLevel(Level **first, KeptLines **loose, Level *level);
 
 // The one allocator for level records, cells and names (of every module); released with free().

@@ -35,3 +35,9 @@ void platformIgnoreFileSizeSignal(void);
 void platformFailStepAt(long n);
 // Number of file-changing steps since the program started.
 long platformSteps(void);
+// Test control: the n-th read of a level file from now fails as a failing disk would (1 = the very
+// next); 0 switches it off.
+void platformFailReadAt(long n);
+// Test control: a function called before every read of a level file (none switches it off), so that a
+// test can change the file while it is being read.
+void platformBeforeRead(void (*hook)(void *context), void *context);

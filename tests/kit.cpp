@@ -17,12 +17,21 @@ extern "C" void __real_SDL_RenderPresent(SDL_Renderer *renderer);
 namespace {
 
 int g_presents = 0;
+// Frames drawn since the test began, which the watchdog reads from its own thread.
+std::atomic<long> g_frames{0};
 bool g_capture = true;
 Frame g_lastFrame;
 std::function<void()> g_hook;
 std::vector<std::string> g_tempDirs;
 SDL_TimerID g_watchdog = 0;
 std::atomic<int> g_watchdogFired{0};
+std::atomic<long> g_watchdogFrames{-1};
+std::atomic<int> g_watchdogQuietTicks{0};
+
+// The watchdog looks every WATCHDOG_TICK_MS; a screen that has drawn nothing for WATCHDOG_QUIET_TICKS
+// looks in a row waits for events that will never come. A slow but busy test (a sanitizer build on a
+// loaded machine) keeps drawing, so it is never taken for a stuck one.
+enum : int { WATCHDOG_TICK_MS = 5000, WATCHDOG_QUIET_TICKS = 12 };
 
 const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "BG_ALT", "BG",       "FLOOR",        "WALL",        "PLAYER",        "CRATE",   "CRATE_ON_TARGET",
@@ -31,19 +40,28 @@ const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "DELETE", "UNKNOWN"};
 
 Uint32 watchdogTick(Uint32 interval, void *) {
-    // The test has waited far too long: close the window, again and again, until the screen ends.
+    long frames = g_frames.load();
+    if (frames != g_watchdogFrames.exchange(frames)) {
+        g_watchdogQuietTicks = 0;
+        return interval;
+    }
+    if (++g_watchdogQuietTicks < WATCHDOG_QUIET_TICKS) {
+        return interval;
+    }
+    // Nothing drawn for a minute: close the window, again and again, until the screen ends.
     g_watchdogFired++;
     SDL_Event event;
     SDL_zero(event);
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
-    return interval < 1000 ? interval : 1000;
+    return 1000;
 }
 
 } // namespace
 
 extern "C" void __wrap_SDL_RenderPresent(SDL_Renderer *renderer) {
     g_presents++;
+    g_frames++;
     if (g_capture) {
         g_lastFrame = kitReadFrame(renderer);
     }
@@ -107,7 +125,9 @@ void KitTest::SetUp() {
     kitSetCapture(true);
     kitOnPresent(nullptr);
     g_watchdogFired = 0;
-    g_watchdog = SDL_AddTimer(60000, watchdogTick, nullptr);
+    g_watchdogFrames = -1;
+    g_watchdogQuietTicks = 0;
+    g_watchdog = SDL_AddTimer(WATCHDOG_TICK_MS, watchdogTick, nullptr);
 }
 
 void KitTest::TearDown() {

@@ -298,15 +298,59 @@ TEST(NameCut, WholeUtf8Characters) {
     }
 }
 
-TEST_F(FileTest, MissingFileAndReadErrorCannotOpen) {
+TEST_F(FileTest, MissingFileCannotOpen) {
     LoadResult missing = loadLevel(path("nincs.txt").c_str());
     EXPECT_EQ(missing.status, LOAD_CANNOT_OPEN);
     EXPECT_EQ(missing.first, nullptr);
     EXPECT_FALSE(std::filesystem::exists(path("nincs.txt")));
-    // A folder opens for reading but every read fails: that is not an empty collection.
-    LoadResult folder = loadLevel(dir.c_str());
-    EXPECT_EQ(folder.status, LOAD_CANNOT_OPEN);
-    EXPECT_EQ(folder.first, nullptr);
+}
+
+// Makes the file at a path one byte larger than the reader opens, before the second read.
+struct Grower {
+    std::string file;
+    int reads;
+};
+void growPastTheLimit(void *context) {
+    Grower *grower = (Grower *)context;
+    if (++grower->reads == 2) {
+        EXPECT_EQ(truncate(grower->file.c_str(), LEVEL_FILE_MAX_BYTES + 1), 0);
+    }
+}
+
+// A read that fails at the start, midway or at the very end, and a file that grows past the size limit
+// while it is read: nothing of what was read is offered, and nothing of it is left on the heap.
+TEST_F(FileTest, AFailedReadAndAFileGrowingPastTheLimitCannotOpen) {
+    std::string content;
+    for (int i = 0; content.size() < 40000; ++i) {
+        content += "; Szint " + std::to_string(i) + "\n#####\n#@$.#\n#####\n\nMegjegyzés\n";
+    }
+    kitWriteFile(path("olvas.txt"), content);
+    // The reader takes 16 KiB at a time: three reads with bytes, and a fourth that finds the end.
+    for (long n = 1; n <= 4; ++n) {
+        platformFailReadAt(n);
+        unloadLevel(loadLevel(path("olvas.txt").c_str()).first); // the allocator's caches settle
+        platformFailReadAt(n);
+        long heap = heapInUse();
+        LoadResult failed = loadLevel(path("olvas.txt").c_str());
+        EXPECT_EQ(failed.status, LOAD_CANNOT_OPEN) << "failing read " << n;
+        EXPECT_EQ(failed.first, nullptr) << "failing read " << n;
+        EXPECT_EQ(heapInUse(), heap) << "failing read " << n;
+    }
+    platformFailReadAt(5);
+    LoadResult whole = loadLevel(path("olvas.txt").c_str());
+    platformFailReadAt(0);
+    EXPECT_EQ(whole.status, LOAD_OK);
+    EXPECT_NE(whole.first, nullptr);
+    unloadLevel(whole.first);
+
+    kitWriteFile(path("no.txt"), "; A\n###\n");
+    Grower grower = {path("no.txt"), 0};
+    platformBeforeRead(growPastTheLimit, &grower);
+    LoadResult grown = loadLevel(path("no.txt").c_str());
+    platformBeforeRead(nullptr, nullptr);
+    EXPECT_GE(grower.reads, 2);
+    EXPECT_EQ(grown.status, LOAD_CANNOT_OPEN);
+    EXPECT_EQ(grown.first, nullptr);
 }
 
 TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
@@ -340,6 +384,20 @@ TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
     levelAllocFailAt(0);
     EXPECT_EQ(untouched.status, LOAD_TOO_LARGE);
     unloadLevel(untouched.first);
+}
+
+// The whole file is put together in memory before it is written: without that memory the save fails and
+// the old file stays as it was.
+TEST_F(FileTest, NoMemoryForTheWrittenFileIsAFailedSave) {
+    kitWriteFile(path("regi.txt"), "; Régi\n###\n\n");
+    Level *first = kitLinkLevels({kitMakeLevel("Új", {"#####", "#@$.#", "#####"})});
+    levelAllocFailAt(1);
+    EXPECT_FALSE(saveLevel(first, path("regi.txt").c_str()));
+    levelAllocFailAt(0);
+    EXPECT_EQ(kitReadFile(path("regi.txt")), "; Régi\n###\n\n");
+    EXPECT_TRUE(saveLevel(first, path("regi.txt").c_str()));
+    EXPECT_EQ(kitReadFile(path("regi.txt")), "; Új\n#####\n#@$.#\n#####\n\n");
+    unloadLevel(first);
 }
 
 TEST_F(FileTest, WriterOutputExactly) {
