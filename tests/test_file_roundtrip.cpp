@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -383,8 +384,9 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
 // Opening the file in a mode and saving it at once, under the same name, as a player would.
 class ModeRoundTrip : public KitTest {
   protected:
+    // edits: the keys pressed before saving.
     std::string openAndSave(int (*mode)(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *), const std::string &content,
-                            bool asksFirst) {
+                            bool asksFirst, const std::function<void()> &edits = nullptr) {
         std::string folder = kitTempDir();
         std::string file = folder + "/p.txt";
         kitWriteFile(file, content);
@@ -393,6 +395,9 @@ class ModeRoundTrip : public KitTest {
         kitFlushEvents();
         if (asksFirst) {
             kitKey(SDL_SCANCODE_RETURN); // "Néhány szint túl nagy. Biztosan megnyitod?"
+        }
+        if (edits) {
+            edits();
         }
         kitKeyDown(SDL_SCANCODE_LCTRL);
         kitKeyDown(SDL_SCANCODE_S);
@@ -412,6 +417,34 @@ TEST_F(ModeRoundTrip, PlayAndEditorSaveEveryLine) {
         EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), PUBLISHED);
         EXPECT_EQ(openAndSave(mode, tooLarge, true), tooLarge);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Through the editor's screen: a collection with no level to show (after the question) takes a new level
+// and keeps its lines; deleting the second level of a collection with a level too large to load between
+// its two keeps every other line.
+TEST_F(ModeRoundTrip, TheEditorKeepsWhatItDoesNotShow) {
+    const std::string big = std::string(25, '#') + "\n#@$.                    #\n" + std::string(25, '#') + "\n";
+    const std::string onlyBig = "Title: Csak nagy\n; Óriás\n" + big + "\nVégjegyzet\n";
+    EXPECT_EQ(openAndSave(editLevel, onlyBig, true,
+                          [] {
+                              kitKey(SDL_SCANCODE_END);
+                              kitType("3x3");
+                              kitKey(SDL_SCANCODE_RETURN);
+                          }),
+              onlyBig + "; Névtelen szint\n   \n   \n   \n\n");
+    const std::string head =
+        "Title: Próba gyűjtemény\n; A\n#####\n#@$.#\n#####\n\n; Nagy szint\n" + big + "\nMegjegyzés B előtt\n";
+    EXPECT_EQ(openAndSave(editLevel, head + "; B\n#####\n#.$@#\n#####\n\nVége\n", true,
+                          [] {
+                              kitKey(SDL_SCANCODE_PAGEUP);
+                              kitKey(SDL_SCANCODE_DELETE);
+                              kitKey(SDL_SCANCODE_RETURN); // "Biztosan törlöd a szintet?"
+                          }),
+              head + "Vége\n");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // keeps its lines, a name line is written as it stood, and no save writes a file the reader would refuse.
 #include "kit.h"
 
-#include "edit.h"
 #include "file.h"
 #include "platform.h"
 
@@ -438,48 +437,6 @@ TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
         ++checked;
     }
     EXPECT_EQ(checked, 400);
-}
-
-// Through the editor's screen (both files hold a level too large to load, so the editor asks first): the
-// collection with no level to show takes a new level and keeps its lines; deleting the second level of
-// the other keeps the rest.
-class KeptLinesEditor : public KitTest {};
-
-TEST_F(KeptLinesEditor, TheEditorKeepsWhatItDoesNotShow) {
-    std::string dir = kitTempDir();
-    struct Case {
-        std::string file;
-        std::vector<SDL_Scancode> keys;
-        std::string saved;
-    } cases[] = {
-        {NAGY, {SDL_SCANCODE_RETURN, SDL_SCANCODE_END}, NAGY + "; Névtelen szint\n   \n   \n   \n\n"},
-        {PROBA,
-         {SDL_SCANCODE_RETURN, SDL_SCANCODE_PAGEUP, SDL_SCANCODE_DELETE, SDL_SCANCODE_RETURN},
-         "Title: Próba gyűjtemény\n; A\n#####\n#@$.#\n#####\n\n; Nagy szint\n" + BIG + "\nMegjegyzés B előtt\nVége\n"},
-    };
-    for (const Case &c : cases) {
-        std::string path = dir + "/gyujtemeny.txt";
-        kitWriteFile(path, c.file);
-        char fileName[64];
-        snprintf(fileName, sizeof fileName, "%s", path.c_str());
-        kitFlushEvents();
-        for (SDL_Scancode key : c.keys) {
-            kitKey(key);
-        }
-        if (c.file == NAGY) {
-            kitType("3x3");
-            kitKey(SDL_SCANCODE_RETURN);
-        }
-        kitKeyDown(SDL_SCANCODE_LCTRL);
-        kitKeyDown(SDL_SCANCODE_S);
-        kitKeyUp(SDL_SCANCODE_S);
-        kitKeyUp(SDL_SCANCODE_LCTRL);
-        kitKey(SDL_SCANCODE_RETURN); // the file name as it stands
-        kitKey(SDL_SCANCODE_RETURN); // "Sikeres mentés!"
-        kitQuit();
-        EXPECT_EQ(editLevel(kit.renderer, kit.atlas, kit.font, fileName), 0);
-        EXPECT_EQ(kitReadFile(path), c.saved);
-    }
 }
 
 } // namespace
