@@ -29,6 +29,11 @@ void BM_EditRender(benchmark::State &state) {
     edit::EditState editState;
     edit::openEditor(LoadResult{LOAD_OK, before}, false, s->renderer, s->atlas, s->font, fileName, &editState);
     edit::nextLevel(&editState);
+    if (editState.current != level) {
+        state.SkipWithError("the editor is not on the level between the neighbours");
+        unloadLevel(before);
+        return;
+    }
     editState.cursorX = 4;
     editState.cursorY = 3;
     editState.tool = 2;

@@ -97,46 +97,24 @@ int32_t paletteKey(SDL_Scancode scancode) {
     return -1;
 }
 
-// The commands of the editor's buttons and keys; each says that the screen must be drawn again.
-bool commandExit(EditState *state) {
-    handleExitToMenu(state);
-    return true;
-}
-bool commandSave(EditState *state) {
-    saveState(state);
-    return true;
-}
-bool commandAddBefore(EditState *state) {
+// A new level in front of the current one, or behind it.
+void addBefore(EditState *state) {
     addLevel(state, false);
-    return true;
 }
-bool commandAddAfter(EditState *state) {
+void addAfter(EditState *state) {
     addLevel(state, true);
-    return true;
-}
-bool commandPrevLevel(EditState *state) {
-    prevLevel(state);
-    return true;
-}
-bool commandNextLevel(EditState *state) {
-    nextLevel(state);
-    return true;
-}
-bool commandDelete(EditState *state) {
-    deleteCurrent(state);
-    return true;
 }
 
 // The editor's buttons, in drawing order: leaving and saving at the top left, adding a level beside the
 // name, the level arrows in the bottom corners and the bin above the left one.
 const BoardButton<EditState> BUTTONS[] = {
-    {{0, 0}, TILE_EXIT, SHOWN_ALWAYS, false, commandExit},
-    {{0, 1}, TILE_SAVE, SHOWN_ALWAYS, false, commandSave},
-    {{1, 11}, TILE_ADD, SHOWN_ALWAYS, false, commandAddBefore},
-    {{18, 11}, TILE_ADD, SHOWN_ALWAYS, false, commandAddAfter},
-    {{0, 11}, TILE_ARROW_LEFT, SHOWN_WITH_PREV, false, commandPrevLevel},
-    {{19, 11}, TILE_ARROW_RIGHT, SHOWN_WITH_NEXT, true, commandNextLevel},
-    {{0, 10}, TILE_DELETE, SHOWN_WITH_LEVEL, true, commandDelete},
+    {{0, 0}, TILE_EXIT, SHOWN_ALWAYS, false, redrawAfter<EditState, handleExitToMenu>},
+    {{0, 1}, TILE_SAVE, SHOWN_ALWAYS, false, redrawAfter<EditState, saveState>},
+    {{1, 11}, TILE_ADD, SHOWN_ALWAYS, false, redrawAfter<EditState, addBefore>},
+    {{18, 11}, TILE_ADD, SHOWN_ALWAYS, false, redrawAfter<EditState, addAfter>},
+    {{0, 11}, TILE_ARROW_LEFT, SHOWN_WITH_PREV, false, redrawAfter<EditState, prevLevel>},
+    {{19, 11}, TILE_ARROW_RIGHT, SHOWN_WITH_NEXT, true, redrawAfter<EditState, nextLevel>},
+    {{0, 10}, TILE_DELETE, SHOWN_WITH_LEVEL, true, redrawAfter<EditState, deleteCurrent>},
 };
 
 bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
@@ -146,7 +124,8 @@ bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
     }
     if (state->ctrlHeld) {
         if (scancode == SDL_SCANCODE_S || scancode == SDL_SCANCODE_DOWN) {
-            return commandSave(state);
+            saveState(state);
+            return true;
         }
         return false;
     }
@@ -168,17 +147,23 @@ bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
         renameLevel(state);
         return true;
     case SDL_SCANCODE_ESCAPE:
-        return commandExit(state);
+        handleExitToMenu(state);
+        return true;
     case SDL_SCANCODE_HOME:
-        return commandAddBefore(state);
+        addLevel(state, false);
+        return true;
     case SDL_SCANCODE_END:
-        return commandAddAfter(state);
+        addLevel(state, true);
+        return true;
     case SDL_SCANCODE_PAGEUP:
-        return commandNextLevel(state);
+        nextLevel(state);
+        return true;
     case SDL_SCANCODE_PAGEDOWN:
-        return commandPrevLevel(state);
+        prevLevel(state);
+        return true;
     case SDL_SCANCODE_DELETE:
-        return commandDelete(state);
+        deleteCurrent(state);
+        return true;
     default:
         return false;
     }
@@ -350,7 +335,7 @@ void renameLevel(EditState *state) {
         return;
     }
     // Every name, read from a file or typed, is at most NAME_MAX_BYTES, so it fits the entry whole.
-    static_assert(NAME_MAX_BYTES <= TEXT_MAX_BYTES, "a level name fits the text entry");
+    static_assert((int32_t)NAME_MAX_BYTES <= (int32_t)TEXT_MAX_BYTES, "a level name fits the text entry");
     char buffer[TEXT_MAX_BYTES + 1];
     SDL_strlcpy(buffer, level->name, sizeof buffer);
     int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_NAME, buffer, TEXT_MAX_BYTES);

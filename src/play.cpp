@@ -285,52 +285,28 @@ Tile tileStateToTile(TileState value) {
 
 namespace {
 
-// The commands of the play screen's buttons and keys; each says whether the screen must be drawn again.
-bool commandExit(PlayState *state) {
-    handleExitToMenu(state);
-    return true;
-}
-bool commandRestart(PlayState *state) {
+// Makes the working copy again from its level.
+void restart(PlayState *state) {
     changeCopy(state, state->source);
-    return true;
 }
-bool commandSave(PlayState *state) {
-    saveState(state);
-    return true;
-}
-bool commandPrevLevel(PlayState *state) {
-    prevLevel(state);
-    return true;
-}
-bool commandNextLevel(PlayState *state) {
-    nextLevel(state);
-    return true;
-}
-bool commandUp(PlayState *state) {
-    return processMovement(DIR_UP, state);
-}
-bool commandLeft(PlayState *state) {
-    return processMovement(DIR_LEFT, state);
-}
-bool commandRight(PlayState *state) {
-    return processMovement(DIR_RIGHT, state);
-}
-bool commandDown(PlayState *state) {
-    return processMovement(DIR_DOWN, state);
+
+// One step of the figure in the given direction; true when it moved.
+template <Direction direction> bool step(PlayState *state) {
+    return processMovement(direction, state);
 }
 
 // The play screen's buttons, in drawing order: the commands and the arrows on the left, the level
 // arrows in the bottom corners.
 const BoardButton<PlayState> BUTTONS[] = {
-    {{0, 0}, TILE_EXIT, SHOWN_ALWAYS, false, commandExit},
-    {{0, 1}, TILE_RESTART, SHOWN_ALWAYS, false, commandRestart},
-    {{0, 2}, TILE_SAVE, SHOWN_ALWAYS, false, commandSave},
-    {{0, 6}, TILE_ARROW_UP, SHOWN_ALWAYS, false, commandUp},
-    {{0, 7}, TILE_ARROW_LEFT, SHOWN_ALWAYS, false, commandLeft},
-    {{0, 8}, TILE_ARROW_RIGHT, SHOWN_ALWAYS, false, commandRight},
-    {{0, 9}, TILE_ARROW_DOWN, SHOWN_ALWAYS, false, commandDown},
-    {{0, 11}, TILE_ARROW_LEFT, SHOWN_WITH_PREV, false, commandPrevLevel},
-    {{19, 11}, TILE_ARROW_RIGHT, SHOWN_WITH_NEXT, true, commandNextLevel},
+    {{0, 0}, TILE_EXIT, SHOWN_ALWAYS, false, redrawAfter<PlayState, handleExitToMenu>},
+    {{0, 1}, TILE_RESTART, SHOWN_ALWAYS, false, redrawAfter<PlayState, restart>},
+    {{0, 2}, TILE_SAVE, SHOWN_ALWAYS, false, redrawAfter<PlayState, saveState>},
+    {{0, 6}, TILE_ARROW_UP, SHOWN_ALWAYS, false, step<DIR_UP>},
+    {{0, 7}, TILE_ARROW_LEFT, SHOWN_ALWAYS, false, step<DIR_LEFT>},
+    {{0, 8}, TILE_ARROW_RIGHT, SHOWN_ALWAYS, false, step<DIR_RIGHT>},
+    {{0, 9}, TILE_ARROW_DOWN, SHOWN_ALWAYS, false, step<DIR_DOWN>},
+    {{0, 11}, TILE_ARROW_LEFT, SHOWN_WITH_PREV, false, redrawAfter<PlayState, prevLevel>},
+    {{19, 11}, TILE_ARROW_RIGHT, SHOWN_WITH_NEXT, true, redrawAfter<PlayState, nextLevel>},
 };
 
 } // namespace
@@ -372,9 +348,11 @@ bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
         switch (scancode) {
         case SDL_SCANCODE_S:
         case SDL_SCANCODE_DOWN:
-            return commandSave(state);
+            saveState(state);
+            return true;
         case SDL_SCANCODE_R:
-            return commandRestart(state);
+            restart(state);
+            return true;
         default:
             return false;
         }
@@ -385,11 +363,14 @@ bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
     }
     switch (scancode) {
     case SDL_SCANCODE_ESCAPE:
-        return commandExit(state);
+        handleExitToMenu(state);
+        return true;
     case SDL_SCANCODE_PAGEUP:
-        return commandNextLevel(state);
+        nextLevel(state);
+        return true;
     case SDL_SCANCODE_PAGEDOWN:
-        return commandPrevLevel(state);
+        prevLevel(state);
+        return true;
     default:
         return false;
     }

@@ -16,7 +16,7 @@ enum MenuChoice : int32_t { MENU_QUIT = 0, MENU_PLAY = 1, MENU_EDIT = 2 };
 // A step on a board or of a cursor.
 enum Direction : int32_t { DIR_LEFT = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3 };
 
-// A cell of the 20 x 12 screen grid; column in the low half, row in the high half.
+// A cell of the 20 x 12 screen grid: its column (0-19) and its row (0-11).
 struct GridPoint {
     int32_t column;
     int32_t row;
@@ -124,6 +124,12 @@ template <typename State> struct BoardButton {
     bool afterName;                // drawn after the level's name, which may run over its cell
     bool (*command)(State *state); // true when the screen must be drawn again
 };
+
+// A button's command made of a screen command that always changes the screen.
+template <typename State, void (*command)(State *)> bool redrawAfter(State *state) {
+    command(state);
+    return true;
+}
 
 // Whether a button of the given ButtonShown shows beside the given level (none for no level).
 bool buttonShown(int32_t shown, const Level *level);

@@ -298,7 +298,7 @@ TEST_F(FileTest, MissingFileAndReadErrorCannotOpen) {
     EXPECT_EQ(missing.status, LOAD_CANNOT_OPEN);
     EXPECT_EQ(missing.first, nullptr);
     EXPECT_FALSE(std::filesystem::exists(path("nincs.txt")));
-    // A folder opens for reading but every read fails: that is not an empty collection.
+    // A folder is no regular file, so it is refused before anything is read: not an empty collection.
     LoadResult folder = loadLevel(dir.c_str());
     EXPECT_EQ(folder.status, LOAD_CANNOT_OPEN);
     EXPECT_EQ(folder.first, nullptr);

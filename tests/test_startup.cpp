@@ -79,7 +79,7 @@ bool catchesTerm(pid_t pid) {
 struct RunOptions {
     const char *display = nullptr;
     long long fileSizeLimit = -1;
-    bool homeInFolder = false; // HOME is the play folder, fresh for every run
+    bool homeInFolder = false; // HOME (and the runtime folder) is the play folder, fresh for every run
 };
 
 GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::vector<std::string> &args,
@@ -119,6 +119,8 @@ GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::ve
         if (options.homeInFolder) {
             setenv("HOME", folder.path().c_str(), 1);
             setenv("XDG_CONFIG_HOME", (folder.path() + "/.config").c_str(), 1);
+            // The sound system's runtime folder, too, goes with the play folder.
+            setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
         }
         if (options.fileSizeLimit >= 0) {
             struct rlimit limit = {(rlim_t)options.fileSizeLimit, (rlim_t)options.fileSizeLimit};
