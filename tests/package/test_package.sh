@@ -32,7 +32,7 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 # apt-get as root (or through sudo), waiting for the package database when another apt-get holds it.
-apt() {
+apt_get() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 "$@"
 }
 
@@ -51,7 +51,7 @@ purge_installed() {
     if [ -s "$work/brought-in" ]; then
         mapfile -t brought <"$work/brought-in"
     fi
-    apt purge -y ladorix "${brought[@]}"
+    apt_get purge -y ladorix "${brought[@]}"
 }
 cleanup() {
     local status=$?
@@ -145,7 +145,7 @@ apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-br
 sort -u "$work/depends" "$work/closure" -o "$work/closure"
 installed=1
 install_deb() {
-    (cd "$out" && apt install -y --no-install-recommends "./$(basename "$deb")") >"$work/install.log" 2>&1
+    (cd "$out" && apt_get install -y --no-install-recommends "./$(basename "$deb")") >"$work/install.log" 2>&1
 }
 note_brought_in() {
     installed_packages | comm -13 "$work/before" - | comm -12 - "$work/closure" >"$work/brought-in"
@@ -153,7 +153,7 @@ note_brought_in() {
 if ! install_deb; then
     # The lists may be stale on a machine that has not asked for packages in a while.
     note_brought_in
-    apt update >/dev/null
+    apt_get update >/dev/null
     install_deb || { note_brought_in; cat "$work/install.log" >&2; fail "apt-get install"; }
 fi
 note_brought_in
