@@ -33,8 +33,10 @@ install_missing() {
     if [ "$(id -u)" -ne 0 ]; then
         sudo=(sudo)
     fi
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    # -o DPkg::Lock::Timeout: wait for another apt-get on the machine instead of failing at once.
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
+        "${missing[@]}"
 }
 
 build() { # build-dir, cmake options...
