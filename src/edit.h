@@ -20,7 +20,7 @@ struct EditState {
     int32_t result; // a ModeResult
     bool ctrlHeld;  // a Ctrl key is held
     bool unsaved;   // changed since opened or since the last successful save
-    char *fileName; // the shared 64-byte file name buffer
+    char *fileName; // the shared file name buffer of TEXT_MAX_BYTES + 1 bytes
     SDL_Renderer *renderer;
     SDL_Texture *atlas;
     TTF_Font *font;
@@ -36,16 +36,13 @@ enum : int32_t { NAME_ROW = 11 };
 // Name given to every new level.
 extern const char NEW_LEVEL_NAME[];
 
-// The editor's other fixed texts: the dialogs' messages and questions and the prompts of the text entry.
-// (What the editor says about a file that does not load is in input's table, shared with play.)
+// The editor's other fixed texts: its own dialogs' messages and questions and the prompts of its text entries.
+// (What the editor says about a file that does not load, the file name prompt, how a save went and the
+// question before leaving are input's, shared with play.)
 extern const char MESSAGE_BAD_SIZE[];
-extern const char MESSAGE_SAVED[];
-extern const char MESSAGE_SAVE_FAILED[];
 extern const char QUESTION_DELETE[];
-extern const char QUESTION_LEAVE[];
 extern const char PROMPT_SIZE[];
 extern const char PROMPT_NAME[];
-extern const char PROMPT_FILE_NAME[];
 
 // Reads "<width>x<height>" as the formatted scan "%dx%d" would: white space may precede either number, each
 // number has an optional sign and at least one digit, the first is followed at once by a lower-case 'x', and

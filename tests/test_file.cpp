@@ -27,17 +27,12 @@ class FileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         levelAllocFailAt(0);
-        char pattern[] = "/tmp/ladorix-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override {
-        levelAllocFailAt(0);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string path(const char *leaf) const { return dir + "/" + leaf; }
-    std::string dir;
+    void TearDown() override { levelAllocFailAt(0); }
+    std::string path(const char *leaf) const { return folder.file(leaf); }
+    KitFolder folder{"file"};
+    const std::string dir = folder.path();
 };
 
 // One line per level: name|WxH|row|row..., the rows as the kit writes them.

@@ -19,16 +19,9 @@ namespace {
 
 class RoundTrip : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ladorix-trip-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string dir;
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
+    KitFolder folder{"trip"};
+    const std::string dir = folder.path();
 };
 
 // Pieces of names: ASCII that includes the file's own special characters, and UTF-8 of 2, 3 and 4 bytes.
