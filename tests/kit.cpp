@@ -569,6 +569,10 @@ std::string kitWithCrLf(const std::string &text) {
     return out;
 }
 
+std::string kitOnDisk(const std::string &text) {
+    return KIT_CRLF_ON_DISK ? kitWithCrLf(text) : text;
+}
+
 TileState kitCellOf(char ch) {
     switch (ch) {
     case '#':

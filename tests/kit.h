@@ -172,6 +172,9 @@ std::string kitReadFile(const std::string &path);
 void kitWriteFile(const std::string &path, const std::string &content);
 // The text with a carriage return before every line feed.
 std::string kitWithCrLf(const std::string &text);
+// The text as a save puts it on the disk: with the platform's line ends (CR LF on Windows, where the
+// platform writes level files in text mode; unchanged elsewhere).
+std::string kitOnDisk(const std::string &text);
 
 // Test levels, written as rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
 TileState kitCellOf(char ch);

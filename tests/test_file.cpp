@@ -346,7 +346,7 @@ TEST_F(FileTest, WriterOutputExactly) {
     first->next->cells[2] = -3;
     ASSERT_TRUE(saveLevel(first, path("out.txt").c_str()));
     EXPECT_EQ(kitReadFile(path("out.txt")),
-              "; Első\n#####\n#@$.#\n#####\n\n; \n# \n +\n\n; Csillag*\n .*$\n\n; Egy\n#\n@\n\n");
+              kitOnDisk("; Első\n#####\n#@$.#\n#####\n\n; \n# \n +\n\n; Csillag*\n .*$\n\n; Egy\n#\n@\n\n"));
     unloadLevel(first);
 }
 

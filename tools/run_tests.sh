@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game in its plain and its sanitizer configurations and runs every test of both, then
-# fuzzes the level reader, runs the static checks and tests the Debian package. Expects the packages of
-# tools/setup.sh to be installed (tools/build_deb.sh installs what the package needs besides).
+# fuzzes the level reader, runs the static checks, tests the Debian package, and cross-builds the Windows
+# game and tests it under wine. Expects the packages of tools/setup.sh to be installed (tools/build_deb.sh
+# installs what the package needs besides).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -29,3 +30,9 @@ bash "$root/tools/run_static.sh"
 # Installs the package on this machine with apt-get (as root, or through sudo) and purges it again.
 echo "== Debian package"
 bash "$root/tests/package/test_package.sh" "$root/build" "$root"
+
+# Cross-builds the Windows game and its tests (the libraries once, cached in build-windows/deps) and runs
+# them under wine: the unit tests headless, the zip's game in a real window (tools/windows/).
+echo "== Windows game (MinGW-w64 cross build, tested under wine)"
+bash "$root/tools/windows/build.sh" test
+bash "$root/tools/windows/run_tests.sh"

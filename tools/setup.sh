@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Ladorix, builds it, and then either starts the game ("play", the
-# default) or runs every test headless ("test").
+# default) or runs every test headless ("test"). "windows" builds the Windows game instead
+# (build-windows/ladorix-win64.zip), and "windows test" also tests it under wine.
 set -euo pipefail
 
 mode="${1:-play}"
+submode="${2:-}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
@@ -14,6 +16,13 @@ if [ "$mode" = test ]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
                xvfb xdotool libx11-dev imagemagick clang-tidy cppcheck python3
                fonts-roboto-unhinted) # the Debian file that assets/font.ttf copies, compared by the tests
+fi
+
+# What the Windows game needs: the cross compiler, Debian's sources of the libraries (dpkg-dev unpacks
+# them) and GoogleTest's; wine, a window manager and the real-window tools for its tests.
+if [ "$mode" = windows ] || [ "$mode" = test ]; then
+    packages+=(g++-mingw-w64-x86-64 dpkg-dev python3 googletest wine wine64 xvfb xdotool x11-utils openbox
+               wmctrl imagemagick)
 fi
 
 install_missing() {
@@ -70,8 +79,14 @@ play)
 test)
     bash "$root/tools/run_tests.sh"
     ;;
+windows)
+    bash "$root/tools/windows/build.sh" "$submode"
+    if [ "$submode" = test ]; then
+        bash "$root/tools/windows/run_tests.sh"
+    fi
+    ;;
 *)
-    echo "usage: tools/setup.sh [play|test]" >&2
+    echo "usage: tools/setup.sh [play|test|windows [test]]" >&2
     exit 2
     ;;
 esac
