@@ -13,12 +13,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <string>
-
 namespace {
 
 // Bytes handed to one write call: a large collection is written in several steps.
 enum : size_t { WRITE_STEP_BYTES = 32768 };
+
+// The attributes a saved file keeps from the file it replaces.
+enum : DWORD {
+    KEPT_ATTRIBUTES =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED
+};
 
 long g_steps = 0;
 long g_failCountdown = 0;
@@ -36,17 +40,50 @@ bool stepFails() {
     return false;
 }
 
+// A UTF-16 name in a heap block of its own (or none), freed with freeName.
+struct WideName {
+    wchar_t *text;
+    size_t size; // characters, without the terminating zero
+};
+
+void freeName(WideName *name) {
+    free(name->text);
+    name->text = nullptr;
+    name->size = 0;
+}
+
+// Makes a name of the first size characters of text and then tail (none for nothing); false when
+// memory runs out.
+bool makeName(WideName *name, const wchar_t *text, size_t size, const wchar_t *tail) {
+    size_t tailSize = tail == nullptr ? 0 : wcslen(tail);
+    name->size = 0;
+    name->text = (wchar_t *)malloc((size + tailSize + 1) * sizeof(wchar_t));
+    if (name->text == nullptr) {
+        return false;
+    }
+    memcpy(name->text, text, size * sizeof(wchar_t));
+    memcpy(name->text + size, tail == nullptr ? L"" : tail, (tailSize + 1) * sizeof(wchar_t));
+    name->size = size + tailSize;
+    return true;
+}
+
 // The UTF-8 name as UTF-16; false for an empty name or one that is not UTF-8.
-bool widen(const char *text, std::wstring *out) {
+bool widen(const char *text, WideName *out) {
+    out->text = nullptr;
+    out->size = 0;
     int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
     if (size <= 1) {
         return false;
     }
-    out->assign((size_t)size, L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, &(*out)[0], size) != size) {
+    out->text = (wchar_t *)malloc((size_t)size * sizeof(wchar_t));
+    if (out->text == nullptr) {
         return false;
     }
-    out->resize((size_t)size - 1);
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out->text, size) != size) {
+        freeName(out);
+        return false;
+    }
+    out->size = (size_t)size - 1;
     return true;
 }
 
@@ -58,43 +95,59 @@ wchar_t upper(wchar_t ch) {
     return ch >= L'a' && ch <= L'z' ? (wchar_t)(ch - L'a' + L'A') : ch;
 }
 
-// True for a name that Windows sends to a device instead of a file: the device namespace (\\.\,
-// \\?\ other than a drive or a share, \??\) and the reserved names CON, PRN, AUX, NUL, COM0-9, LPT0-9,
-// CONIN$ and CONOUT$ as the last part of a path, with or without an extension or trailing dots and blanks.
-bool namesADevice(const std::wstring &path) {
-    if (path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && (path[2] == L'.' || path[2] == L'?') &&
+// True when the characters from start up to end spell word, whatever their case.
+bool spells(const wchar_t *start, size_t size, const wchar_t *word) {
+    size_t wordSize = wcslen(word);
+    if (size != wordSize) {
+        return false;
+    }
+    for (size_t i = 0; i < size; ++i) {
+        if (upper(start[i]) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True for a name that Windows sends to a device instead of a file: the device namespace (\\.\ and
+// \??\, and \\?\ other than before a drive or a share) and the reserved names CON, PRN, AUX, NUL, COM0-9,
+// LPT0-9, CONIN$ and CONOUT$ as the last part of a path, with or without an extension or trailing dots
+// and blanks.
+bool namesADevice(const WideName &name) {
+    const wchar_t *path = name.text;
+    size_t size = name.size;
+    if (size >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && (path[2] == L'.' || path[2] == L'?') &&
         isSeparator(path[3])) {
         if (path[2] == L'.') {
             return true;
         }
         // \\?\C:\... and \\?\UNC\... are ordinary long paths; anything else is a device or a volume.
-        bool drive = path.size() >= 7 && path[5] == L':' && isSeparator(path[6]);
-        bool unc = path.size() >= 8 && upper(path[4]) == L'U' && upper(path[5]) == L'N' && upper(path[6]) == L'C' &&
-                   isSeparator(path[7]);
+        bool drive = size >= 7 && path[5] == L':' && isSeparator(path[6]);
+        bool unc = size >= 8 && spells(path + 4, 3, L"UNC") && isSeparator(path[7]);
         if (!drive && !unc) {
             return true;
         }
     }
-    if (path.size() >= 4 && path[0] == L'\\' && path[1] == L'?' && path[2] == L'?' && path[3] == L'\\') {
+    if (size >= 4 && path[0] == L'\\' && path[1] == L'?' && path[2] == L'?' && path[3] == L'\\') {
         return true;
     }
-    size_t start = path.find_last_of(L"\\/:");
-    start = start == std::wstring::npos ? 0 : start + 1;
+    size_t start = size;
+    while (start > 0 && !isSeparator(path[start - 1]) && path[start - 1] != L':') {
+        --start;
+    }
     size_t end = start;
-    while (end < path.size() && path[end] != L'.' && path[end] != L' ' && path[end] != L':') {
+    while (end < size && path[end] != L'.' && path[end] != L' ' && path[end] != L':') {
         ++end;
     }
-    std::wstring base;
-    for (size_t i = start; i < end; ++i) {
-        base += upper(path[i]);
-    }
+    const wchar_t *base = path + start;
+    size_t baseSize = end - start;
     static const wchar_t *const RESERVED[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    for (const wchar_t *name : RESERVED) {
-        if (base == name) {
+    for (const wchar_t *reserved : RESERVED) {
+        if (spells(base, baseSize, reserved)) {
             return true;
         }
     }
-    if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0)) {
+    if (baseSize == 4 && (spells(base, 3, L"COM") || spells(base, 3, L"LPT"))) {
         wchar_t digit = base[3];
         // The digits, and the superscript ones that Windows also takes.
         return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
@@ -102,9 +155,16 @@ bool namesADevice(const std::wstring &path) {
     return false;
 }
 
-// The path as UTF-16 when it may name a file at all: UTF-8, not empty, no device.
-bool filePath(const char *path, std::wstring *wide) {
-    return widen(path, wide) && !namesADevice(*wide);
+// The path as UTF-16 when it may name a file at all: UTF-8, not empty, no device. Nothing to free on false.
+bool filePath(const char *path, WideName *wide) {
+    if (!widen(path, wide)) {
+        return false;
+    }
+    if (namesADevice(*wide)) {
+        freeName(wide);
+        return false;
+    }
+    return true;
 }
 
 // True when the open handle is a regular file on a disk (no folder, device, pipe or console).
@@ -175,93 +235,107 @@ char *readWhole(HANDLE file, size_t size) {
 }
 
 // The bytes as a text-mode write on Windows puts them on the disk: a carriage return before every line
-// feed. False when memory runs out or the result would be larger than a level file may be.
-bool toTextMode(const char *bytes, size_t size, std::string *out) {
+// feed, in a new heap block. None when memory runs out or the result would be larger than a level file
+// may be.
+char *toTextMode(const char *bytes, size_t size, size_t *textSize) {
     size_t lines = 0;
     for (size_t i = 0; i < size; ++i) {
         lines += bytes[i] == '\n';
     }
     if (size + lines > (size_t)LEVEL_FILE_MAX_BYTES) {
-        return false;
+        return nullptr;
     }
-    try {
-        out->reserve(size + lines);
-    } catch (...) {
-        return false;
+    char *text = (char *)malloc(size + lines == 0 ? 1 : size + lines);
+    if (text == nullptr) {
+        return nullptr;
     }
+    size_t out = 0;
     for (size_t i = 0; i < size; ++i) {
         if (bytes[i] == '\n') {
-            out->push_back('\r');
+            text[out++] = '\r';
         }
-        out->push_back(bytes[i]);
+        text[out++] = bytes[i];
     }
-    return true;
+    *textSize = out;
+    return text;
 }
 
 // The file that a save really writes: an existing path is followed through its links to the file itself
 // (its final name); a missing one is created under the name given. Sets *exists and, for an existing
-// file, *info. False when the path names no file that may be replaced.
-bool resolveTarget(const std::wstring &path, std::wstring *target, bool *exists, BY_HANDLE_FILE_INFORMATION *info) {
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+// file, *info. False when the path names no file that may be replaced (nothing to free then).
+bool resolveTarget(const WideName &path, WideName *target, bool *exists, BY_HANDLE_FILE_INFORMATION *info) {
+    HANDLE file = CreateFileW(path.text, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        *exists = false;
-        *target = path;
         // Only a missing file in a folder that is there may be created.
-        return error == ERROR_FILE_NOT_FOUND;
+        *exists = false;
+        return GetLastError() == ERROR_FILE_NOT_FOUND && makeName(target, path.text, path.size, nullptr);
     }
     *exists = true;
-    bool regular = isRegularFile(file, info);
-    DWORD size = regular ? GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED) : 0;
+    target->text = nullptr;
+    target->size = 0;
+    DWORD size = isRegularFile(file, info) ? GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED) : 0;
     bool ok = false;
     if (size > 0) {
-        target->assign(size, L'\0');
-        DWORD written = GetFinalPathNameByHandleW(file, &(*target)[0], size, FILE_NAME_NORMALIZED);
+        target->text = (wchar_t *)malloc((size_t)size * sizeof(wchar_t));
+        DWORD written =
+            target->text == nullptr ? 0 : GetFinalPathNameByHandleW(file, target->text, size, FILE_NAME_NORMALIZED);
         ok = written > 0 && written < size;
-        target->resize(written);
+        target->size = ok ? written : 0;
     }
     CloseHandle(file);
+    if (!ok) {
+        freeName(target);
+    }
     return ok;
 }
 
 // Creates a new, uniquely named file in the folder of target, exclusively; none on failure (the
-// system's error code is kept).
-HANDLE createTemporary(const std::wstring &target, std::wstring *temporary) {
+// system's error code is kept). The name is in *temporary, to free, only when the file was made.
+HANDLE createTemporary(const WideName &target, WideName *temporary) {
     static unsigned counter = 0;
-    size_t slash = target.find_last_of(L"\\/");
-    std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
-    if (folder.empty() && target.size() >= 2 && target[1] == L':') {
-        folder = target.substr(0, 2); // "C:name": the current folder of drive C
+    size_t folder = target.size;
+    while (folder > 0 && !isSeparator(target.text[folder - 1]) && target.text[folder - 1] != L':') {
+        --folder;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         wchar_t leaf[64];
-        _snwprintf(leaf, sizeof leaf / sizeof leaf[0], L".ladorix-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(),
+        _snwprintf(leaf, sizeof leaf / sizeof leaf[0] - 1, L".ladorix-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(),
                    counter++);
         leaf[sizeof leaf / sizeof leaf[0] - 1] = L'\0';
-        *temporary = folder + leaf;
-        HANDLE file = CreateFileW(temporary->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        if (!makeName(temporary, target.text, folder, leaf)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE file = CreateFileW(temporary->text, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+        DWORD error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE) {
             return file;
+        }
+        freeName(temporary);
+        SetLastError(error);
+        if (error != ERROR_FILE_EXISTS) {
+            return INVALID_HANDLE_VALUE;
         }
     }
     SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
 }
 
+// Errors after which the file may still be written in place.
 bool refusedByTheSystem(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           error == ERROR_WRITE_PROTECT || error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_DISK_FULL ||
-           error == ERROR_NOT_SUPPORTED || error == ERROR_NOT_SAME_DEVICE;
+           error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_NOT_SAME_DEVICE;
 }
 
 // Rewrites the file in place: the old contents are read first, the space for the new ones is reserved,
 // and if any later step fails the old contents are written back, so the file is never left cut short.
-bool replaceInPlace(const std::wstring &target, const std::string &bytes) {
-    HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+bool replaceInPlace(const WideName &target, const char *bytes, size_t size) {
+    HANDLE file =
+        CreateFileW(target.text, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -271,7 +345,6 @@ bool replaceInPlace(const std::wstring &target, const std::string &bytes) {
         return false;
     }
     size_t oldSize = (size_t)sizeOf(info);
-    size_t size = bytes.size();
     char *old = readWhole(file, oldSize);
     if (old == nullptr) {
         CloseHandle(file);
@@ -287,7 +360,7 @@ bool replaceInPlace(const std::wstring &target, const std::string &bytes) {
             return false;
         }
     }
-    bool ok = seekTo(file, 0) && writeAll(file, bytes.data(), size, true);
+    bool ok = seekTo(file, 0) && writeAll(file, bytes, size, true);
     if (ok && size < oldSize) {
         ok = !stepFails() && setSize(file, (int64_t)size);
     }
@@ -304,64 +377,54 @@ bool replaceInPlace(const std::wstring &target, const std::string &bytes) {
     return ok;
 }
 
-// Writes the new contents into a new file beside target and puts it in place in one step (ReplaceFileW
-// keeps the old file's attributes, security and creation time). Returns 1 when saved, 0 when the save
-// failed (nothing changed), -1 when the file must be rewritten in place instead.
-int replaceByRename(const std::wstring &target, bool exists, const std::string &bytes) {
-    std::wstring temporary;
+// Writes the new contents into a new file beside target, gives it the old file's attributes and puts it
+// in place in one step. Returns 1 when saved, 0 when the save failed (nothing changed), -1 when the file
+// must be rewritten in place instead.
+int replaceByRename(const WideName &target, bool exists, DWORD attributes, const char *bytes, size_t size) {
+    WideName temporary;
     HANDLE file = createTemporary(target, &temporary);
     if (file == INVALID_HANDLE_VALUE) {
         // A folder that takes no new file may still hold a file that may be written.
         return exists && refusedByTheSystem(GetLastError()) ? -1 : 0;
     }
-    bool ok = writeAll(file, bytes.data(), bytes.size(), true) && flushFile(file, true);
+    bool ok = writeAll(file, bytes, size, true) && flushFile(file, true);
     if (!CloseHandle(file)) {
         ok = false;
     }
+    if (ok && exists && (attributes & KEPT_ATTRIBUTES) != 0) {
+        ok = SetFileAttributesW(temporary.text, attributes & KEPT_ATTRIBUTES) != 0;
+    }
     if (!ok) {
-        DeleteFileW(temporary.c_str());
+        DeleteFileW(temporary.text);
+        freeName(&temporary);
         return 0;
     }
-    if (stepFails()) {
-        DWORD reason = GetLastError();
-        DeleteFileW(temporary.c_str());
+    // MoveFileExW replaces the old file in one step once the new one is on the disk; it is refused while
+    // another program holds the old file open without letting it be deleted.
+    DWORD reason = ERROR_SUCCESS;
+    if (stepFails() || !MoveFileExW(temporary.text, target.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        reason = GetLastError();
+        DeleteFileW(temporary.text);
+    }
+    freeName(&temporary);
+    if (reason != ERROR_SUCCESS) {
         return exists && refusedByTheSystem(reason) ? -1 : 0;
     }
-    if (!exists) {
-        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return 1;
-        }
-        DeleteFileW(temporary.c_str());
-        return 0;
-    }
-    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        return 1;
-    }
-    DWORD reason = GetLastError();
-    if (reason == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-        GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        // The old file is gone and the new one still has its temporary name: it only needs its name.
-        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return 1;
-        }
-        return 0;
-    }
-    DeleteFileW(temporary.c_str());
-    // A file held open by another program, a folder that refuses the change: written in place.
-    return -1;
+    return 1;
 }
 
 } // namespace
 
 int platformOpenLevelFile(const char *path) {
-    std::wstring wide;
+    WideName wide;
     if (!filePath(path, &wide)) {
         return -1;
     }
     // A folder does not open without backup semantics, a device name never reaches CreateFileW, and
     // anything else that is not a regular file is closed again at once.
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    freeName(&wide);
     if (file == INVALID_HANDLE_VALUE) {
         return -1;
     }
@@ -396,41 +459,49 @@ void platformCloseLevelFile(int handle) {
 }
 
 bool platformReplaceFile(const char *path, const char *bytes, size_t size) {
-    std::wstring wide;
-    if (!filePath(path, &wide) || isSeparator(wide.back())) {
+    WideName wide;
+    if (!filePath(path, &wide)) {
         return false;
     }
-    std::wstring target;
+    WideName target;
     bool exists = false;
     BY_HANDLE_FILE_INFORMATION old;
-    if (!resolveTarget(wide, &target, &exists, &old)) {
+    bool found = !isSeparator(wide.text[wide.size - 1]) && resolveTarget(wide, &target, &exists, &old);
+    freeName(&wide);
+    if (!found) {
         return false;
     }
     // Only a plain file is replaced, and only one that may be written.
-    if (exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return false;
-    }
-    std::string text;
-    if (!toTextMode(bytes, size, &text)) {
+    size_t textSize = 0;
+    char *text =
+        exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? nullptr : toTextMode(bytes, size, &textSize);
+    if (text == nullptr) {
+        freeName(&target);
         return false;
     }
     // A file with other names stays one file with them.
-    int saved = exists && old.nNumberOfLinks > 1 ? -1 : replaceByRename(target, exists, text);
+    int saved = exists && old.nNumberOfLinks > 1
+                    ? -1
+                    : replaceByRename(target, exists, exists ? old.dwFileAttributes : 0, text, textSize);
     if (saved < 0) {
-        return replaceInPlace(target, text);
+        saved = replaceInPlace(target, text, textSize) ? 1 : 0;
     }
+    free(text);
+    freeName(&target);
     return saved == 1;
 }
 
 bool platformIsMissingFile(const char *path) {
-    std::wstring wide;
+    WideName wide;
     if (!filePath(path, &wide)) {
         return false;
     }
-    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    DWORD attributes = GetFileAttributesW(wide.text);
+    DWORD error = GetLastError();
+    freeName(&wide);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
         return false;
     }
-    DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY;
 }
 

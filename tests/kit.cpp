@@ -107,7 +107,10 @@ void KitTest::SetUp() {
     kitSetCapture(true);
     kitOnPresent(nullptr);
     g_watchdogFired = 0;
-    g_watchdog = SDL_AddTimer(60000, watchdogTick, nullptr);
+    // A minute, or KIT_WATCHDOG_SECONDS where the tests run slower (the Windows build under wine).
+    const char *seconds = SDL_getenv("KIT_WATCHDOG_SECONDS");
+    int deadline = seconds != nullptr && SDL_atoi(seconds) > 0 ? SDL_atoi(seconds) : 60;
+    g_watchdog = SDL_AddTimer((Uint32)deadline * 1000, watchdogTick, nullptr);
 }
 
 void KitTest::TearDown() {
@@ -547,14 +550,15 @@ std::string kitTempDir() {
 }
 
 std::string kitReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    // By the UTF-8 name, which Windows takes only as a wide one.
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
 void kitWriteFile(const std::string &path, const std::string &content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     out << content;
 }
 

@@ -406,7 +406,10 @@ TEST_F(FileTest, LongLinesUpToTheSizeLimit) {
         EXPECT_EQ(describe(result.first), "Utolsó|3x1|#@#\n") << first;
         ASSERT_TRUE(saveLevel(result.first, path("saved.txt").c_str()));
         unloadLevel(result.first);
-        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")), std::filesystem::file_size(path("long.txt"))) << first;
+        // The same bytes, each of the file's five line feeds written with the platform's line end.
+        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")),
+                  std::filesystem::file_size(path("long.txt")) + 5 * (kitOnDisk("\n").size() - 1))
+            << first;
     }
     // The kept line and its copies, never a growth without bound (the sanitizers keep freed memory for
     // a while, so there the bound says nothing).

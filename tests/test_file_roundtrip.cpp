@@ -217,13 +217,13 @@ std::vector<KeptCase> keptCases() {
 TEST_F(RoundTrip, SavingUnchangedKeepsEveryLineInItsPlace) {
     for (const KeptCase &c : keptCases()) {
         std::string saved = saveOf(dir, c.content);
-        EXPECT_EQ(saved, c.saved) << c.what;
+        EXPECT_EQ(saved, kitOnDisk(c.saved)) << c.what;
         // What the writer wrote is in its own form: it comes back byte for byte.
         EXPECT_EQ(saveOf(dir, saved), saved) << c.what;
     }
     std::string sample = kitReadFile(LADORIX_SOURCE_DIR "/levels/palyak.txt");
     ASSERT_FALSE(sample.empty());
-    EXPECT_EQ(saveOf(dir, sample), sample);
+    EXPECT_EQ(saveOf(dir, sample), kitOnDisk(sample));
 }
 
 // A piece of a generated file: a remark, an empty line, or a level (too wide or too tall now and then).
@@ -308,9 +308,10 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
             if (line.size() <= 2 || strchr("#@+$*. ;", line[0]) != nullptr) {
                 continue;
             }
-            size_t found = saved.find(line + "\n", from);
+            std::string onDisk = kitOnDisk(line + "\n");
+            size_t found = saved.find(onDisk, from);
             ASSERT_NE(found, std::string::npos) << "seed " << seed << ": lost \"" << line << "\"";
-            from = found + line.size() + 1;
+            from = found + onDisk.size();
         }
         ++checked;
     }
@@ -352,7 +353,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
             first = level;
         }
         ASSERT_TRUE(saveLevel(first, (dir + "/ki.txt").c_str()));
-        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), c.saved) << c.what;
+        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(c.saved)) << c.what;
         unloadLevel(first);
     }
     // A level read without a name line and then named gets one, before its rows.
@@ -363,7 +364,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     loaded.first->name = (char *)levelAlloc(4);
     memcpy(loaded.first->name, "Új", 4);
     ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
-    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), "Cím\n; Új\n###\n#@#\n\n");
+    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk("Cím\n; Új\n###\n#@#\n\n"));
     unloadLevel(loaded.first);
     // A level renamed to nothing must not take the name of a remark before it when it is read again.
     for (const char *content : {"; Megjegyzés\n; Szint\n###\n", "; Szint\n###\n; Később\n#@#\n"}) {
@@ -409,9 +410,9 @@ TEST_F(ModeRoundTrip, PlayAndEditorSaveEveryLine) {
     const std::string wide = std::string(21, '#');
     const std::string tooLarge = std::string(PUBLISHED) + "; Széles\n" + wide + "\n#@$.#\n\nUtolsó sor\n";
     for (auto mode : {playLevel, editLevel}) {
-        EXPECT_EQ(openAndSave(mode, PUBLISHED, false), PUBLISHED);
-        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), PUBLISHED);
-        EXPECT_EQ(openAndSave(mode, tooLarge, true), tooLarge);
+        EXPECT_EQ(openAndSave(mode, PUBLISHED, false), kitOnDisk(PUBLISHED));
+        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), kitOnDisk(PUBLISHED));
+        EXPECT_EQ(openAndSave(mode, tooLarge, true), kitOnDisk(tooLarge));
     }
 }
 

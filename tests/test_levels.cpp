@@ -241,7 +241,7 @@ TEST(SampleCollection, LoadsAndSavesUnchanged) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string copy = std::string(pattern) + "/palyak.txt";
     EXPECT_TRUE(saveLevel(loaded.first, copy.c_str()));
-    EXPECT_EQ(kitReadFile(copy), kitReadFile(COLLECTION));
+    EXPECT_EQ(kitReadFile(copy), kitOnDisk(kitReadFile(COLLECTION)));
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);
     unloadLevel(loaded.first);

@@ -166,7 +166,7 @@ TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
         }
         std::string out = dir + "/mentve.txt";
         EXPECT_TRUE(saveLevel(first, out.c_str()));
-        EXPECT_EQ(kitReadFile(out), c.saved);
+        EXPECT_EQ(kitReadFile(out), kitOnDisk(c.saved));
         unloadLevel(first);
     }
 }

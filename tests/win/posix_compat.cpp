@@ -1,16 +1,16 @@
 // The POSIX calls of posix_compat.h on Windows, for the cross build of the tests.
 #include "posix_compat.h"
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <grp.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <random>
 #include <string>

@@ -12,13 +12,10 @@
 #include <malloc.h>
 #include <signal.h>
 #include <stddef.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-
-#ifdef __cplusplus
-#include <cstring>
-#endif
 
 #ifndef O_NONBLOCK
 #define O_NONBLOCK 0

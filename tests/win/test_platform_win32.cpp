@@ -103,8 +103,8 @@ int loadStatusWithin(const std::string &file, int seconds) {
 // Serves a named pipe that never writes, as another program could.
 struct PipeServer {
     explicit PipeServer(const std::wstring &name) {
-        pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0,
-                                nullptr);
+        pipe =
+            CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0, nullptr);
     }
     ~PipeServer() {
         if (pipe != INVALID_HANDLE_VALUE) {
@@ -115,8 +115,8 @@ struct PipeServer {
 };
 
 uint64_t fileIndex(const std::string &file, DWORD *links = nullptr) {
-    HANDLE handle = CreateFileW(wide(file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(wide(file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return 0;
     }
@@ -146,10 +146,32 @@ TEST_F(PlatformWin32, OnlyRegularFilesUpToTheLimitOpenAndNothingBlocks) {
     fs::resize_file(dir / L"nagy.txt", (uintmax_t)LEVEL_FILE_MAX_BYTES + 1);
     ASSERT_TRUE(fs::create_directory(dir / L"mappa"));
     const std::string refused[] = {
-        "CON", "con", "NUL", "nul.txt", "COM1", "com1.txt", "LPT1", "AUX", "PRN", "CONIN$", "CONOUT$",
-        path("NUL"), path("CON.txt"), path("COM1"), utf8(pipeName), "\\\\.\\pipe\\ladorix-nincs-ilyen",
-        "\\\\.\\C:", "\\\\.\\PhysicalDrive0", "\\\\?\\GLOBALROOT\\Device\\Null", "//./NUL", path("mappa"),
-        utf8(dir.wstring()), path("nagy.txt"), path("nincs.txt"), "", "\xFF\xFE", // not UTF-8
+        "CON",
+        "con",
+        "NUL",
+        "nul.txt",
+        "COM1",
+        "com1.txt",
+        "LPT1",
+        "AUX",
+        "PRN",
+        "CONIN$",
+        "CONOUT$",
+        path("NUL"),
+        path("CON.txt"),
+        path("COM1"),
+        utf8(pipeName),
+        "\\\\.\\pipe\\ladorix-nincs-ilyen",
+        "\\\\.\\C:",
+        "\\\\.\\PhysicalDrive0",
+        "\\\\?\\GLOBALROOT\\Device\\Null",
+        "//./NUL",
+        path("mappa"),
+        utf8(dir.wstring()),
+        path("nagy.txt"),
+        path("nincs.txt"),
+        "",
+        "\xFF\xFE", // not UTF-8
     };
     for (const std::string &file : refused) {
         EXPECT_EQ(platformOpenLevelFile(file.c_str()), -1) << file;
@@ -164,8 +186,7 @@ TEST_F(PlatformWin32, OnlyRegularFilesUpToTheLimitOpenAndNothingBlocks) {
 }
 
 TEST_F(PlatformWin32, NamesOfAnyLanguageOpenAndSaveUnderTheirOwnName) {
-    const std::string names[] = {"pálya.txt", "mentés-ő.txt", "ŰŐÚÉÁ.txt", "Ελληνικά.txt", "日本語.txt",
-                                 "😀.txt"};
+    const std::string names[] = {"pálya.txt", "mentés-ő.txt", "ŰŐÚÉÁ.txt", "Ελληνικά.txt", "日本語.txt", "😀.txt"};
     Level *collection = newCollection();
     for (const std::string &name : names) {
         ASSERT_TRUE(saveLevel(collection, path(name).c_str())) << name;
@@ -229,8 +250,18 @@ TEST_F(PlatformWin32, RefusedTargets) {
     kitWriteFile(path("mappa\\benne.txt"), OLD_CONTENT);
     Level *collection = newCollection();
     const std::string refused[] = {
-        "", path("mappa"), path("mappa\\"), path("mappa/"), path("nincs\\palya.txt"), path("mappa\\benne.txt\\x"),
-        "NUL", "CON", "COM1", path("nul.txt"), "\\\\.\\pipe\\ladorix-nincs", "\\\\.\\C:",
+        "",
+        path("mappa"),
+        path("mappa\\"),
+        path("mappa/"),
+        path("nincs\\palya.txt"),
+        path("mappa\\benne.txt\\x"),
+        "NUL",
+        "CON",
+        "COM1",
+        path("nul.txt"),
+        "\\\\.\\pipe\\ladorix-nincs",
+        "\\\\.\\C:",
     };
     for (const std::string &file : refused) {
         EXPECT_FALSE(saveLevel(collection, file.c_str())) << file;
@@ -265,8 +296,8 @@ TEST_F(PlatformWin32, AFileHeldOpenByAnotherProgramIsWrittenInPlace) {
     EXPECT_EQ(fileIndex(path("nyitott.txt")), index);
     EXPECT_EQ(entries(), std::vector<std::string>{"nyitott.txt"});
     // Held without sharing writes: nothing can be saved, and nothing is harmed.
-    other = CreateFileW((dir / L"nyitott.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                        nullptr);
+    other =
+        CreateFileW((dir / L"nyitott.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     collection = kitLinkLevels({kitMakeLevel("Más", {"#@.$#"})});
     EXPECT_FALSE(saveLevel(collection, path("nyitott.txt").c_str()));

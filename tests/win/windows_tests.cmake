@@ -23,6 +23,9 @@ set(LADORIX_WIN_FILTER_test_file "-FileTest.OnlyRegularFilesUpToTheLimitOpen")
 #    (Windows: the read-only attribute, a file held open by another program, hard links, attributes kept.)
 set(LADORIX_WIN_FILTER_test_file_save "SaveTest.EveryFailedStepLeavesTheOldOrTheNewFileWhole")
 
+# Under wine the screen tests run a few times slower than on Linux: the kit's watchdog waits longer.
+set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
+
 foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_platform_win32.cpp)
   get_filename_component(name ${source} NAME_WE)
   if(name IN_LIST LADORIX_WIN_NOT_BUILT)
@@ -40,7 +43,7 @@ foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_plat
     TEST_FILTER "${filter}"
     TEST_PREFIX "win."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "${LADORIX_TEST_ENV}" LABELS wine)
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine)
 endforeach()
 
 # The game from the zip in a real window under wine, Xvfb and openbox (tests/winexe/), when those are here.

@@ -37,7 +37,8 @@ xw_cleanup() {
         kill -TERM "$WT_OPENBOX_PID" 2>/dev/null || true
         wait "$WT_OPENBOX_PID" 2>/dev/null || true
     fi
-    (exit "$status")
+    set +e
+    (exit "$status") # the display's clean-up ends with the status it finds
     xw_cleanup_display
 }
 trap xw_cleanup EXIT

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries of the Windows game from Debian's own source packages, as static libraries,
-# into PREFIX: FreeType, SDL2, SDL2_image (PNG through its built-in stb_image, no other format) and
-# SDL2_ttf (no HarfBuzz), and GoogleTest from /usr/src/googletest for the tests. Does nothing when PREFIX
+# into PREFIX: FreeType, HarfBuzz, SDL2, SDL2_image (PNG through its built-in stb_image, no other format)
+# and SDL2_ttf, and GoogleTest from /usr/src/googletest for the tests. SDL2_ttf shapes text with HarfBuzz
+# as Debian's own build does: without it the glyphs stand where the font's old kerning table puts them,
+# and the text would not be drawn as on Linux. Does nothing when PREFIX
 # already holds the same versions (PREFIX/versions.txt).
 #   bash tools/windows/build_deps.sh CACHE-FOLDER    (the libraries go to CACHE-FOLDER/prefix)
 set -euo pipefail
@@ -11,7 +13,7 @@ cache="$1"
 prefix="$cache/prefix"
 jobs="$(nproc 2>/dev/null || echo 2)"
 toolchain="$root/tools/windows/mingw-w64.cmake"
-sources=(freetype libsdl2 libsdl2-image libsdl2-ttf)
+sources=(freetype harfbuzz libsdl2 libsdl2-image libsdl2-ttf)
 
 bash "$root/tools/windows/debsrc.sh"
 
@@ -58,6 +60,8 @@ one() { # name, source folder, cmake options...
 
 one freetype "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+one harfbuzz "$(src harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
+    -DHB_HAVE_GRAPHITE2=OFF -DHB_HAVE_UNISCRIBE=OFF -DHB_HAVE_GDI=OFF -DHB_HAVE_DIRECTWRITE=OFF -DHB_BUILD_UTILS=OFF
 one sdl2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF
 one sdl2_image "$(src libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF \
@@ -65,7 +69,7 @@ one sdl2_image "$(src libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_
     -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
     -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-one sdl2_ttf "$(src libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+one sdl2_ttf "$(src libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
 one googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
 
 # PNG is read by stb_image, built in: the installed package description must not look for libpng.
@@ -79,6 +83,7 @@ cp "$(src libsdl2)/LICENSE.txt" "$prefix/licences/SDL2.txt"
 cp "$(src libsdl2-image)/LICENSE.txt" "$prefix/licences/SDL2_image.txt"
 cp "$(src libsdl2-ttf)/LICENSE.txt" "$prefix/licences/SDL2_ttf.txt"
 cp "$(src freetype)/docs/FTL.TXT" "$prefix/licences/FreeType.txt"
+cp "$(src harfbuzz)/COPYING" "$prefix/licences/HarfBuzz.txt"
 sed -n '/^This software is available under 2 licenses/,$p' "$(src libsdl2-image)/stb_image.h" | sed '$d' \
     >"$prefix/licences/stb_image.txt"
 [ -s "$prefix/licences/stb_image.txt" ] || { echo "no licence text found in stb_image.h" >&2; exit 1; }

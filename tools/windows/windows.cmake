@@ -70,6 +70,7 @@ add_custom_command(OUTPUT ${LADORIX_WIN_ZIP}
           ${PROJECT_SOURCE_DIR}/assets/font-LICENSE.txt
           ${LADORIX_WIN_LIBRARY_LICENCES}/SDL2.txt ${LADORIX_WIN_LIBRARY_LICENCES}/SDL2_image.txt
           ${LADORIX_WIN_LIBRARY_LICENCES}/SDL2_ttf.txt ${LADORIX_WIN_LIBRARY_LICENCES}/FreeType.txt
+          ${LADORIX_WIN_LIBRARY_LICENCES}/HarfBuzz.txt
           ${LADORIX_WIN_LIBRARY_LICENCES}/stb_image.txt
   COMMAND ${CMAKE_COMMAND} -E rm -f ${LADORIX_WIN_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir ${zip_root} ${CMAKE_COMMAND} -E tar cf ${LADORIX_WIN_ZIP} --format=zip ladorix
