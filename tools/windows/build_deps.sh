@@ -72,6 +72,24 @@ one sdl2_image "$(src libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_
 one sdl2_ttf "$(src libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
 one googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
 
+# HarfBuzz's own package description names its folders wrongly for a cross build and the FreeType
+# library by the path it was built at: SDL2_ttf's users get this one instead.
+rm -rf "$prefix/lib/cmake/harfbuzz"
+mkdir -p "$prefix/lib/cmake/harfbuzz"
+cat >"$prefix/lib/cmake/harfbuzz/harfbuzzConfig.cmake" <<'CONFIG'
+# HarfBuzz as a static library for the Windows build of Ladorix (written by tools/windows/build_deps.sh).
+if(NOT TARGET harfbuzz::harfbuzz)
+  get_filename_component(_harfbuzz_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+  add_library(harfbuzz::harfbuzz STATIC IMPORTED)
+  set_target_properties(harfbuzz::harfbuzz PROPERTIES
+    IMPORTED_LOCATION "${_harfbuzz_prefix}/lib/libharfbuzz.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${_harfbuzz_prefix}/include/harfbuzz"
+    INTERFACE_LINK_LIBRARIES "${_harfbuzz_prefix}/lib/libfreetype.a;pthread")
+  unset(_harfbuzz_prefix)
+endif()
+set(harfbuzz_FOUND TRUE)
+CONFIG
+
 # PNG is read by stb_image, built in: the installed package description must not look for libpng.
 config="$(find "$prefix" -name SDL2_imageConfig.cmake | head -n 1)"
 sed -i 's/^set(SDL2IMAGE_PNG *ON)/set(SDL2IMAGE_PNG   OFF) # read by the built-in stb_image, no libpng/' "$config"
