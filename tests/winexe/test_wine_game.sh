@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows game as a player gets it, in a real window under wine: the zip unpacked, ladorix.exe started
+# The Windows game as a player gets it, in a real window under wine: the zip unpacked, ladorix.exe (a GUI
+# program with its icon and version, no DLL beside it: check_exe.py) started
 # in its folder on a private Xvfb display with a window manager (openbox). The menu must be the picture the
 # Linux build draws, pixel for pixel (docs/menu.png); the first lesson of palyak.txt is played with keys and
 # saved under a name with Hungarian letters, which must be the file's name on disk, with CR LF line ends
@@ -7,8 +8,8 @@
 # file; closing the window ends the game with code 0. Then a start without tiles.png: the message box
 # with the ERROR line, and code 2.
 #   bash test_wine_game.sh ZIP SOURCE-DIR
-# Uses WINEPREFIX as a template when set (tools/windows/run_tests.sh makes a fresh one per run): the test
-# runs in a copy of it of its own, whose every process it ends.
+# Runs in a wine prefix of its own, whose every process it ends: a copy of LADORIX_WINE_TEMPLATE when set
+# (tools/windows/run_tests.sh makes a fresh prefix per run), otherwise a new one.
 # shellcheck source=tests/xwin/lib.sh
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -67,6 +68,8 @@ for file in ladorix.exe tiles.png font.ttf icon.png palyak.txt OLVASSEL.txt READ
     [ -f "$WT_FOLDER/$file" ] || xw_fail "the zip has no ladorix/$file"
 done
 XW_PLAY="$WT_FOLDER"
+# A real Windows program: GUI, nothing but the system's DLLs, the icon and the version in the exe.
+python3 "$here/check_exe.py" "$WT_FOLDER/ladorix.exe" "$WT_FOLDER/icon.png" || xw_fail "ladorix.exe is not as it should be"
 
 # Starts ladorix.exe in its folder under wine, as a double click would (the working folder is the exe's),
 # and waits for its window.
