@@ -35,7 +35,6 @@
 
 typedef int uid_t;
 typedef int gid_t;
-typedef unsigned long long ino_compat_t;
 
 // Environment variables (_putenv_s).
 int setenv(const char *name, const char *value, int overwrite);
