@@ -5,7 +5,8 @@
 # Linux build draws, pixel for pixel (docs/menu.png); the first lesson of palyak.txt is played with keys and
 # saved under a name with Hungarian letters, which must be the file's name on disk, with CR LF line ends
 # and the solved position; CON typed at "File neve" answers "Nem lehet megnyitni a fájlt" like a missing
-# file; closing the window ends the game with code 0. Then a start without tiles.png: the message box
+# file; closing the window ends the game with code 0. The solved lesson and the save prompt are the
+# README's pictures too, pixel for pixel. Then a start without tiles.png: the message box
 # with the ERROR line, and code 2.
 #   bash test_wine_game.sh ZIP SOURCE-DIR
 # Runs in a wine prefix of its own, whose every process it ends: a copy of LADORIX_WINE_TEMPLATE when set
@@ -16,6 +17,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 zip="$1"
 source_dir="$2"
 export XW_SCREEN=1600x1000x24 # room for the 1280 x 768 window and openbox's title bar
+# No auto-repeat: on a busy machine xdotool's key release may come late enough for the X server to
+# repeat the key, and a repeated arrow key walks the figure a step too far.
+export XW_XVFB_OPTIONS=-r
 source "$here/../xwin/lib.sh" "$zip" "$(command -v wmctrl || echo /usr/bin/wmctrl)" "$source_dir"
 
 for tool in wine wineserver openbox wmctrl python3; do
@@ -125,10 +129,13 @@ xw_keys Right
 xw_shot_changed solved_message pushed
 xw_keys Return
 xw_shot_changed solved solved_message
+# The README's pictures of the solved first lesson and of the save prompt are the Linux build's.
+xw_expect_same "$source_dir/docs/play-solved.png" "$(xw_shot_path solved)" "the solved first lesson under wine"
 
 # Ctrl+S, and the name "mentés-ő.txt": "é" is the ; key, "-" the / key, "ő" the [ key.
 xw_keys ctrl+s
 xw_shot_changed save_prompt solved
+xw_expect_same "$source_dir/docs/textentry.png" "$(xw_shot_path save_prompt)" "the save prompt under wine"
 xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 xw_keys m e n t semicolon s slash bracketleft period t x t
 xw_shot_changed save_typed save_prompt
