@@ -26,6 +26,8 @@ set(LADORIX_WIN_FILTER_test_file_save "SaveTest.EveryFailedStepLeavesTheOldOrThe
 # Under wine the screen tests run a few times slower than on Linux: the kit's watchdog waits longer.
 set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
 
+# Each program runs as one test, its tests one after another in one wine process: a wine process costs
+# about a second to start on a busy machine, and a few exits in a thousand did not end (see README).
 foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_platform_win32.cpp)
   get_filename_component(name ${source} NAME_WE)
   if(name IN_LIST LADORIX_WIN_NOT_BUILT)
@@ -37,13 +39,8 @@ foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_plat
   if(DEFINED LADORIX_WIN_FILTER_${name})
     set(filter "${LADORIX_WIN_FILTER_${name}}")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    TEST_FILTER "${filter}"
-    TEST_PREFIX "win."
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine)
+  add_test(NAME win.${name} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(win.${name} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine)
 endforeach()
 
 # The game from the zip in a real window under wine, Xvfb and openbox (tests/winexe/), when those are here.
