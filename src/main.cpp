@@ -55,6 +55,17 @@ void setWindowIcon(SDL_Renderer *renderer) {
     SDL_FreeSurface(icon);
 }
 
+// Tells a start-up failure: its line on standard output and, where no console shows that, in a message box.
+void startupFailure(const char *line, SDL_Renderer *renderer) {
+    fputs(line, stdout);
+    fputs("\n", stdout);
+    fflush(stdout);
+    if (!platformHasConsole()) {
+        SDL_Window *window = renderer == nullptr ? nullptr : SDL_RenderGetWindow(renderer);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ladorix", line, window);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -63,14 +74,14 @@ int main(int argc, char *argv[]) {
     platformIgnoreFileSizeSignal();
     SDL_Renderer *renderer = initSDL();
     if (renderer == nullptr) {
-        fputs("ERROR: Couldn't initialize SDL\n", stdout);
+        startupFailure("ERROR: Couldn't initialize SDL", nullptr);
         SDL_Quit();
         return 1;
     }
     setWindowIcon(renderer);
     SDL_Texture *atlas = IMG_LoadTexture(renderer, "tiles.png");
     if (atlas == nullptr) {
-        fputs("ERROR: Couldn't load tiles texture\n", stdout);
+        startupFailure("ERROR: Couldn't load tiles texture", renderer);
         SDL_DestroyRenderer(renderer);
         SDL_Quit();
         return 2;
@@ -78,7 +89,7 @@ int main(int argc, char *argv[]) {
     TTF_Init();
     TTF_Font *font = TTF_OpenFont("font.ttf", 50);
     if (font == nullptr) {
-        fputs("ERROR: Couldn't open font\n", stdout);
+        startupFailure("ERROR: Couldn't open font", renderer);
         SDL_DestroyTexture(atlas);
         SDL_DestroyRenderer(renderer);
         TTF_Quit();

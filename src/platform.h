@@ -29,6 +29,10 @@ bool platformIsMissingFile(const char *path);
 // A write past the file size limit fails like any other write instead of ending the program.
 void platformIgnoreFileSizeSignal(void);
 
+// True when what the program writes on standard output can be seen: always on POSIX systems; on Windows
+// only with a console attached (a double-clicked program has none).
+bool platformHasConsole(void);
+
 // Test control: the n-th step from now that changes a file (reserving, writing, cutting, syncing,
 // renaming) fails as a full disk would (1 = the very next); 0 switches it off. Restoring an old file
 // after a failure is never failed on purpose.

@@ -332,6 +332,10 @@ void platformIgnoreFileSizeSignal(void) {
     signal(SIGXFSZ, SIG_IGN);
 }
 
+bool platformHasConsole(void) {
+    return true;
+}
+
 void platformFailStepAt(long n) {
     g_failCountdown = n > 0 ? n : 0;
 }

@@ -38,10 +38,11 @@ std::atomic<int> g_watchdogFired{0};
 std::atomic<long> g_watchdogFrames{-1};
 std::atomic<int> g_watchdogQuietTicks{0};
 
-// The watchdog looks every WATCHDOG_TICK_MS; a screen that has drawn nothing for WATCHDOG_QUIET_TICKS
+// The watchdog looks every WATCHDOG_TICK_MS; a screen that has drawn nothing for g_watchdogQuietLimit
 // looks in a row waits for events that will never come. A slow but busy test (a sanitizer build on a
 // loaded machine) keeps drawing, so it is never taken for a stuck one.
-enum : int { WATCHDOG_TICK_MS = 5000, WATCHDOG_QUIET_TICKS = 12 };
+enum : int { WATCHDOG_TICK_MS = 5000 };
+std::atomic<int> g_watchdogQuietLimit{12};
 
 const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "BG_ALT", "BG",       "FLOOR",        "WALL",        "PLAYER",        "CRATE",   "CRATE_ON_TARGET",
@@ -55,10 +56,10 @@ Uint32 watchdogTick(Uint32 interval, void *) {
         g_watchdogQuietTicks = 0;
         return interval;
     }
-    if (++g_watchdogQuietTicks < WATCHDOG_QUIET_TICKS) {
+    if (++g_watchdogQuietTicks < g_watchdogQuietLimit) {
         return interval;
     }
-    // Nothing drawn for a minute: close the window, again and again, until the screen ends.
+    // Nothing drawn for so long: close the window, again and again, until the screen ends.
     g_watchdogFired++;
     SDL_Event event;
     SDL_zero(event);
@@ -135,6 +136,11 @@ void KitTest::SetUp() {
     kitSetCapture(true);
     kitOnPresent(nullptr);
     g_watchdogFired = 0;
+    // A minute without a frame, or KIT_WATCHDOG_SECONDS where the tests run slower (the Windows build under
+    // wine).
+    const char *seconds = SDL_getenv("KIT_WATCHDOG_SECONDS");
+    int quiet = seconds != nullptr && SDL_atoi(seconds) > 0 ? SDL_atoi(seconds) : 60;
+    g_watchdogQuietLimit = (quiet * 1000 + WATCHDOG_TICK_MS - 1) / WATCHDOG_TICK_MS;
     g_watchdogFrames = -1;
     g_watchdogQuietTicks = 0;
     g_watchdog = SDL_AddTimer(WATCHDOG_TICK_MS, watchdogTick, nullptr);
@@ -715,14 +721,15 @@ KitPicture kitReadPicture(const std::string &path) {
 }
 
 std::string kitReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    // By the UTF-8 name, which Windows takes only as a wide one.
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
 void kitWriteFile(const std::string &path, const std::string &content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     out << content;
 }
 
@@ -735,6 +742,10 @@ std::string kitWithCrLf(const std::string &text) {
         out += ch;
     }
     return out;
+}
+
+std::string kitOnDisk(const std::string &text) {
+    return KIT_CRLF_ON_DISK ? kitWithCrLf(text) : text;
 }
 
 TileState kitCellOf(char ch) {

@@ -199,6 +199,9 @@ std::string kitReadFile(const std::string &path);
 void kitWriteFile(const std::string &path, const std::string &content);
 // The text with a carriage return before every line feed.
 std::string kitWithCrLf(const std::string &text);
+// The text as a save puts it on the disk: with the platform's line ends (CR LF on Windows, where the
+// platform writes level files in text mode; unchanged elsewhere).
+std::string kitOnDisk(const std::string &text);
 
 // A picture file (PNG) decoded into RGBA bytes in memory order, width * height * 4 of them; width 0 and
 // no bytes when it cannot be read.

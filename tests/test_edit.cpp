@@ -778,7 +778,7 @@ TEST_F(EditOps, SavingTable) {
             EXPECT_EQ(kitPendingEvents(), 0);
             EXPECT_EQ(shown(), step.screens);
             if (step.content != nullptr) {
-                EXPECT_EQ(kitReadFile(checked), step.content);
+                EXPECT_EQ(kitReadFile(checked), kitOnDisk(step.content));
             } else {
                 EXPECT_FALSE(std::ifstream(checked).good()) << "a file was written";
             }
@@ -1499,8 +1499,9 @@ TEST_F(EditScreen, TooLargeCollectionOpensWithTheLevelsKept) {
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(shown(), Screens({TOO_LARGE, "E", FILE_PROMPT, SAVED, "E"}));
     // The level too wide to open and the tall level's twelfth row are kept where they stood.
-    EXPECT_EQ(kitReadFile(path),
-              "; szeles\n#####################\n\n; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n\n");
+    EXPECT_EQ(
+        kitReadFile(path),
+        kitOnDisk("; szeles\n#####################\n\n; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n\n"));
 }
 
 TEST_F(EditScreen, NoMemoryWhileOpening) {
@@ -1547,7 +1548,7 @@ TEST_F(EditScreen, SessionPaintsRenamesAndSavesByteForByte) {
     kitKeyDown(SDL_SCANCODE_ESCAPE); // saved: leaves without a question
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(kitPendingEvents(), 0);
-    EXPECT_EQ(kitReadFile(path), "; Névtelen szint A\n*\n\n; Névtelen szint\n@# \n+ .\n\n");
+    EXPECT_EQ(kitReadFile(path), kitOnDisk("; Névtelen szint A\n*\n\n; Névtelen szint\n@# \n+ .\n\n"));
     EXPECT_EQ(shown(), Screens({"E", SIZE_PROMPT, "E", SIZE_PROMPT, "E", NAME_PROMPT, "E", FILE_PROMPT, SAVED, "E"}));
 }
 
@@ -1570,7 +1571,7 @@ TEST_F(EditScreen, BackspaceTakesALongCharacterOfALoadedNameWhole) {
     pressEscape();
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(kitPendingEvents(), 0);
-    EXPECT_EQ(kitReadFile(path), "; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n");
+    EXPECT_EQ(kitReadFile(path), kitOnDisk("; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n"));
 }
 
 TEST_F(EditScreen, LastFrameShowsTheEditedLevel) {

@@ -391,7 +391,7 @@ TEST_F(FileTest, NoMemoryForTheWrittenFileIsAFailedSave) {
     levelAllocFailAt(0);
     EXPECT_EQ(kitReadFile(path("regi.txt")), "; Régi\n###\n\n");
     EXPECT_TRUE(saveLevel(first, path("regi.txt").c_str()));
-    EXPECT_EQ(kitReadFile(path("regi.txt")), "; Új\n#####\n#@$.#\n#####\n\n");
+    EXPECT_EQ(kitReadFile(path("regi.txt")), kitOnDisk("; Új\n#####\n#@$.#\n#####\n\n"));
     unloadLevel(first);
 }
 
@@ -402,7 +402,7 @@ TEST_F(FileTest, WriterOutputExactly) {
     first->next->cells[2] = -3;
     ASSERT_TRUE(saveLevel(first, path("out.txt").c_str()));
     EXPECT_EQ(kitReadFile(path("out.txt")),
-              "; Első\n#####\n#@$.#\n#####\n\n; \n# \n +\n\n; Csillag*\n .*$\n\n; Egy\n#\n@\n\n");
+              kitOnDisk("; Első\n#####\n#@$.#\n#####\n\n; \n# \n +\n\n; Csillag*\n .*$\n\n; Egy\n#\n@\n\n"));
     unloadLevel(first);
 }
 
@@ -462,7 +462,10 @@ TEST_F(FileTest, LongLinesUpToTheSizeLimit) {
         EXPECT_EQ(describe(result.first), "Utolsó|3x1|#@#\n") << first;
         ASSERT_TRUE(saveLevel(result.first, path("saved.txt").c_str()));
         unloadLevel(result.first);
-        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")), std::filesystem::file_size(path("long.txt"))) << first;
+        // The same bytes, each of the file's five line feeds written with the platform's line end.
+        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")),
+                  std::filesystem::file_size(path("long.txt")) + 5 * (kitOnDisk("\n").size() - 1))
+            << first;
     }
     // The kept line and its copies, never a growth without bound (the sanitizers keep freed memory for
     // a while, so there the bound says nothing).

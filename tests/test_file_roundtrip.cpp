@@ -211,13 +211,13 @@ std::vector<KeptCase> keptCases() {
 TEST_F(RoundTrip, SavingUnchangedKeepsEveryLineInItsPlace) {
     for (const KeptCase &c : keptCases()) {
         std::string saved = saveOf(dir, c.content);
-        EXPECT_EQ(saved, c.saved) << c.what;
+        EXPECT_EQ(saved, kitOnDisk(c.saved)) << c.what;
         // What the writer wrote is in its own form: it comes back byte for byte.
         EXPECT_EQ(saveOf(dir, saved), saved) << c.what;
     }
     std::string sample = kitReadFile(LADORIX_SOURCE_DIR "/levels/palyak.txt");
     ASSERT_FALSE(sample.empty());
-    EXPECT_EQ(saveOf(dir, sample), sample);
+    EXPECT_EQ(saveOf(dir, sample), kitOnDisk(sample));
 }
 
 // A piece of a generated file: a remark, an empty line, or a level (too wide or too tall now and then).
@@ -302,9 +302,10 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
             if (line.size() <= 2 || strchr("#@+$*. ;", line[0]) != nullptr) {
                 continue;
             }
-            size_t found = saved.find(line + "\n", from);
+            std::string onDisk = kitOnDisk(line + "\n");
+            size_t found = saved.find(onDisk, from);
             ASSERT_NE(found, std::string::npos) << "seed " << seed << ": lost \"" << line << "\"";
-            from = found + line.size() + 1;
+            from = found + onDisk.size();
         }
         ++checked;
     }
@@ -345,7 +346,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
             linkLevel(&first, nullptr, first, level, false);
         }
         ASSERT_TRUE(saveLevel(first, (dir + "/ki.txt").c_str()));
-        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), c.saved) << c.what;
+        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(c.saved)) << c.what;
         unloadLevel(first);
     }
     // A level read without a name line and then named gets one, before its rows.
@@ -356,7 +357,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     loaded.first->name = (char *)levelAlloc(4);
     memcpy(loaded.first->name, "Új", 4);
     ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
-    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), "Cím\n; Új\n###\n#@#\n\n");
+    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk("Cím\n; Új\n###\n#@#\n\n"));
     unloadLevel(loaded.first);
     // A level renamed to nothing must not take the name of a remark before it when it is read again.
     for (const char *content : {"; Megjegyzés\n; Szint\n###\n", "; Szint\n###\n; Később\n#@#\n"}) {
@@ -406,15 +407,11 @@ TEST_F(ModeRoundTrip, PlayAndEditorSaveEveryLine) {
     const std::string wide = std::string(21, '#');
     const std::string tooLarge = std::string(PUBLISHED) + "; Széles\n" + wide + "\n#@$.#\n\nUtolsó sor\n";
     for (auto mode : {playLevel, editLevel}) {
-        EXPECT_EQ(openAndSave(mode, PUBLISHED, false), PUBLISHED);
-        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), PUBLISHED);
-        EXPECT_EQ(openAndSave(mode, tooLarge, true), tooLarge);
+        EXPECT_EQ(openAndSave(mode, PUBLISHED, false), kitOnDisk(PUBLISHED));
+        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), kitOnDisk(PUBLISHED));
+        EXPECT_EQ(openAndSave(mode, tooLarge, true), kitOnDisk(tooLarge));
     }
 }
-
-} // namespace
-
-namespace {
 
 // Through the editor's screen: a collection with no level to show (after the question) takes a new level
 // and keeps its lines; deleting the second level of a collection with a level too large to load between
@@ -428,7 +425,7 @@ TEST_F(ModeRoundTrip, TheEditorKeepsWhatItDoesNotShow) {
                               kitType("3x3");
                               kitKey(SDL_SCANCODE_RETURN);
                           }),
-              onlyBig + "; Névtelen szint\n   \n   \n   \n\n");
+              kitOnDisk(onlyBig + "; Névtelen szint\n   \n   \n   \n\n"));
     const std::string head =
         "Title: Próba gyűjtemény\n; A\n#####\n#@$.#\n#####\n\n; Nagy szint\n" + big + "\nMegjegyzés B előtt\n";
     EXPECT_EQ(openAndSave(editLevel, head + "; B\n#####\n#.$@#\n#####\n\nVége\n", true,
@@ -437,7 +434,7 @@ TEST_F(ModeRoundTrip, TheEditorKeepsWhatItDoesNotShow) {
                               kitKey(SDL_SCANCODE_DELETE);
                               kitKey(SDL_SCANCODE_RETURN); // "Biztosan törlöd a szintet?"
                           }),
-              head + "Vége\n");
+              kitOnDisk(head + "Vége\n"));
 }
 
 } // namespace

@@ -316,7 +316,7 @@ TEST_F(SaveTest, EveryFailedStepLeavesTheOldOrTheNewFileWhole) {
             // Only a refused rename is made good, by writing in place.
             bool saved = saveFailingAt(collection, file, n);
             EXPECT_EQ(saved, !c.hardLink && n == steps) << c.what << ", step " << n;
-            EXPECT_TRUE(kitReadFile(file) == (saved ? newText : c.old)) << c.what << ", step " << n;
+            EXPECT_TRUE(kitReadFile(file) == (saved ? kitOnDisk(newText) : c.old)) << c.what << ", step " << n;
             EXPECT_EQ(inodeOf(file), inode) << c.what << ", step " << n;
             if (c.hardLink) {
                 EXPECT_EQ(inodeOf(twin), inode) << c.what << ", step " << n;
@@ -329,7 +329,7 @@ TEST_F(SaveTest, EveryFailedStepLeavesTheOldOrTheNewFileWhole) {
         }
         kitWriteFile(file, c.old);
         EXPECT_TRUE(saveFailingAt(collection, file, steps + 1)) << c.what;
-        EXPECT_TRUE(kitReadFile(file) == newText) << c.what;
+        EXPECT_TRUE(kitReadFile(file) == kitOnDisk(newText)) << c.what;
     }
 }
 

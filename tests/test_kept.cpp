@@ -164,7 +164,7 @@ TEST_F(KeptLinesTest, EveryChangeKeepsTheLinesNoLevelShows) {
         KeptLines *loose = loaded.loose;
         ASSERT_TRUE(apply(&first, &loose, c.changes));
         ASSERT_TRUE(saveCollection(first, loose, (dir + "/ki.txt").c_str()));
-        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), c.saved);
+        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(c.saved));
         LoadResult again = loadCollection((dir + "/ki.txt").c_str());
         EXPECT_EQ(listText(again.first), c.list);
         EXPECT_EQ(listText(again.first), listText(first));
@@ -186,7 +186,7 @@ TEST_F(KeptLinesTest, NameLinesAreWrittenAsTheyStood) {
         LoadResult loaded = loadLevel((dir + "/be.txt").c_str());
         ASSERT_EQ(loaded.status, LOAD_OK);
         ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
-        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), content) << nameLine.size();
+        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(content)) << nameLine.size();
         unloadLevel(loaded.first);
     }
 }
@@ -384,7 +384,14 @@ TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
         }
         std::string out = dir + "/ki.txt";
         ASSERT_TRUE(saveCollection(first, loose, out.c_str()));
-        std::string saved = kitReadFile(out);
+        std::string written = kitReadFile(out);
+        // The lines as written, whatever line ends the system gives them.
+        std::string saved;
+        for (size_t at = 0; at < written.size(); ++at) {
+            if (!(written[at] == '\r' && at + 1 < written.size() && written[at + 1] == '\n')) {
+                saved += written[at];
+            }
+        }
         LoadResult again = loadCollection(out.c_str());
         ASSERT_TRUE(again.status == LOAD_OK || again.status == LOAD_TOO_LARGE);
         EXPECT_EQ(listText(again.first), listText(first)) << g.content << "----\n" << saved;
@@ -429,7 +436,7 @@ TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
         }
         // What was saved is in the writer's form: saved again unchanged, it comes back byte for byte.
         ASSERT_TRUE(saveCollection(again.first, again.loose, out.c_str()));
-        EXPECT_EQ(kitReadFile(out), saved);
+        EXPECT_EQ(kitReadFile(out), written);
         unloadLevel(again.first);
         freeKept(again.loose);
         unloadLevel(first);

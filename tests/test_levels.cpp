@@ -241,7 +241,7 @@ TEST(SampleCollection, LoadsAndSavesUnchanged) {
     ASSERT_FALSE(folder.path().empty());
     std::string copy = folder.file("palyak.txt");
     EXPECT_TRUE(saveLevel(loaded.first, copy.c_str()));
-    EXPECT_EQ(kitReadFile(copy), kitReadFile(COLLECTION));
+    EXPECT_EQ(kitReadFile(copy), kitOnDisk(kitReadFile(COLLECTION)));
     unloadLevel(loaded.first);
 }
 

@@ -194,7 +194,7 @@ TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
         }
         std::string out = dir + "/mentve.txt";
         EXPECT_TRUE(saveCollection(first, loose, out.c_str()));
-        EXPECT_EQ(kitReadFile(out), c.saved);
+        EXPECT_EQ(kitReadFile(out), kitOnDisk(c.saved));
         if (first != nullptr) {
             EXPECT_EQ(loose, nullptr) << "loose lines beside a level";
         }

@@ -7,7 +7,12 @@ build="$root/build-static"
 cmake -S "$root" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF >/dev/null
 
 echo "== clang-tidy"
-clang-tidy -p "$build" --quiet "$root"/src/*.cpp
+# The Windows platform file is checked by cppcheck only: clang-tidy would need its Windows headers.
+sources=()
+for source in "$root"/src/*.cpp; do
+    [ "$(basename "$source")" = platform_win32.cpp ] || sources+=("$source")
+done
+clang-tidy -p "$build" --quiet "${sources[@]}"
 
 echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability \

@@ -58,4 +58,11 @@ else
     bash "$root/tests/package/test_package.sh" "$root/build" "$root"
 fi
 
+# ---- Stage: the Windows game (build-windows/): cross-built, and tested under wine ------------------------
+# The libraries are built once from Debian's sources and cached in build-windows/deps; the unit tests run
+# headless, the zip's game in a real window (tools/windows/).
+stage "Windows game (MinGW-w64 cross build, tested under wine)"
+bash "$root/tools/windows/build.sh" test
+bash "$root/tools/windows/run_tests.sh"
+
 echo "== every stage passed in $((SECONDS - started)) s"

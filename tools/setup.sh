@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Ladorix, builds it, and then either starts the game ("play", the
 # default) or runs every test headless ("test"; "test package" also installs the Debian package on this
-# machine, starts it and purges it again: see tools/run_tests.sh).
-#   bash tools/setup.sh [play | test [package]]
+# machine, starts it and purges it again: see tools/run_tests.sh). "windows" builds the Windows game
+# instead (build-windows/ladorix-win64.zip), and "windows test" also tests it under wine.
+#   bash tools/setup.sh [play | test [package] | windows [test]]
 set -euo pipefail
 
 mode="${1:-play}"
@@ -16,6 +17,13 @@ packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2
 if [ "$mode" = test ]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
                xvfb xdotool libx11-dev imagemagick clang-tidy cppcheck python3)
+fi
+
+# What the Windows game needs: the cross compiler, Debian's sources of the libraries (dpkg-dev unpacks
+# them) and GoogleTest's; wine, a window manager and the real-window tools for its tests.
+if [ "$mode" = windows ] || [ "$mode" = test ]; then
+    packages+=(g++-mingw-w64-x86-64 dpkg-dev python3 googletest wine wine64 xvfb xdotool x11-utils openbox
+               wmctrl imagemagick)
 fi
 
 install_missing() {
@@ -78,8 +86,14 @@ play)
 test)
     bash "$root/tools/run_tests.sh" "$@"
     ;;
+windows)
+    bash "$root/tools/windows/build.sh" "${1:-}"
+    if [ "${1:-}" = test ]; then
+        bash "$root/tools/windows/run_tests.sh"
+    fi
+    ;;
 *)
-    echo "usage: tools/setup.sh [play | test [package]]" >&2
+    echo "usage: tools/setup.sh [play | test [package] | windows [test]]" >&2
     exit 2
     ;;
 esac
