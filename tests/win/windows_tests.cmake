@@ -23,6 +23,10 @@ set(LADORIX_WIN_FILTER_test_file "-FileTest.OnlyRegularFilesUpToTheLimitOpen")
 #    (Windows: the read-only attribute, a file held open by another program, hard links, attributes kept.)
 set(LADORIX_WIN_FILTER_test_file_save "SaveTest.EveryFailedStepLeavesTheOldOrTheNewFileWhole")
 
+#  test_textfit: the checkout's font is compared with the Debian package's file through sha256sum, a
+#    command of the Linux machine that packs the game.
+set(LADORIX_WIN_FILTER_test_textfit "-TextFitFont.TheCheckoutFontIsTheDebianFile")
+
 # Under wine the screen tests run a few times slower than on Linux: the kit's watchdog waits longer.
 set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
 
