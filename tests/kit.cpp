@@ -19,7 +19,7 @@ extern "C" void __real_SDL_RenderPresent(SDL_Renderer *renderer);
 
 namespace {
 
-int g_presents = 0;
+std::atomic<int> g_presents{0}; // also read by the watchdog's timer thread
 bool g_capture = true;
 Frame g_lastFrame;
 std::function<void()> g_hook;
@@ -33,6 +33,14 @@ std::vector<Seen> g_seen;
 
 SDL_TimerID g_watchdog = 0;
 std::atomic<int> g_watchdogFired{0};
+// The watchdog's view (reset by SetUp, kept by its timer thread): the frame count it saw last, and for how many of
+// its ticks since then a screen has waited on an empty queue.
+std::atomic<int> g_watchdogPresents{-1};
+std::atomic<int> g_watchdogStalledTicks{0};
+// Ticks of one second without a frame, the event queue empty, after which a screen is taken to wait for
+// events that the test never sends. A screen at work draws or has events to take, however slow the
+// machine, so only a real wait lasts this long.
+const int WATCHDOG_STALLED_TICKS = 30;
 
 const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "BG_ALT", "BG",       "FLOOR",        "WALL",        "PLAYER",        "CRATE",   "CRATE_ON_TARGET",
@@ -41,13 +49,25 @@ const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "DELETE", "UNKNOWN"};
 
 Uint32 watchdogTick(Uint32 interval, void *) {
-    // The test has waited far too long: close the window, again and again, until the screen ends.
+    int presents = g_presents.load();
+    if (presents != g_watchdogPresents) {
+        g_watchdogPresents = presents;
+        g_watchdogStalledTicks = 0;
+        return interval;
+    }
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0) {
+        return interval; // events wait to be taken: the code under test is busy, not waiting
+    }
+    if (++g_watchdogStalledTicks < WATCHDOG_STALLED_TICKS) {
+        return interval;
+    }
+    // Nothing drawn and nothing to take for so long: close the window, again and again, until the screen ends.
     g_watchdogFired++;
     SDL_Event event;
     SDL_zero(event);
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
-    return interval < 1000 ? interval : 1000;
+    return interval;
 }
 
 } // namespace
@@ -117,7 +137,9 @@ void KitTest::SetUp() {
     kitSetCapture(true);
     kitOnPresent(nullptr);
     g_watchdogFired = 0;
-    g_watchdog = SDL_AddTimer(60000, watchdogTick, nullptr);
+    g_watchdogPresents = -1;
+    g_watchdogStalledTicks = 0;
+    g_watchdog = SDL_AddTimer(1000, watchdogTick, nullptr);
 }
 
 void KitTest::TearDown() {

@@ -30,7 +30,8 @@ void kitClose(Kit *kit);
 
 // A fixture that opens the kit before each test, lets go of every modifier (SDL_SetModState sets the
 // keyboard's modifiers for a test), empties the event queue, resets the frame counter,
-// arms a watchdog (a test that waits for events past its deadline gets window-close events), and
+// arms a watchdog (a screen that waits for events that never come, drawing nothing for 30 s with the
+// queue empty, gets window-close events; a slow machine only makes the frames come slower), and
 // closes everything after the test.
 class KitTest : public ::testing::Test {
   protected:
