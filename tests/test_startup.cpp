@@ -270,7 +270,17 @@ TEST(Startup, ASubsystemTheGameNeverUsesDoesNotStopIt) {
 // then, so a request would only race its end; a game that waited instead is killed at the deadline.
 TEST(Startup, NoDisplayIsNoWindow) {
     ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
-    for (const char *display : {"", ":97", "no-such-host:5"}) {
+    // A local display number that no X server has taken: neither its socket nor its lock file exists.
+    std::string unused;
+    for (int number = 500; unused.empty() && number < 1000; number++) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) {
+            unused = ":" + std::to_string(number);
+        }
+    }
+    ASSERT_FALSE(unused.empty());
+    for (const char *display : {"", unused.c_str(), "no-such-host:5"}) {
         PlayFolder folder;
         ASSERT_FALSE(folder.path().empty());
         folder.copyAsset("tiles.png");

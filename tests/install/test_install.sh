@@ -27,12 +27,28 @@ desktop="$prefix/share/applications/ladorix.desktop"
 grep -qx "Exec=$prefix/bin/ladorix" "$desktop" || fail "desktop entry does not start the launcher"
 grep -qx "Type=Application" "$desktop" || fail "desktop entry is not an application"
 
-# Starts the launcher headless; SIGTERM after a moment reaches the game as a window close, so a
-# game that got to its menu ends by itself with code 0.
+# True once the process has a handler of its own for SIGTERM, which SDL installs as it starts.
+catches_term() {
+    local mask
+    mask="$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)"
+    [ -n "$mask" ] && (((16#$mask >> 14) & 1))
+}
+
+# Starts the launcher headless (with the extra environment given, NAME=VALUE), waits until the game it
+# becomes has SDL's SIGTERM handler, and only then asks it to end with SIGTERM, which reaches it as a
+# window close: a game that got to its menu ends by itself with code 0, however slowly it started. A
+# game that never gets that far within 60 s is asked all the same, and fails.
 run_launcher() {
-    local code=0
-    HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout --preserve-status -s TERM 3 "$prefix/bin/ladorix" >"$work/out.log" 2>&1 || code=$?
+    local code=0 pid waited=0
+    env HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$prefix/bin/ladorix" \
+        >"$work/out.log" 2>&1 &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null && ! catches_term "$pid" && [ "$waited" -lt 600 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" || code=$?
     [ "$code" -eq 0 ] || fail "the game ended with code $code: $(cat "$work/out.log")"
 }
 
@@ -59,8 +75,7 @@ cmp -s "$folder/tiles.png" "$source/assets/tiles.png" || fail "stale atlas not r
 [ "$(head -1 "$folder/$sample")" = "; Átírva" ] || fail "edited sample collection overwritten"
 
 # XDG_DATA_HOME is honoured.
-XDG_DATA_HOME="$work/xdg" HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout --preserve-status -s TERM 3 "$prefix/bin/ladorix" >/dev/null 2>&1 || fail "launcher failed with XDG_DATA_HOME"
+run_launcher XDG_DATA_HOME="$work/xdg"
 [ -f "$work/xdg/ladorix/font.ttf" ] || fail "XDG_DATA_HOME not used"
 
 # Without the window's icon the game still starts: the launcher leaves it out.
