@@ -9,6 +9,7 @@
 #include "benchkit.h"
 #include "edit.h"
 #include "file.h"
+#include "input.h"
 #include "tiles.h"
 
 namespace {
@@ -23,9 +24,19 @@ void BM_EditRender(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
     Level *before = nullptr;
     Level *level = benchLevelBetweenNeighbours((int32_t)state.range(0), (int32_t)state.range(1), &before);
-    char fileName[64] = "szintek.txt";
-    edit::EditState editState = {before, level, 4,        3,           2,        MODE_RUNNING,
-                                 false,  false, fileName, s->renderer, s->atlas, s->font};
+    char fileName[TEXT_MAX_BYTES + 1] = "szintek.txt";
+    // Opened on the list, moved on to the level between the neighbours, the cursor and a tool chosen.
+    edit::EditState editState;
+    edit::openEditor(LoadResult{LOAD_OK, before, nullptr}, false, s->renderer, s->atlas, s->font, fileName, &editState);
+    edit::nextLevel(&editState);
+    if (editState.current != level) {
+        state.SkipWithError("the editor is not on the level between the neighbours");
+        unloadLevel(before);
+        return;
+    }
+    editState.cursorX = 4;
+    editState.cursorY = 3;
+    editState.tool = 2;
     for (auto _ : state) {
         edit::render(&editState);
     }
@@ -36,9 +47,9 @@ BENCHMARK(BM_EditRender)->Args({19, 11})->Args({5, 5})->ArgNames({"w", "h"})->Un
 // An empty collection: the background and four buttons.
 void BM_EditRenderEmpty(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
-    char fileName[64] = "uj.txt";
-    edit::EditState editState = {nullptr, nullptr, 0,        0,           0,        MODE_RUNNING,
-                                 false,   false,   fileName, s->renderer, s->atlas, s->font};
+    char fileName[TEXT_MAX_BYTES + 1] = "uj.txt";
+    edit::EditState editState;
+    edit::openEditor(LoadResult{LOAD_OK, nullptr, nullptr}, false, s->renderer, s->atlas, s->font, fileName, &editState);
     for (auto _ : state) {
         edit::render(&editState);
     }

@@ -8,6 +8,7 @@
 
 #include "benchkit.h"
 #include "file.h"
+#include "input.h"
 #include "play.h"
 #include "tiles.h"
 
@@ -23,14 +24,9 @@ void BM_PlayRender(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
     Level *before = nullptr;
     Level *level = benchLevelBetweenNeighbours((int32_t)state.range(0), (int32_t)state.range(1), &before);
+    char fileName[TEXT_MAX_BYTES + 1] = "szintek.txt";
     play::PlayState playState;
-    memset(&playState, 0, sizeof(playState));
-    playState.first = before;
-    playState.result = MODE_RUNNING;
-    playState.renderer = s->renderer;
-    playState.atlas = s->atlas;
-    playState.font = s->font;
-    if (!play::fillState(&playState, level)) {
+    if (!play::beginPlay(&playState, before, level, s->renderer, s->atlas, s->font, fileName)) {
         state.SkipWithError("no memory for the working copy");
         unloadLevel(before);
         return;

@@ -33,7 +33,7 @@ BENCHMARK(BM_BackgroundGrid)->Arg(0)->Arg(1)->ArgName("clear")->Unit(benchmark::
 
 void BM_Menu(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
-    char fileName[64] = "szintek.txt";
+    char fileName[TEXT_MAX_BYTES + 1] = "szintek.txt";
     menu::MenuState menuState = menu::startState(s->renderer, s->atlas, s->font, fileName);
     for (auto _ : state) {
         menu::renderMenu(&menuState);
@@ -44,7 +44,7 @@ BENCHMARK(BM_Menu)->Unit(benchmark::kMicrosecond);
 void BM_AlertBox(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
     for (auto _ : state) {
-        input::renderDialog(s->renderer, s->atlas, s->font, "Sikeres mentés!", false);
+        input::renderDialog(s->renderer, s->atlas, s->font, input::MESSAGE_SAVED, false);
     }
 }
 BENCHMARK(BM_AlertBox)->Unit(benchmark::kMicrosecond);
@@ -52,16 +52,16 @@ BENCHMARK(BM_AlertBox)->Unit(benchmark::kMicrosecond);
 void BM_DialogBox(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
     for (auto _ : state) {
-        input::renderDialog(s->renderer, s->atlas, s->font, "Biztosan szeretnél mentés nélkül kilépni?", true);
+        input::renderDialog(s->renderer, s->atlas, s->font, input::QUESTION_LEAVE, true);
     }
 }
 BENCHMARK(BM_DialogBox)->Unit(benchmark::kMicrosecond);
 
 void BM_TextInput(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
-    char buffer[64] = "szintek/első gyűjtemény.txt";
-    input::InputState inputState = {"File neve",          buffer,      63,       state.range(0) != 0,
-                                    input::INPUT_RUNNING, s->renderer, s->atlas, s->font};
+    char buffer[TEXT_MAX_BYTES + 1] = "szintek/első gyűjtemény.txt";
+    input::InputState inputState = {input::PROMPT_FILE_NAME, buffer,      TEXT_MAX_BYTES, state.range(0) != 0,
+                                    input::INPUT_RUNNING,    s->renderer, s->atlas,       s->font};
     for (auto _ : state) {
         input::renderInput(&inputState);
     }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "input.h"
 #include "menu.h"
 #include "tiles.h"
 
@@ -61,7 +62,7 @@ BENCHMARK(BM_FloorStartup)->Unit(benchmark::kMillisecond);
 // What the program does from its start to the first frame of the menu: SDL, the window and its
 // renderer, the atlas, the font, and the menu's first full drawing.
 void BM_StartupToMenu(benchmark::State &state) {
-    char fileName[64] = "";
+    char fileName[TEXT_MAX_BYTES + 1] = "";
     for (auto _ : state) {
         Shell shell;
         if (!openShell(&shell, state)) {

@@ -1,6 +1,8 @@
 // Fuzzes the level reader: any bytes as a level file; a list read back must hold the list invariants and
 // come back from a save and a load exactly, with the lines no level shows, so that a second save writes
-// the same bytes as the first; a failed allocation while reading must leave nothing behind.
+// the same bytes as the first; a failed allocation while reading must leave nothing behind. Then the
+// editor's list changes, chosen by the input's bytes, are made to the collection, and it must read back
+// as the list they left, loose lines and all.
 #include "file.h"
 
 #include <fcntl.h>
@@ -97,6 +99,43 @@ bool sameLists(const Level *a, const Level *b) {
     return a == nullptr && b == nullptr;
 }
 
+// Makes the editor's list changes that the input's first bytes name: a new level before or after the
+// current one, deleting it, renaming it (to nothing now and then), painting a cell, moving on.
+void changeList(const uint8_t *data, size_t size, Level **first, KeptLines **loose) {
+    static const char *const names[] = {"", "Új", "; mint egy név", " ", "Árvíztűrő tükörfúrógép"};
+    Level *current = *first;
+    for (size_t i = 0; i + 1 < size && i < 32; i += 2) {
+        uint8_t what = data[i] % 6;
+        uint8_t with = data[i + 1];
+        if (what <= 1 || current == nullptr) {
+            Level *level = makeBlankLevel(1 + with % LEVEL_MAX_WIDTH, 1 + with % LEVEL_MAX_HEIGHT, names[with % 5]);
+            if (level == nullptr) {
+                fail("no memory for a new level");
+            }
+            linkLevel(first, loose, current, level, what == 1);
+            current = level;
+        } else if (what == 2) {
+            Level *next = current->next != nullptr ? current->next : current->prev;
+            unlinkLevel(first, loose, current);
+            freeLevel(current);
+            current = next;
+        } else if (what == 3) {
+            const char *name = names[with % 5];
+            char *copy = (char *)levelAlloc(strlen(name) + 1);
+            if (copy == nullptr) {
+                fail("no memory for a name");
+            }
+            memcpy(copy, name, strlen(name) + 1);
+            free(current->name);
+            current->name = copy;
+        } else if (what == 4) {
+            current->cells[with % (current->width * current->height)] = 1 + with % 7;
+        } else {
+            current = current->next != nullptr ? current->next : *first;
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -155,5 +194,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     unloadLevel(again.first);
     unloadLevel(loaded.first);
+
+    LoadResult collection = loadCollection(g_input.c_str());
+    Level *first = collection.first;
+    KeptLines *loose = collection.loose;
+    changeList(data, size, &first, &loose);
+    checkList(first);
+    if (first != nullptr && loose != nullptr) {
+        fail("loose lines beside a level");
+    }
+    if (!saveCollection(first, loose, g_saved.c_str())) {
+        fail("saving the changed list failed");
+    }
+    written = readFile(g_saved);
+    LoadResult changed = loadCollection(g_saved.c_str());
+    if (changed.status != LOAD_OK && changed.status != LOAD_TOO_LARGE) {
+        fail("the changed list does not read back");
+    }
+    if (!sameLists(first, changed.first)) {
+        fail("the changed list read back as another list");
+    }
+    if (!saveCollection(changed.first, changed.loose, g_saved.c_str()) || readFile(g_saved) != written) {
+        fail("saving the changed list read back wrote other bytes");
+    }
+    unloadLevel(changed.first);
+    freeKept(changed.loose);
+    unloadLevel(first);
+    freeKept(loose);
     return 0;
 }

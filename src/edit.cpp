@@ -14,18 +14,11 @@ const TileState PALETTE[PALETTE_SIZE] = {
 
 const char NEW_LEVEL_NAME[] = "Névtelen szint";
 const char MESSAGE_BAD_SIZE[] = "Hibás méret!";
-const char MESSAGE_SAVED[] = "Sikeres mentés!";
-const char MESSAGE_SAVE_FAILED[] = "Sikertelen mentés";
 const char QUESTION_DELETE[] = "Biztosan törlöd a szintet?";
-const char QUESTION_LEAVE[] = "Biztosan szeretnél mentés nélkül kilépni?";
 const char PROMPT_SIZE[] = "Méret (szélesség x magasság)";
 const char PROMPT_NAME[] = "Szint neve";
-const char PROMPT_FILE_NAME[] = "File neve";
 
 namespace {
-
-// Bytes of the size entry and name buffers, the terminating zero included.
-enum : int32_t { TEXT_BUFFER_SIZE = 64 };
 
 // Screen row of the palette's first entry and the name row's clickable columns.
 enum : int32_t { PALETTE_ROW = 2, NAME_COLUMN_FIRST = 2, NAME_COLUMN_LAST = 17 };
@@ -67,20 +60,6 @@ bool readNumber(const char **cursor, int32_t *value) {
     return true;
 }
 
-// Copies at most maxBytes of text into a buffer of maxBytes + 1, cut back to whole UTF-8 characters.
-void copyName(char *buffer, const char *text, size_t maxBytes) {
-    size_t length = strlen(text);
-    if (length > maxBytes) {
-        length = maxBytes;
-        // Drop continuation bytes, then the lead byte whose character they belonged to.
-        while (length > 0 && ((unsigned char)text[length] & 0xC0) == 0x80) {
-            length--;
-        }
-    }
-    memcpy(buffer, text, length);
-    buffer[length] = '\0';
-}
-
 // A heap copy of a text, from the level allocator; none when memory ran out.
 char *copyText(const char *text) {
     size_t size = strlen(text) + 1;
@@ -117,6 +96,26 @@ int32_t paletteKey(SDL_Scancode scancode) {
     }
     return -1;
 }
+
+// A new level in front of the current one, or behind it.
+void addBefore(EditState *state) {
+    addLevel(state, false);
+}
+void addAfter(EditState *state) {
+    addLevel(state, true);
+}
+
+// The editor's buttons, in drawing order: leaving and saving at the top left, adding a level beside the
+// name, the level arrows in the bottom corners and the bin above the left one.
+const BoardButton<EditState> BUTTONS[] = {
+    {{0, 0}, TILE_EXIT, SHOWN_ALWAYS, false, redrawAfter<EditState, handleExitToMenu>},
+    {{0, 1}, TILE_SAVE, SHOWN_ALWAYS, false, redrawAfter<EditState, saveState>},
+    {{1, 11}, TILE_ADD, SHOWN_ALWAYS, false, redrawAfter<EditState, addBefore>},
+    {{18, 11}, TILE_ADD, SHOWN_ALWAYS, false, redrawAfter<EditState, addAfter>},
+    {{0, 11}, TILE_ARROW_LEFT, SHOWN_WITH_PREV, false, redrawAfter<EditState, prevLevel>},
+    {{19, 11}, TILE_ARROW_RIGHT, SHOWN_WITH_NEXT, true, redrawAfter<EditState, nextLevel>},
+    {{0, 10}, TILE_DELETE, SHOWN_WITH_LEVEL, true, redrawAfter<EditState, deleteCurrent>},
+};
 
 bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
     if (isCtrlKey(scancode)) {
@@ -171,33 +170,9 @@ bool handleKeyDown(SDL_Scancode scancode, EditState *state) {
 }
 
 bool handleClick(int32_t x, int32_t y, EditState *state) {
-    if (clickTile(0, 0, x, y)) {
-        handleExitToMenu(state);
-        return true;
-    }
-    if (clickTile(0, 1, x, y)) {
-        saveState(state);
-        return true;
-    }
-    if (clickTile(0, 11, x, y)) {
-        prevLevel(state);
-        return true;
-    }
-    if (clickTile(19, 11, x, y)) {
-        nextLevel(state);
-        return true;
-    }
-    if (clickTile(1, 11, x, y)) {
-        addLevel(state, false);
-        return true;
-    }
-    if (clickTile(18, 11, x, y)) {
-        addLevel(state, true);
-        return true;
-    }
-    if (clickTile(0, 10, x, y)) {
-        deleteCurrent(state);
-        return true;
+    const BoardButton<EditState> *button = buttonAt(BUTTONS, x, y);
+    if (button != nullptr) {
+        return button->command(state);
     }
     const Level *level = state->current;
     if (level == nullptr) {
@@ -230,12 +205,12 @@ bool handleClick(int32_t x, int32_t y, EditState *state) {
 // Asks for a size and makes an unlinked level of it; *newLevel is none when memory ran out.
 int createLevel(EditState *state, Level **newLevel) {
     *newLevel = nullptr;
-    char buffer[TEXT_BUFFER_SIZE];
+    char buffer[TEXT_MAX_BYTES + 1];
     int32_t width = 0;
     int32_t height = 0;
     for (;;) {
         buffer[0] = '\0';
-        int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_SIZE, buffer, TEXT_BUFFER_SIZE - 1);
+        int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_SIZE, buffer, TEXT_MAX_BYTES);
         if (answer != DIALOG_OK) {
             return answer == DIALOG_CANCEL ? DIALOG_CANCEL : DIALOG_QUIT;
         }
@@ -331,7 +306,7 @@ void addLevel(EditState *state, bool after) {
         quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_NO_MEMORY));
         return;
     }
-    linkLevel(&state->first, state->current, level, after);
+    linkLevel(&state->first, &state->loose, state->current, level, after);
     selectLevel(state, level);
     state->unsaved = true;
 }
@@ -348,7 +323,7 @@ void deleteCurrent(EditState *state) {
     }
     Level *prev = level->prev;
     Level *next = level->next;
-    unlinkLevel(&state->first, level);
+    unlinkLevel(&state->first, &state->loose, level);
     freeLevel(level);
     selectLevel(state, next != nullptr ? next : prev);
     state->unsaved = true;
@@ -359,9 +334,11 @@ void renameLevel(EditState *state) {
     if (level == nullptr) {
         return;
     }
-    char buffer[TEXT_BUFFER_SIZE];
-    copyName(buffer, level->name, TEXT_BUFFER_SIZE - 1);
-    int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_NAME, buffer, TEXT_BUFFER_SIZE - 1);
+    // Every name, read from a file or typed, is at most NAME_MAX_BYTES, so it fits the entry whole.
+    static_assert((int32_t)NAME_MAX_BYTES <= (int32_t)TEXT_MAX_BYTES, "a level name fits the text entry");
+    char buffer[TEXT_MAX_BYTES + 1];
+    SDL_strlcpy(buffer, level->name, sizeof buffer);
+    int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_NAME, buffer, TEXT_MAX_BYTES);
     if (answer != DIALOG_OK) {
         quitOnClose(state, answer);
         return;
@@ -379,16 +356,16 @@ void renameLevel(EditState *state) {
 
 void saveState(EditState *state) {
     int answer =
-        textInput(state->renderer, state->atlas, state->font, PROMPT_FILE_NAME, state->fileName, TEXT_BUFFER_SIZE - 1);
+        textInput(state->renderer, state->atlas, state->font, input::PROMPT_FILE_NAME, state->fileName, TEXT_MAX_BYTES);
     if (answer != DIALOG_OK) {
         quitOnClose(state, answer);
         return;
     }
-    if (saveLevel(state->first, state->fileName)) {
+    if (saveCollection(state->first, state->loose, state->fileName)) {
         state->unsaved = false;
-        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_SAVED));
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_SAVED));
     } else {
-        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, MESSAGE_SAVE_FAILED));
+        quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_SAVE_FAILED));
     }
 }
 
@@ -397,7 +374,7 @@ void handleExitToMenu(EditState *state) {
         state->result = MODE_MENU;
         return;
     }
-    int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_LEAVE);
+    int answer = dialogBox(state->renderer, state->atlas, state->font, input::QUESTION_LEAVE);
     if (answer == DIALOG_OK) {
         state->result = MODE_MENU;
     } else {
@@ -413,54 +390,43 @@ void render(const EditState *state) {
     SDL_Renderer *renderer = state->renderer;
     SDL_Texture *atlas = state->atlas;
     const Level *level = state->current;
-    GridPoint origin = {0, 0};
-    if (level != nullptr) {
-        origin = levelOrigin(level);
+    if (level == nullptr) {
+        renderBackground(renderer, atlas, TILE_BG);
+        renderButtons(renderer, atlas, BUTTONS, level, false);
+        renderButtons(renderer, atlas, BUTTONS, level, true);
+        SDL_RenderPresent(renderer);
+        return;
     }
     // The level's block, with the floor under its cells; the buttons and the palette lie outside it.
-    if (level != nullptr) {
-        Tile sprites[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT];
-        for (int32_t row = 0; row < level->height; row++) {
-            for (int32_t column = 0; column < level->width; column++) {
-                sprites[column + row * level->width] = tileStateToTile(level->cells[column + row * level->width]);
-            }
+    GridPoint origin = levelOrigin(level);
+    Tile sprites[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT];
+    for (int32_t row = 0; row < level->height; row++) {
+        for (int32_t column = 0; column < level->width; column++) {
+            sprites[column + row * level->width] = tileStateToTile(level->cells[column + row * level->width]);
         }
-        renderBoard(renderer, atlas, TILE_BG, TILE_FLOOR, origin, level->width, level->height, sprites);
-    } else {
-        renderBackground(renderer, atlas, TILE_BG);
     }
-    renderTile(renderer, atlas, TILE_EXIT, 0, 0);
-    renderTile(renderer, atlas, TILE_SAVE, 0, 1);
-    renderTile(renderer, atlas, TILE_ADD, 1, 11);
-    renderTile(renderer, atlas, TILE_ADD, 18, 11);
-    if (level != nullptr) {
-        for (int32_t i = 0; i < PALETTE_SIZE; i++) {
-            renderTile(renderer, atlas, tileStateToTile(PALETTE[i]), 0, PALETTE_ROW + i);
-            if (PALETTE[i] == STATE_PLAYER_ON_TARGET) {
-                renderTile(renderer, atlas, TILE_TARGET, 0, PALETTE_ROW + i);
-            }
-            if (i == state->tool) {
-                renderTile(renderer, atlas, TILE_CURSOR, 0, PALETTE_ROW + i);
-            }
+    renderBoard(renderer, atlas, TILE_BG, TILE_FLOOR, origin, level->width, level->height, sprites);
+    renderButtons(renderer, atlas, BUTTONS, level, false);
+    for (int32_t i = 0; i < PALETTE_SIZE; i++) {
+        renderTile(renderer, atlas, tileStateToTile(PALETTE[i]), 0, PALETTE_ROW + i);
+        if (PALETTE[i] == STATE_PLAYER_ON_TARGET) {
+            renderTile(renderer, atlas, TILE_TARGET, 0, PALETTE_ROW + i);
         }
-        // The figure on a target shows the target mark over it.
-        for (int32_t row = 0; row < level->height; row++) {
-            for (int32_t column = 0; column < level->width; column++) {
-                if (level->cells[column + row * level->width] == STATE_PLAYER_ON_TARGET) {
-                    renderTile(renderer, atlas, TILE_TARGET, origin.column + column, origin.row + row);
-                }
-            }
+        if (i == state->tool) {
+            renderTile(renderer, atlas, TILE_CURSOR, 0, PALETTE_ROW + i);
         }
-        renderTile(renderer, atlas, TILE_CURSOR, origin.column + state->cursorX, origin.row + state->cursorY);
-        if (level->prev != nullptr) {
-            renderTile(renderer, atlas, TILE_ARROW_LEFT, 0, 11);
-        }
-        renderFont(renderer, state->font, COLOR_WHITE, level->name, 10, NAME_ROW, true, true);
-        if (level->next != nullptr) {
-            renderTile(renderer, atlas, TILE_ARROW_RIGHT, 19, 11);
-        }
-        renderTile(renderer, atlas, TILE_DELETE, 0, 10);
     }
+    // The figure on a target shows the target mark over it.
+    for (int32_t row = 0; row < level->height; row++) {
+        for (int32_t column = 0; column < level->width; column++) {
+            if (level->cells[column + row * level->width] == STATE_PLAYER_ON_TARGET) {
+                renderTile(renderer, atlas, TILE_TARGET, origin.column + column, origin.row + row);
+            }
+        }
+    }
+    renderTile(renderer, atlas, TILE_CURSOR, origin.column + state->cursorX, origin.row + state->cursorY);
+    renderFont(renderer, state->font, COLOR_WHITE, level->name, 10, NAME_ROW, true, true);
+    renderButtons(renderer, atlas, BUTTONS, level, true);
     SDL_RenderPresent(renderer);
 }
 
@@ -492,6 +458,13 @@ bool handleEvent(const SDL_Event *event, EditState *state) {
     }
 }
 
+void closeEditor(EditState *state) {
+    unloadLevel(state->first);
+    freeKept(state->loose);
+    state->first = state->current = nullptr;
+    state->loose = nullptr;
+}
+
 Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                    char *fileName, EditState *state) {
     if (loaded.status == LOAD_TOO_LARGE && !accepted) {
@@ -499,13 +472,16 @@ Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL
     }
     if (loaded.status != LOAD_OK && loaded.status != LOAD_TOO_LARGE) {
         unloadLevel(loaded.first);
+        freeKept(loaded.loose);
         loaded.first = nullptr;
+        loaded.loose = nullptr;
         // A file that is there but cannot be read is refused: opening it empty would let a save replace it.
         if (loaded.status != LOAD_CANNOT_OPEN || !platformIsMissingFile(fileName)) {
             return {OPEN_REFUSED, input::loadStatusText(loaded.status)};
         }
     }
     state->first = loaded.first;
+    state->loose = loaded.loose;
     state->current = loaded.first;
     state->cursorX = 0;
     state->cursorY = 0;
@@ -523,13 +499,13 @@ Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL
 } // namespace edit
 
 int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
-    LoadResult loaded = loadLevel(fileName);
+    LoadResult loaded = loadCollection(fileName);
     edit::EditState state;
     Opening opening = edit::openEditor(loaded, false, renderer, atlas, font, fileName, &state);
-    int shown = showOpening(renderer, atlas, font, opening, loaded.first);
+    int shown = showOpening(renderer, atlas, font, opening, loaded);
     if (shown == MODE_RUNNING && opening.step == OPEN_ASK) {
         opening = edit::openEditor(loaded, true, renderer, atlas, font, fileName, &state);
-        shown = showOpening(renderer, atlas, font, opening, loaded.first);
+        shown = showOpening(renderer, atlas, font, opening, loaded);
     }
     // The screen runs only on a state that opened: any other step has been shown, asked or refused.
     if (opening.step != OPEN_READY) {
@@ -539,16 +515,15 @@ int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
     edit::render(&state);
     SDL_Event event;
     while (SDL_WaitEvent(&event) != 0) {
-        SDL_Event copy = event;
-        bool redraw = edit::handleEvent(&copy, &state);
+        bool redraw = edit::handleEvent(&event, &state);
         if (state.result != MODE_RUNNING) {
-            unloadLevel(state.first);
+            edit::closeEditor(&state);
             return state.result;
         }
         if (redraw) {
             edit::render(&state);
         }
     }
-    unloadLevel(state.first);
+    edit::closeEditor(&state);
     return MODE_QUIT;
 }

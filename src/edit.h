@@ -11,15 +11,16 @@ namespace edit {
 
 // The editor's state: the collection being edited, the cursor, the selected palette entry and the flags.
 struct EditState {
-    Level *first;   // head of the collection; none when it is empty
-    Level *current; // the level being edited; none exactly when the collection is empty
+    Level *first;     // head of the collection; none when it is empty
+    KeptLines *loose; // the lines of a collection without levels, which its first level takes over
+    Level *current;   // the level being edited; none exactly when the collection is empty
     int32_t cursorX;
     int32_t cursorY;
     int32_t tool;   // selected palette entry, 0 to PALETTE_SIZE - 1
     int32_t result; // a ModeResult
     bool ctrlHeld;  // a Ctrl key is held
     bool unsaved;   // changed since opened or since the last successful save
-    char *fileName; // the shared 64-byte file name buffer
+    char *fileName; // the shared file name buffer of TEXT_MAX_BYTES + 1 bytes
     SDL_Renderer *renderer;
     SDL_Texture *atlas;
     TTF_Font *font;
@@ -35,16 +36,13 @@ enum : int32_t { NAME_ROW = 11 };
 // Name given to every new level.
 extern const char NEW_LEVEL_NAME[];
 
-// The editor's other fixed texts: the dialogs' messages and questions and the prompts of the text entry.
-// (What the editor says about a file that does not load is in input's table, shared with play.)
+// The editor's other fixed texts: its own dialogs' messages and questions and the prompts of its text entries.
+// (What the editor says about a file that does not load, the file name prompt, how a save went and the
+// question before leaving are input's, shared with play.)
 extern const char MESSAGE_BAD_SIZE[];
-extern const char MESSAGE_SAVED[];
-extern const char MESSAGE_SAVE_FAILED[];
 extern const char QUESTION_DELETE[];
-extern const char QUESTION_LEAVE[];
 extern const char PROMPT_SIZE[];
 extern const char PROMPT_NAME[];
-extern const char PROMPT_FILE_NAME[];
 
 // Reads "<width>x<height>" as the formatted scan "%dx%d" would: white space may precede either number, each
 // number has an optional sign and at least one digit, the first is followed at once by a lower-case 'x', and
@@ -82,8 +80,10 @@ bool handleEvent(const SDL_Event *event, EditState *state);
 //   be opened because nothing is found at fileName; the list has been released.
 // - OPEN_READY: the state holds the list (empty for a file that is not there yet: saving creates it) with
 //   its first level selected, the cursor at its top-left cell, the first palette entry, result
-//   MODE_RUNNING, every flag off, the screen and the file name buffer; unloadLevel(state->first)
-//   releases it.
+//   MODE_RUNNING, every flag off, the screen and the file name buffer, and the loose lines of a file
+//   without levels; closeEditor releases it.
+// Releases the collection and its loose lines.
+void closeEditor(EditState *state);
 Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                    char *fileName, EditState *state);
 

@@ -11,20 +11,30 @@
 // record in the same heap block: a kind byte, a 4-byte length, then that many bytes of text.
 struct KeptLines {
     KeptLines *next;
-    int32_t part; // KEPT_HEAD, KEPT_BODY or KEPT_TAIL
+    int32_t part; // KEPT_LEAD, KEPT_BODY or KEPT_TAIL
     size_t size;  // bytes of entries after the record
 };
 
 namespace {
 
-// Where the lines of a block go when the collection is written: at the head of the file (before every
-// level), in the level's own place, or at the end of the file (after every level).
-enum : int32_t { KEPT_HEAD = 0, KEPT_BODY = 1, KEPT_TAIL = 2 };
+// Where the lines of a block go when the collection is written: right before the level (the lines since
+// the level above, or the head of the file), in the level's own stretch, or at the end of the file, after
+// every level (only the last level holds such blocks). A chain holds its lead blocks first, then its
+// body, then its tail blocks.
+enum : int32_t { KEPT_LEAD = 0, KEPT_BODY = 1, KEPT_TAIL = 2 };
 
-// Kinds of kept entries. In a level's body, a row entry stands for the next row of the level and the
-// name entry for its name line; their text is not kept. While reading, every line is an entry: a stored
-// row, an unstored row (too wide, or past the eleventh), a name line or any other line.
-enum : char { ENTRY_TEXT = 'T', ENTRY_NAME = 'N', ENTRY_ROW = 'R', ENTRY_WIDE_ROW = 'X' };
+// Kinds of kept entries. In a level's body, a row entry stands for the next row of the level (its text
+// is not kept), the name entry is the line that named the level and an owned entry a row past the
+// eleventh: these are the level's own lines, which go with it when it is deleted; text entries are the
+// other lines. Lead and tail blocks write only their text entries: a deleted level's body becomes one.
+// While reading, every line is an entry: a stored row, an unstored row (too wide, or past the eleventh),
+// a name line or any other line.
+enum : char { ENTRY_TEXT = 'T', ENTRY_NAME = 'N', ENTRY_ROW = 'R', ENTRY_WIDE_ROW = 'X', ENTRY_OWNED = 'O' };
+
+// What a line of a level file is, as the reader sees it (its line end removed): a row (its first byte is a
+// level character), a name line (a semicolon and more than one byte after it) or any other line. A line
+// of at most two bytes that is not a row is a separator: it ends the level being collected.
+enum : int32_t { LINE_OTHER = 0, LINE_ROW = 1, LINE_NAME = 2 };
 enum : size_t { ENTRY_HEADER = 5, NO_ENTRY = SIZE_MAX };
 
 // Cell value of every byte: the seven level characters map to their state, every other byte to STATE_NONE.
@@ -49,8 +59,9 @@ constexpr CharTable CHAR_TABLE = makeCharTable();
 // Characters of the states 0 to 7.
 const char STATE_CHARS[8] = {' ', '#', '@', '+', '$', '*', '.', ' '};
 
-// Bytes read from a level file at a time; the reader's working memory does not depend on the file.
-enum : int32_t { READ_CHUNK_BYTES = 16384 };
+// Bytes read from a level file at a time (set by the build); the reader's working memory does not depend
+// on the file.
+enum : int32_t { READ_CHUNK_BYTES = LADORIX_READ_CHUNK_BYTES };
 
 // Bytes of a line that the parser looks at: enough for ';', a blank and a name of NAME_MAX_BYTES, and for
 // any row line; the whole line goes to the kept entries.
@@ -107,6 +118,32 @@ void resetBuffer(ParseBuffer *buffer) {
     buffer->pendingName[0] = '\0';
     buffer->rowCount = 0;
     buffer->widestRow = 0;
+}
+
+int32_t lineKind(const char *line, int32_t length) {
+    if (length > 0 && CHAR_TABLE.state[(unsigned char)line[0]] != STATE_NONE) {
+        return LINE_ROW;
+    }
+    return length > 2 && line[0] == ';' ? LINE_NAME : LINE_OTHER;
+}
+
+bool isSeparator(int32_t kind, int32_t length) {
+    return kind != LINE_ROW && length <= 2;
+}
+
+// The name a name line gives, of which line holds the first held bytes: its text after the semicolon (and
+// one blank), up to a zero byte, cut to a whole character within NAME_MAX_BYTES. Returns its size and
+// its start in *start.
+int32_t lineName(const char *line, int32_t length, int32_t held, int32_t *start) {
+    *start = line[1] == ' ' ? 2 : 1;
+    int32_t available = length - *start;
+    int32_t inHand = (length < held ? length : held) - *start;
+    // A name is a zero-terminated text: a zero byte ends it.
+    const char *zero = (const char *)memchr(line + *start, '\0', (size_t)inHand);
+    if (zero != nullptr && zero - (line + *start) < available) {
+        available = (int32_t)(zero - (line + *start));
+    }
+    return file::keptNameBytes(line + *start, available);
 }
 
 bool collecting(const ParseBuffer *buffer) {
@@ -244,8 +281,9 @@ size_t entrySize(const char *entry) {
     return ENTRY_HEADER + (entryKind(entry) == ENTRY_ROW ? 0 : (size_t)entryLength(entry));
 }
 
-// Copies pending entries [from, to) into out as kept entries, with the level's own rows and name line
-// as markers when inLevel; returns the bytes written (out may be none to count only).
+// Copies pending entries [from, to) into out as kept entries, with the level's own lines (its rows as
+// markers, the line that named it, its rows past the eleventh) marked as such when inLevel; returns the
+// bytes written (out may be none to count only).
 size_t copyEntries(const Pending *pending, size_t from, size_t to, bool inLevel, char *out) {
     size_t written = 0;
     for (size_t at = from; at < to; at += entrySize(pending->data + at)) {
@@ -253,10 +291,12 @@ size_t copyEntries(const Pending *pending, size_t from, size_t to, bool inLevel,
         char kind = ENTRY_TEXT;
         if (inLevel && at >= pending->resetMark && entryKind(entry) == ENTRY_ROW) {
             kind = ENTRY_ROW;
+        } else if (inLevel && at >= pending->resetMark && entryKind(entry) == ENTRY_WIDE_ROW) {
+            kind = ENTRY_OWNED;
         } else if (inLevel && at == pending->nameEntry) {
             kind = ENTRY_NAME;
         }
-        int32_t length = kind == ENTRY_TEXT ? entryLength(entry) : 0;
+        int32_t length = kind == ENTRY_ROW ? 0 : entryLength(entry);
         if (out != nullptr) {
             out[written] = kind;
             memcpy(out + written + 1, &length, 4);
@@ -267,8 +307,8 @@ size_t copyEntries(const Pending *pending, size_t from, size_t to, bool inLevel,
     return written;
 }
 
-// A block of kept entries [from, to) of the given part, appended to the level's chain.
-bool keepBlock(Level *level, const Pending *pending, size_t from, size_t to, int32_t part) {
+// Appends a block of kept entries [from, to) of the given part to a chain; false when memory ran out.
+bool keepBlock(KeptLines **chain, const Pending *pending, size_t from, size_t to, int32_t part) {
     if (from >= to) {
         return true;
     }
@@ -281,7 +321,7 @@ bool keepBlock(Level *level, const Pending *pending, size_t from, size_t to, int
     block->part = part;
     block->size = size;
     copyEntries(pending, from, to, part == KEPT_BODY, (char *)(block + 1));
-    KeptLines **end = &level->kept;
+    KeptLines **end = chain;
     while (*end != nullptr) {
         end = &(*end)->next;
     }
@@ -311,29 +351,26 @@ bool writerForm(const Pending *pending, size_t from, size_t to, const Level *lev
     return rows == level->height;
 }
 
-// Gives every pending entry to the level just made: the lines before its name line or first row are
-// the head of the file for the first level, its own lines before it otherwise. False when memory ran out.
-bool keepForLevel(Pending *pending, Level *level, bool firstLevel) {
+// Gives every pending entry to the level just made: the lines before its name line or its first row,
+// whichever came first, stood before it; the rest is its own stretch. False when memory ran out.
+bool keepForLevel(Pending *pending, Level *level) {
     bool writers = pending->plain && pending->plainNamed && pending->plainRows == level->height;
     if (pending->plain && !writers && !leavePlain(pending, level->name, nullptr)) {
         return false;
     }
     size_t upTo = pending->size;
     if (!writers) {
-        size_t start = 0;
-        if (firstLevel) {
-            size_t boundary = pending->nameEntry;
-            for (size_t at = pending->resetMark; at < upTo && at < boundary; at += entrySize(pending->data + at)) {
-                if (entryKind(pending->data + at) == ENTRY_ROW) {
-                    boundary = at;
-                }
-            }
-            start = boundary < upTo ? boundary : upTo;
-            if (!keepBlock(level, pending, 0, start, KEPT_HEAD)) {
-                return false;
+        size_t boundary = pending->nameEntry;
+        for (size_t at = pending->resetMark; at < upTo && at < boundary; at += entrySize(pending->data + at)) {
+            if (entryKind(pending->data + at) == ENTRY_ROW) {
+                boundary = at;
             }
         }
-        if (!writerForm(pending, start, upTo, level) && !keepBlock(level, pending, start, upTo, KEPT_BODY)) {
+        size_t start = boundary < upTo ? boundary : upTo;
+        if (!keepBlock(&level->kept, pending, 0, start, KEPT_LEAD)) {
+            return false;
+        }
+        if (!writerForm(pending, start, upTo, level) && !keepBlock(&level->kept, pending, start, upTo, KEPT_BODY)) {
             return false;
         }
     }
@@ -411,28 +448,16 @@ LoadStatus endLevel(ParseBuffer *buffer, Level **first, Level **last) {
 // and reading stops.
 LoadStatus parseLine(ParseBuffer *buffer, const char *line, int32_t length, Level **first, Level **last,
                      LoadStatus *status) {
-    if (length == 0) {
-        return endLevel(buffer, first, last);
+    int32_t kind = lineKind(line, length);
+    if (kind == LINE_NAME) {
+        int32_t start;
+        int32_t size = lineName(line, length, LINE_KEEP_BYTES, &start);
+        memcpy(buffer->pendingName, line + start, (size_t)size);
+        buffer->pendingName[size] = '\0';
+        return LOAD_OK;
     }
-    if (line[0] == ';') {
-        if (length > 2) {
-            int32_t start = line[1] == ' ' ? 2 : 1;
-            // A name is a zero-terminated text: a zero byte ends it.
-            int32_t available = length - start;
-            int32_t held = (length < LINE_KEEP_BYTES ? length : LINE_KEEP_BYTES) - start;
-            const char *zero = (const char *)memchr(line + start, '\0', (size_t)held);
-            if (zero != nullptr && zero - (line + start) < available) {
-                available = (int32_t)(zero - (line + start));
-            }
-            int32_t size = file::keptNameBytes(line + start, available);
-            memcpy(buffer->pendingName, line + start, (size_t)size);
-            buffer->pendingName[size] = '\0';
-            return LOAD_OK;
-        }
-        return endLevel(buffer, first, last);
-    }
-    if (!checkTile(line[0])) {
-        return length <= 2 ? endLevel(buffer, first, last) : LOAD_OK;
+    if (kind != LINE_ROW) {
+        return isSeparator(kind, length) ? endLevel(buffer, first, last) : LOAD_OK;
     }
     if (length > buffer->widestRow) {
         buffer->widestRow = length;
@@ -467,6 +492,8 @@ struct Reader {
     Level *first;
     Level *last;
     LoadStatus status; // LOAD_OK or LOAD_TOO_LARGE so far
+    bool keepLoose;    // the lines of a file without any level are wanted
+    KeptLines *loose;  // and here they are
     size_t lineEntry;  // entry of the line being read
     int32_t total;     // bytes of that line so far, saturated
     int32_t content;   // bytes up to its last byte that is not a carriage return, saturated
@@ -479,6 +506,8 @@ struct Reader {
 LoadStatus failRead(Reader *reader, LoadStatus status) {
     unloadLevel(reader->first);
     reader->first = reader->last = nullptr;
+    freeKept(reader->loose);
+    reader->loose = nullptr;
     return status;
 }
 
@@ -551,7 +580,7 @@ bool keepDropped(Pending *pending, const ParseBuffer *buffer, const BeforeEnd *b
 // level that was dropped leaves its lines as text. False when memory ran out.
 bool afterEnd(Reader *reader, const BeforeEnd *before) {
     if (reader->last != before->last) {
-        return keepForLevel(&reader->pending, reader->last, reader->last == reader->first);
+        return keepForLevel(&reader->pending, reader->last);
     }
     if (before->collecting && !collecting(&reader->buffer)) {
         return keepDropped(&reader->pending, &reader->buffer, before);
@@ -570,13 +599,14 @@ bool nameInWritersForm(const char *line, int32_t length, const char *name) {
 LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool started) {
     ParseBuffer *buffer = &reader->buffer;
     Pending *pending = &reader->pending;
+    int32_t lineClass = lineKind(line, length);
     char kind = ENTRY_TEXT;
-    if (length > 0 && checkTile(line[0])) {
+    if (lineClass == LINE_ROW) {
         kind = length <= LEVEL_MAX_WIDTH && buffer->rowCount < LEVEL_MAX_HEIGHT ? ENTRY_ROW : ENTRY_WIDE_ROW;
-    } else if (length > 2 && line[0] == ';') {
+    } else if (lineClass == LINE_NAME) {
         kind = ENTRY_NAME;
     }
-    if (kind == ENTRY_TEXT && length <= 2) {
+    if (isSeparator(lineClass, length)) {
         // A separator: the line itself (at most two bytes) comes after what it ends.
         if (started) {
             pending->size = reader->lineEntry;
@@ -711,8 +741,10 @@ LoadStatus endFile(Reader *reader) {
     if (!afterEnd(reader, &before) || !leavePlain(pending, reader->buffer.pendingName, nullptr)) {
         return failRead(reader, LOAD_NO_MEMORY);
     }
-    // A file without any level keeps nothing: there is no level to hold its lines.
-    if (reader->last != nullptr && !keepBlock(reader->last, pending, 0, pending->size, KEPT_TAIL)) {
+    // The lines after the last level are the end of the file; a file without any level gives them all as
+    // loose lines, when they are wanted.
+    KeptLines **holder = reader->last != nullptr ? &reader->last->kept : reader->keepLoose ? &reader->loose : nullptr;
+    if (holder != nullptr && !keepBlock(holder, pending, 0, pending->size, KEPT_TAIL)) {
         return failRead(reader, LOAD_NO_MEMORY);
     }
     return LOAD_OK;
@@ -722,6 +754,14 @@ LoadStatus endFile(Reader *reader) {
 struct Output {
     char *data;
     size_t size;
+};
+
+// What the reader will make of the lines written so far since the last level ended: whether a name line
+// has given a name that is not empty, and whether rows of a level too large to load are being collected
+// (their level ends at the next separator, which also forgets the name).
+struct NameWatch {
+    bool named;
+    bool collecting;
 };
 
 void put(Output *out, const char *bytes, size_t size) {
@@ -738,10 +778,19 @@ void put(Output *out, const char *bytes, size_t size) {
     out->size += size;
 }
 
-void putNameLine(Output *out, const Level *level) {
-    put(out, "; ", 2);
-    put(out, level->name, strlen(level->name));
+// Writes one line and follows what it does to the naming of the level that comes next.
+void putLine(Output *out, NameWatch *watch, const char *text, int32_t length) {
+    put(out, text, (size_t)length);
     put(out, "\n", 1);
+    int32_t kind = lineKind(text, length);
+    if (kind == LINE_NAME) {
+        int32_t start;
+        watch->named = lineName(text, length, length, &start) > 0;
+    } else if (kind == LINE_ROW) {
+        watch->collecting = true;
+    } else if (isSeparator(kind, length) && watch->collecting) {
+        *watch = {false, false};
+    }
 }
 
 void putRow(Output *out, const Level *level, int32_t r) {
@@ -761,16 +810,18 @@ void putRow(Output *out, const Level *level, int32_t r) {
     put(out, "\n", 1);
 }
 
-// Writes the kept text lines of every block of the given part of a level.
-void putKeptText(Output *out, const Level *level, int32_t part) {
-    for (const KeptLines *block = level->kept; block != nullptr; block = block->next) {
-        if (block->part != part) {
+// Writes the text entries of a chain's blocks of the given part (every part with KEPT_ANY).
+enum : int32_t { KEPT_ANY = -1 };
+void putKeptText(Output *out, NameWatch *watch, const KeptLines *chain, int32_t part) {
+    for (const KeptLines *block = chain; block != nullptr; block = block->next) {
+        if (part != KEPT_ANY && block->part != part) {
             continue;
         }
         const char *entries = (const char *)(block + 1);
         for (size_t at = 0; at < block->size; at += entrySize(entries + at)) {
-            put(out, entries + at + ENTRY_HEADER, (size_t)entryLength(entries + at));
-            put(out, "\n", 1);
+            if (entryKind(entries + at) == ENTRY_TEXT) {
+                putLine(out, watch, entries + at + ENTRY_HEADER, entryLength(entries + at));
+            }
         }
     }
 }
@@ -784,88 +835,105 @@ const KeptLines *bodyOf(const Level *level) {
     return nullptr;
 }
 
-// One level: its name line, its rows and an empty line, with its own kept lines where they stood.
-// A kept line that names a level when it is read: a semicolon line of more than two bytes.
-bool namesALevel(const char *entry) {
-    return entryKind(entry) == ENTRY_TEXT && entryLength(entry) > 2 && entry[ENTRY_HEADER] == ';';
-}
-
-// The name line of a level. An empty name is written "; ", which names nothing; where an earlier line of
-// the same stretch would then name the level, or among its rows, where "; " would end the level, it is
-// written as a semicolon and two zero bytes, the one name line that reads back as an empty name.
-void putNameLineOf(Output *out, const Level *level, bool earlierName, int32_t rows) {
-    if (level->name[0] != '\0' || (!earlierName && rows == 0)) {
-        putNameLine(out, level);
-        return;
-    }
-    put(out, ";\0\0\n", 4);
-}
-
-// One level: its name line, its rows and an empty line, with its own kept lines where they stood.
-// headNames: the head of the file, written before this level, holds a line that names a level.
-void putLevel(Output *out, const Level *level, bool headNames) {
-    const KeptLines *body = bodyOf(level);
-    if (body == nullptr) {
-        putNameLineOf(out, level, headNames, 0);
-        for (int32_t r = 0; r < level->height; ++r) {
-            putRow(out, level, r);
-        }
+// Before the level's first own line: rows of a level too large to load that no separator has ended yet
+// (the end of a file that became the head of another) get one, or they would take the level in.
+void endCollecting(Output *out, NameWatch *watch) {
+    if (watch->collecting) {
         put(out, "\n", 1);
+        *watch = {false, false};
+    }
+}
+
+// A fresh name line for the level. An empty name needs a line only where an earlier line would name the
+// level: a semicolon and two zero bytes, the one name line that reads back as an empty name. Elsewhere it
+// is written "; " (which names nothing) where the writer's form asks for a name line (plain), and left
+// out otherwise: among the level's rows "; " would end the level, and a level read without a name line
+// keeps the lines it had.
+void putFreshName(Output *out, NameWatch *watch, const Level *level, bool plain) {
+    if (level->name[0] != '\0') {
+        put(out, "; ", 2);
+        put(out, level->name, strlen(level->name));
+        put(out, "\n", 1);
+    } else if (watch->named) {
+        put(out, ";\0\0\n", 4);
+    } else if (plain) {
+        put(out, "; \n", 3);
+    }
+    watch->named = false;
+}
+
+// The level's own name line: as it stood while the level keeps the name it gave, a fresh one otherwise.
+void putNameEntry(Output *out, NameWatch *watch, const Level *level, const char *entry, int32_t rows) {
+    const char *text = entry + ENTRY_HEADER;
+    int32_t length = entryLength(entry);
+    int32_t start;
+    int32_t size = lineName(text, length, length, &start);
+    if ((size_t)size == strlen(level->name) && memcmp(text + start, level->name, (size_t)size) == 0) {
+        putLine(out, watch, text, length);
         return;
     }
-    const char *entries = (const char *)(body + 1);
-    bool hasName = false;
-    for (size_t at = 0; at < body->size; at += entrySize(entries + at)) {
-        hasName |= entryKind(entries + at) == ENTRY_NAME;
-    }
-    bool earlierName = headNames;
+    putFreshName(out, watch, level, rows == 0);
+}
+
+// One level: the lines before it, its name line, its rows and an empty line, with the lines among them
+// where they stood.
+void putLevel(Output *out, NameWatch *watch, const Level *level) {
+    putKeptText(out, watch, level->kept, KEPT_LEAD);
+    const KeptLines *body = bodyOf(level);
     int32_t rows = 0;
-    for (size_t at = 0; at < body->size; at += entrySize(entries + at)) {
-        const char *entry = entries + at;
-        if (entryKind(entry) == ENTRY_TEXT) {
-            put(out, entry + ENTRY_HEADER, (size_t)entryLength(entry));
-            put(out, "\n", 1);
-            earlierName |= namesALevel(entry);
-        } else if (entryKind(entry) == ENTRY_NAME) {
-            putNameLineOf(out, level, earlierName, rows);
-        } else if (rows < level->height) {
-            if (rows == 0 && !hasName && level->name[0] != '\0') {
-                // A level that had no name line has been given a name.
-                putNameLine(out, level);
+    if (body == nullptr) {
+        endCollecting(out, watch);
+        putFreshName(out, watch, level, true);
+    } else {
+        const char *entries = (const char *)(body + 1);
+        bool hasName = false;
+        for (size_t at = 0; at < body->size; at += entrySize(entries + at)) {
+            hasName |= entryKind(entries + at) == ENTRY_NAME;
+        }
+        for (size_t at = 0; at < body->size; at += entrySize(entries + at)) {
+            const char *entry = entries + at;
+            char kind = entryKind(entry);
+            if (kind == ENTRY_TEXT || kind == ENTRY_OWNED) {
+                putLine(out, watch, entry + ENTRY_HEADER, entryLength(entry));
+            } else if (kind == ENTRY_NAME) {
+                if (rows == 0) {
+                    endCollecting(out, watch);
+                }
+                putNameEntry(out, watch, level, entry, rows);
+            } else if (rows < level->height) {
+                if (rows == 0) {
+                    endCollecting(out, watch);
+                    if (!hasName) {
+                        putFreshName(out, watch, level, false);
+                    }
+                }
+                putRow(out, level, rows++);
             }
-            putRow(out, level, rows++);
         }
     }
     while (rows < level->height) {
         putRow(out, level, rows++);
     }
     put(out, "\n", 1);
+    *watch = {false, false};
 }
 
-void putCollection(Output *out, const Level *first) {
-    bool headNames = false;
+void putCollection(Output *out, const Level *first, const KeptLines *loose) {
+    NameWatch watch = {false, false};
     for (const Level *level = first; level != nullptr; level = level->next) {
-        for (const KeptLines *block = level->kept; block != nullptr; block = block->next) {
-            const char *entries = (const char *)(block + 1);
-            for (size_t at = 0; block->part == KEPT_HEAD && at < block->size; at += entrySize(entries + at)) {
-                headNames |= namesALevel(entries + at);
-            }
-        }
-        putKeptText(out, level, KEPT_HEAD);
+        putLevel(out, &watch, level);
     }
     for (const Level *level = first; level != nullptr; level = level->next) {
-        putLevel(out, level, level == first && headNames);
+        putKeptText(out, &watch, level->kept, KEPT_TAIL);
     }
-    for (const Level *level = first; level != nullptr; level = level->next) {
-        putKeptText(out, level, KEPT_TAIL);
-    }
+    putKeptText(out, &watch, loose, KEPT_ANY);
 }
 
-// Moves every block of the given part from one level's chain to the front or the end of another's.
-void moveKept(Level *from, Level *to, int32_t part, bool toFront) {
+// Moves every block of the given part from one chain to the front or the end of another, in their order.
+void moveKept(KeptLines **from, KeptLines **to, int32_t part, bool toFront) {
     KeptLines *moved = nullptr;
     KeptLines **movedEnd = &moved;
-    KeptLines **link = &from->kept;
+    KeptLines **link = from;
     while (*link != nullptr) {
         KeptLines *block = *link;
         if (block->part == part) {
@@ -881,15 +949,22 @@ void moveKept(Level *from, Level *to, int32_t part, bool toFront) {
         return;
     }
     if (toFront) {
-        *movedEnd = to->kept;
-        to->kept = moved;
+        *movedEnd = *to;
+        *to = moved;
         return;
     }
-    KeptLines **end = &to->kept;
+    KeptLines **end = to;
     while (*end != nullptr) {
         end = &(*end)->next;
     }
     *end = moved;
+}
+
+// Gives every block of a chain the same part.
+void setPart(KeptLines *chain, int32_t part) {
+    for (KeptLines *block = chain; block != nullptr; block = block->next) {
+        block->part = part;
+    }
 }
 
 } // namespace
@@ -915,12 +990,7 @@ void freeLevel(Level *level) {
     }
     free(level->cells);
     free(level->name);
-    KeptLines *block = level->kept;
-    while (block != nullptr) {
-        KeptLines *next = block->next;
-        free(block);
-        block = next;
-    }
+    freeKept(level->kept);
     free(level);
 }
 
@@ -961,10 +1031,13 @@ Level *makeBlankLevel(int32_t width, int32_t height, const char *name) {
     return level;
 }
 
-void linkLevel(Level **first, Level *at, Level *level, bool after) {
+void linkLevel(Level **first, KeptLines **loose, Level *at, Level *level, bool after) {
     if (at == nullptr) {
         level->prev = level->next = nullptr;
         *first = level;
+        // The lines of a collection without levels come before its first level.
+        setPart(*loose, KEPT_LEAD);
+        moveKept(loose, &level->kept, KEPT_LEAD, true);
         return;
     }
     level->prev = after ? at : at->prev;
@@ -977,11 +1050,17 @@ void linkLevel(Level **first, Level *at, Level *level, bool after) {
     if (level->next != nullptr) {
         level->next->prev = level;
     }
-    // The head and the end of the file stay with the level that holds them: the writer puts every head
-    // block before the first level and every end block after the last, wherever the new level goes.
+    if (!after) {
+        // In front of a level, right before its own lines: the lines that stood before it now stand
+        // before the new level.
+        moveKept(&at->kept, &level->kept, KEPT_LEAD, true);
+    } else if (level->next == nullptr) {
+        // The end of the file stays with the last level.
+        moveKept(&at->kept, &level->kept, KEPT_TAIL, false);
+    }
 }
 
-void unlinkLevel(Level **first, Level *level) {
+void unlinkLevel(Level **first, KeptLines **loose, Level *level) {
     Level *prev = level->prev;
     Level *next = level->next;
     if (prev != nullptr) {
@@ -993,11 +1072,22 @@ void unlinkLevel(Level **first, Level *level) {
         next->prev = prev;
     }
     level->prev = level->next = nullptr;
-    // The head and the end of the file are not the level's own: its neighbour holds them from now on.
-    Level *heir = next != nullptr ? next : prev;
-    if (heir != nullptr) {
-        moveKept(level, heir, KEPT_HEAD, heir == next);
-        moveKept(level, heir, KEPT_TAIL, heir == next);
+    // Its own lines go with it; the other lines of its stretch and the lines before it close up in its
+    // place: before the next level, or in front of the end of the file, or, without another level, loose.
+    for (KeptLines *block = level->kept; block != nullptr; block = block->next) {
+        if (block->part == KEPT_BODY) {
+            block->part = KEPT_LEAD;
+        }
+    }
+    if (next != nullptr) {
+        moveKept(&level->kept, &next->kept, KEPT_LEAD, true);
+        moveKept(&level->kept, &next->kept, KEPT_TAIL, false);
+        return;
+    }
+    setPart(level->kept, KEPT_TAIL);
+    KeptLines **holder = prev != nullptr ? &prev->kept : loose;
+    if (holder != nullptr) {
+        moveKept(&level->kept, holder, KEPT_TAIL, false);
     }
 }
 
@@ -1047,10 +1137,20 @@ int32_t keptNameBytes(const char *text, int32_t length) {
 
 } // namespace file
 
-LoadResult loadLevel(const char *path) {
+void freeKept(KeptLines *lines) {
+    while (lines != nullptr) {
+        KeptLines *next = lines->next;
+        free(lines);
+        lines = next;
+    }
+}
+
+namespace {
+
+LoadResult readCollection(const char *path, bool keepLoose) {
     int handle = platformOpenLevelFile(path);
     if (handle < 0) {
-        return {LOAD_CANNOT_OPEN, nullptr};
+        return {LOAD_CANNOT_OPEN, nullptr, nullptr};
     }
     // The same few kilobytes of working memory for any file; only kept lines take more.
     Reader readerArea;
@@ -1061,6 +1161,8 @@ LoadResult loadLevel(const char *path) {
     reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, false, 0, {0}};
     reader->first = reader->last = nullptr;
     reader->status = LOAD_OK;
+    reader->keepLoose = keepLoose;
+    reader->loose = nullptr;
     reader->inLine = false;
     LoadStatus stop = LOAD_OK;
     int64_t total = 0;
@@ -1092,19 +1194,37 @@ LoadResult loadLevel(const char *path) {
     platformCloseLevelFile(handle);
     free(reader->pending.data);
     if (stop != LOAD_OK) {
-        return {stop, nullptr};
+        return {stop, nullptr, nullptr};
     }
-    return {reader->status, reader->first};
+    return {reader->status, reader->first, reader->loose};
+}
+
+} // namespace
+
+LoadResult loadLevel(const char *path) {
+    return readCollection(path, false);
+}
+
+LoadResult loadCollection(const char *path) {
+    return readCollection(path, true);
 }
 
 bool saveLevel(const Level *first, const char *path) {
+    return saveCollection(first, nullptr, path);
+}
+
+bool saveCollection(const Level *first, const KeptLines *loose, const char *path) {
     Output measure = {nullptr, 0};
-    putCollection(&measure, first);
-    Output out = {(char *)malloc(measure.size == 0 ? 1 : measure.size), 0};
+    putCollection(&measure, first, loose);
+    // A file the reader would refuse is no save: the collection could not be opened again.
+    if (measure.size > (uint64_t)LEVEL_FILE_MAX_BYTES) {
+        return false;
+    }
+    Output out = {(char *)levelAlloc(measure.size), 0};
     if (out.data == nullptr) {
         return false;
     }
-    putCollection(&out, first);
+    putCollection(&out, first, loose);
     bool saved = platformReplaceFile(path, out.data, out.size);
     free(out.data);
     return saved;

@@ -43,6 +43,7 @@ enum : int32_t { LOAD_OK = 0, LOAD_CANNOT_OPEN = 1, LOAD_NO_MEMORY = 2, LOAD_BAD
 struct LoadResult {
     LoadStatus status;
     Level *first;
+    KeptLines *loose; // the lines of a file in which no level was read (loadCollection only), else none
 };
 
 bool checkTile(char ch);
@@ -51,20 +52,31 @@ char tileToChar(TileState state);
 void freeLevel(Level *level);
 void unloadLevel(Level *first);
 
+// Reads a collection; the lines of a file without any level are not kept (loose is none).
 LoadResult loadLevel(const char *path);
+// Reads a collection like loadLevel; a file without any level gives its lines in loose, for the editor,
+// which keeps them until a level can hold them (freeKept releases them).
+LoadResult loadCollection(const char *path);
 bool saveLevel(const Level *first, const char *path);
+// Writes the levels with every line they keep, then the loose lines; false, with the file untouched,
+// when it cannot be written or would be larger than the reader opens (LEVEL_FILE_MAX_BYTES).
+bool saveCollection(const Level *first, const KeptLines *loose, const char *path);
+void freeKept(KeptLines *lines);
 
 // Makes an unlinked level of the given size, every cell floor, with a copy of name; every block from
 // levelAlloc. None when memory ran out, with nothing left allocated.
 Level *makeBlankLevel(int32_t width, int32_t height, const char *name);
 // Links an unlinked level into a list: in front of the level at (after false) or behind it (after true),
-// or as the only level of an empty list (at none); *first follows when the level comes first. The lines
-// kept at the head and at the end of the file stay there: the writer puts them before every level and
-// after every level, whichever level holds them.
-void linkLevel(Level **first, Level *at, Level *level, bool after);
+// or as the only level of an empty list (at none); *first follows when the level comes first. No kept
+// line moves in the file: a level added in front of another goes right before that level's own lines
+// (after the lines that stood before it), one added behind goes right after the other's last row, and
+// the only level of an empty list goes after the lines of *loose, which it takes over.
+void linkLevel(Level **first, KeptLines **loose, Level *at, Level *level, bool after);
 // Takes a level out of its list (*first follows when it was the first level) without freeing it. The
-// lines kept at the head and at the end of its file pass to a neighbour, so they stay in the file.
-void unlinkLevel(Level **first, Level *level);
+// level keeps only its own name line and rows (a tall level's rows past the eleventh included); every
+// other line it held passes to a neighbour in its place, or to *loose when it was the only level (with
+// loose none, they stay with the level and go when it is freed).
+void unlinkLevel(Level **first, KeptLines **loose, Level *level);
 
 // The one allocator for level records, cells and names (of every module); released with free().
 void *levelAlloc(size_t size);

@@ -13,6 +13,10 @@ const char MESSAGE_NO_MEMORY[] = "Memóriafoglalási hiba";
 const char MESSAGE_CANNOT_OPEN[] = "Nem lehet megnyitni a fájlt";
 const char MESSAGE_BAD_CHARACTER[] = "A fájl hibás karaktereket tartalmaz";
 const char QUESTION_TOO_LARGE[] = "Néhány szint túl nagy. Biztosan megnyitod?";
+const char PROMPT_FILE_NAME[] = "File neve";
+const char MESSAGE_SAVED[] = "Sikeres mentés!";
+const char MESSAGE_SAVE_FAILED[] = "Sikertelen mentés";
+const char QUESTION_LEAVE[] = "Biztosan szeretnél mentés nélkül kilépni?";
 
 namespace {
 
@@ -155,6 +159,50 @@ void appendKey(InputState *state, bool shifted, int32_t index) {
     char label[5];
     if (keyLabel(shifted, index, label)) {
         appendText(state, label);
+    }
+}
+
+void toggleShift(InputState *state) {
+    state->shift = !state->shift;
+}
+void typeSpace(InputState *state) {
+    appendText(state, " ");
+}
+void answerOk(InputState *state) {
+    state->result = DIALOG_OK;
+}
+void answerCancel(InputState *state) {
+    state->result = DIALOG_CANCEL;
+}
+
+// The text entry's buttons besides the character keys, in drawing order; the drawing and the click
+// handling both read this table.
+struct EntryButton {
+    GridPoint first;   // the leftmost cell
+    int32_t cells;     // 1: a key; more: a button of a left end, middles and a right end
+    const char *label; // centred on a key, left-aligned on the first cell of a button; none on the space bar
+    void (*command)(InputState *state);
+};
+// The space bar, the two shift keys, backspace, OK and cancel.
+const EntryButton ENTRY_BUTTONS[] = {
+    {{6, 10}, 8, nullptr, typeSpace},     {{3, 9}, 1, LABEL_SHIFT, toggleShift}, {{16, 9}, 1, LABEL_SHIFT, toggleShift},
+    {{16, 6}, 2, LABEL_BACK, deleteChar}, {{17, 1}, 2, LABEL_OK, answerOk},      {{17, 3}, 2, LABEL_BACK, answerCancel},
+};
+
+void renderEntryButton(const InputState *state, const EntryButton &button) {
+    int32_t column = button.first.column;
+    int32_t row = button.first.row;
+    bool key = button.cells == 1;
+    if (key) {
+        renderTile(state->renderer, state->atlas, TILE_KEY, column, row);
+    } else {
+        int32_t last = column + button.cells - 1;
+        renderTile(state->renderer, state->atlas, TILE_BUTTON_LEFT, column, row);
+        renderTiles(state->renderer, state->atlas, TILE_BUTTON_MIDDLE, column + 1, row, last - 1, row);
+        renderTile(state->renderer, state->atlas, TILE_BUTTON_RIGHT, last, row);
+    }
+    if (button.label != nullptr) {
+        renderFont(state->renderer, state->font, COLOR_LABEL, button.label, column, row, key, true);
     }
 }
 
@@ -318,29 +366,9 @@ void renderInput(const InputState *state) {
         }
     }
 
-    // Space bar.
-    renderTile(renderer, atlas, TILE_BUTTON_LEFT, 6, 10);
-    renderTiles(renderer, atlas, TILE_BUTTON_MIDDLE, 7, 10, 12, 10);
-    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 13, 10);
-
-    // Shift keys.
-    renderTile(renderer, atlas, TILE_KEY, 3, 9);
-    renderFont(renderer, font, COLOR_LABEL, LABEL_SHIFT, 3, 9, true, true);
-    renderTile(renderer, atlas, TILE_KEY, 16, 9);
-    renderFont(renderer, font, COLOR_LABEL, LABEL_SHIFT, 16, 9, true, true);
-
-    // Backspace.
-    renderTile(renderer, atlas, TILE_BUTTON_LEFT, 16, 6);
-    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 17, 6);
-    renderFont(renderer, font, COLOR_LABEL, LABEL_BACK, 16, 6, false, true);
-
-    // OK and cancel.
-    renderTile(renderer, atlas, TILE_BUTTON_LEFT, 17, 1);
-    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 18, 1);
-    renderFont(renderer, font, COLOR_LABEL, LABEL_OK, 17, 1, false, true);
-    renderTile(renderer, atlas, TILE_BUTTON_LEFT, 17, 3);
-    renderTile(renderer, atlas, TILE_BUTTON_RIGHT, 18, 3);
-    renderFont(renderer, font, COLOR_LABEL, LABEL_BACK, 17, 3, false, true);
+    for (const EntryButton &button : ENTRY_BUTTONS) {
+        renderEntryButton(state, button);
+    }
 
     renderFont(renderer, font, COLOR_WHITE, state->prompt, 1, 1, false, true);
 
@@ -416,23 +444,11 @@ bool handleEvent(const SDL_Event *event, InputState *state) {
     case SDL_MOUSEBUTTONDOWN: {
         int32_t x = event->button.x;
         int32_t y = event->button.y;
-        if (clickTile(3, 9, x, y)) {
-            state->shift = !state->shift;
-        }
-        if (clickTile(16, 9, x, y)) {
-            state->shift = !state->shift;
-        }
-        if (clickTiles(6, 10, 13, 10, x, y)) {
-            appendText(state, " ");
-        }
-        if (clickTiles(16, 6, 17, 6, x, y)) {
-            deleteChar(state);
-        }
-        if (clickTiles(17, 1, 18, 1, x, y)) {
-            state->result = DIALOG_OK;
-        }
-        if (clickTiles(17, 3, 18, 3, x, y)) {
-            state->result = DIALOG_CANCEL;
+        for (const EntryButton &button : ENTRY_BUTTONS) {
+            GridPoint first = button.first;
+            if (clickTiles(first.column, first.row, first.column + button.cells - 1, first.row, x, y)) {
+                button.command(state);
+            }
         }
         for (int32_t row = 0; row < KEY_ROWS; row++) {
             for (int32_t key = 0; key < KEY_COLUMNS; key++) {
@@ -473,14 +489,15 @@ int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const 
     return answer;
 }
 
-int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, Level *list) {
+int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, LoadResult loaded) {
     int answer = DIALOG_OK;
     if (opening.step == OPEN_ASK) {
         answer = dialogBox(renderer, atlas, font, opening.text);
         if (answer == DIALOG_OK) {
             return MODE_RUNNING;
         }
-        unloadLevel(list);
+        unloadLevel(loaded.first);
+        freeKept(loaded.loose);
     } else if (opening.step == OPEN_REFUSED) {
         answer = alertBox(renderer, atlas, font, opening.text);
     } else {

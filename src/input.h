@@ -8,13 +8,19 @@ enum DialogResult : int32_t { DIALOG_QUIT = 0, DIALOG_OK = 1, DIALOG_CANCEL = 2 
 
 int alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message);
 int dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question);
+// Most bytes of every text typed in the text entry (file names, level names, level sizes), without the
+// terminating zero: each buffer edited there holds TEXT_MAX_BYTES + 1 bytes. As long as the name a level
+// file keeps, so that every name typed comes back whole.
+enum : int32_t { TEXT_MAX_BYTES = NAME_MAX_BYTES };
+
 int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
               int32_t maxLength);
 
 // Shows what opening a mode came to: asks its question (OK gives MODE_RUNNING, so that the mode opens
-// again with the answer; any other answer releases list and leaves) or shows its refusal and leaves.
-// MODE_RUNNING for a ready opening; otherwise MODE_MENU, or MODE_QUIT when the window was closed.
-int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, Level *list);
+// again with the answer; any other answer releases the loaded list and loose lines and leaves) or shows
+// its refusal and leaves. MODE_RUNNING for a ready opening; otherwise MODE_MENU, or MODE_QUIT when the
+// window was closed.
+int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, LoadResult loaded);
 
 namespace input {
 
@@ -65,6 +71,13 @@ extern const char MESSAGE_NO_MEMORY[]; // also when memory runs out later, in ei
 extern const char MESSAGE_CANNOT_OPEN[];
 extern const char MESSAGE_BAD_CHARACTER[];
 extern const char QUESTION_TOO_LARGE[];
+
+// The texts that several screens show: the file name prompt (the menu, play's and the editor's saves),
+// how a save went, and the question before leaving with unsaved work (play and the editor).
+extern const char PROMPT_FILE_NAME[];
+extern const char MESSAGE_SAVED[];
+extern const char MESSAGE_SAVE_FAILED[];
+extern const char QUESTION_LEAVE[];
 
 // The fixed labels: the dialogs' buttons, and the text entry's backspace key, cancel button and shift keys.
 extern const char LABEL_OK[];

@@ -3,9 +3,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "edit.h"
+#include "input.h"
 #include "menu.h"
 #include "platform.h"
 #include "play.h"
@@ -26,13 +26,14 @@ bool noWindowCanBeShown() {
 
 // Starts SDL and opens the game window with a software renderer; none on any failure.
 SDL_Renderer *initSDL() {
-    if (SDL_Init(SDL_INIT_EVERYTHING) < 0) {
-        // A subsystem the game never uses (audio, haptics, ...) may be unable to start on this machine;
-        // the game only needs video and its events.
-        if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-            return nullptr;
-        }
+    // Video and its events first, then the rest. A subsystem the game never uses (audio, haptics, ...) may
+    // be unable to start on this machine, and a failed SDL_InitSubSystem quits what it started itself. Had
+    // that call started the events too, it would take SDL's SIGTERM handler away for a moment, and a
+    // termination request then would kill the game instead of closing its window.
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        return nullptr;
     }
+    SDL_InitSubSystem(SDL_INIT_EVERYTHING & ~SDL_INIT_VIDEO);
     if (noWindowCanBeShown()) {
         return nullptr;
     }
@@ -54,6 +55,17 @@ void setWindowIcon(SDL_Renderer *renderer) {
     SDL_FreeSurface(icon);
 }
 
+// Tells a start-up failure: its line on standard output and, where no console shows that, in a message box.
+void startupFailure(const char *line, SDL_Renderer *renderer) {
+    fputs(line, stdout);
+    fputs("\n", stdout);
+    fflush(stdout);
+    if (!platformHasConsole()) {
+        SDL_Window *window = renderer == nullptr ? nullptr : SDL_RenderGetWindow(renderer);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ladorix", line, window);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -62,14 +74,14 @@ int main(int argc, char *argv[]) {
     platformIgnoreFileSizeSignal();
     SDL_Renderer *renderer = initSDL();
     if (renderer == nullptr) {
-        fputs("ERROR: Couldn't initialize SDL\n", stdout);
+        startupFailure("ERROR: Couldn't initialize SDL", nullptr);
         SDL_Quit();
         return 1;
     }
     setWindowIcon(renderer);
     SDL_Texture *atlas = IMG_LoadTexture(renderer, "tiles.png");
     if (atlas == nullptr) {
-        fputs("ERROR: Couldn't load tiles texture\n", stdout);
+        startupFailure("ERROR: Couldn't load tiles texture", renderer);
         SDL_DestroyRenderer(renderer);
         SDL_Quit();
         return 2;
@@ -77,7 +89,7 @@ int main(int argc, char *argv[]) {
     TTF_Init();
     TTF_Font *font = TTF_OpenFont("font.ttf", 50);
     if (font == nullptr) {
-        fputs("ERROR: Couldn't open font\n", stdout);
+        startupFailure("ERROR: Couldn't open font", renderer);
         SDL_DestroyTexture(atlas);
         SDL_DestroyRenderer(renderer);
         TTF_Quit();
@@ -85,18 +97,22 @@ int main(int argc, char *argv[]) {
         return 3;
     }
 
-    char fileName[64];
+    char fileName[TEXT_MAX_BYTES + 1];
     fileName[0] = '\0';
 
-    int choice;
-    do {
-        choice = mainMenu(renderer, atlas, font, fileName);
+    // A menu choice (MenuChoice) and a mode's result (ModeResult) are told apart by their own names:
+    // MODE_MENU and MENU_PLAY share a value.
+    bool backToMenu = true;
+    while (backToMenu) {
+        int choice = mainMenu(renderer, atlas, font, fileName);
+        int modeResult = MODE_QUIT;
         if (choice == MENU_PLAY) {
-            choice = playLevel(renderer, atlas, font, fileName);
+            modeResult = playLevel(renderer, atlas, font, fileName);
         } else if (choice == MENU_EDIT) {
-            choice = editLevel(renderer, atlas, font, fileName);
+            modeResult = editLevel(renderer, atlas, font, fileName);
         }
-    } while (choice != 0);
+        backToMenu = modeResult == MODE_MENU;
+    }
 
     SDL_DestroyTexture(atlas);
     TTF_CloseFont(font);

@@ -10,7 +10,6 @@ const char TEXT_PLAY[] = "Játék kezdése";
 const char TEXT_EDIT[] = "Szintszerkesztő";
 const char TEXT_QUIT[] = "Kilépésch";
 const char TEXT_HINT[] = "Told a ládát a megfelelő opció előtti célra!";
-const char PROMPT_FILE_NAME[] = "File neve";
 
 namespace {
 
@@ -29,8 +28,6 @@ const GridPoint PAD_DOWN = {16, 8};
 const GridPoint PAD_LEFT = {15, 7};
 const GridPoint PAD_RIGHT = {17, 7};
 
-const int32_t FILE_NAME_LIMIT = 63;
-
 bool insideRoom(int32_t column, int32_t row) {
     return column >= ROOM_LEFT && column <= ROOM_RIGHT && row >= ROOM_TOP && row <= ROOM_BOTTOM;
 }
@@ -38,7 +35,7 @@ bool insideRoom(int32_t column, int32_t row) {
 // Asks for the level file's name; OK chooses the given option, a closed window leaves the program.
 void chooseWithFileName(MenuState *state, int32_t choice) {
     int answer =
-        textInput(state->renderer, state->atlas, state->font, PROMPT_FILE_NAME, state->fileName, FILE_NAME_LIMIT);
+        textInput(state->renderer, state->atlas, state->font, input::PROMPT_FILE_NAME, state->fileName, TEXT_MAX_BYTES);
     if (answer == DIALOG_QUIT) {
         state->result = MENU_QUIT;
     } else if (answer == DIALOG_OK) {

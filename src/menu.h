@@ -15,7 +15,7 @@ struct MenuState {
     int32_t crateY;
     int32_t playerX;
     int32_t playerY;
-    char *fileName; // the shared 64-byte file name buffer
+    char *fileName; // the shared file name buffer of TEXT_MAX_BYTES + 1 bytes
     int32_t result; // -1 while the menu runs, then the MenuChoice to return
     SDL_Renderer *renderer;
     SDL_Texture *atlas;
@@ -24,13 +24,13 @@ struct MenuState {
 
 enum : int32_t { MENU_RUNNING = -1 };
 
-// The menu's fixed texts: its heading, the options, the hint on the bottom row and the file name prompt.
+// The menu's fixed texts: its heading, the options and the hint on the bottom row. (Its file name prompt
+// is input's, shared with play and the editor.)
 extern const char TEXT_TITLE[];
 extern const char TEXT_PLAY[];
 extern const char TEXT_EDIT[];
 extern const char TEXT_QUIT[];
 extern const char TEXT_HINT[];
-extern const char PROMPT_FILE_NAME[];
 
 // Fills a state with the board's start position.
 MenuState startState(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);

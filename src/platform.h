@@ -29,9 +29,19 @@ bool platformIsMissingFile(const char *path);
 // A write past the file size limit fails like any other write instead of ending the program.
 void platformIgnoreFileSizeSignal(void);
 
+// True when what the program writes on standard output can be seen: always on POSIX systems; on Windows
+// only with a console attached (a double-clicked program has none).
+bool platformHasConsole(void);
+
 // Test control: the n-th step from now that changes a file (reserving, writing, cutting, syncing,
 // renaming) fails as a full disk would (1 = the very next); 0 switches it off. Restoring an old file
 // after a failure is never failed on purpose.
 void platformFailStepAt(long n);
 // Number of file-changing steps since the program started.
 long platformSteps(void);
+// Test control: the n-th read of a level file from now fails as a failing disk would (1 = the very
+// next); 0 switches it off.
+void platformFailReadAt(long n);
+// Test control: a function called before every read of a level file (none switches it off), so that a
+// test can change the file while it is being read.
+void platformBeforeRead(void (*hook)(void *context), void *context);

@@ -18,6 +18,9 @@ enum : size_t { WRITE_STEP_BYTES = 32768 };
 
 long g_steps = 0;
 long g_failCountdown = 0;
+long g_readFailCountdown = 0;
+void (*g_beforeRead)(void *) = nullptr;
+void *g_beforeReadContext = nullptr;
 
 // Counts a file-changing step; true when the test control wants this one to fail.
 bool stepFails() {
@@ -272,6 +275,13 @@ int platformOpenLevelFile(const char *path) {
 }
 
 long platformReadLevelFile(int handle, char *buffer, size_t size) {
+    if (g_beforeRead != nullptr) {
+        g_beforeRead(g_beforeReadContext);
+    }
+    if (g_readFailCountdown > 0 && --g_readFailCountdown == 0) {
+        errno = EIO;
+        return -1;
+    }
     for (;;) {
         ssize_t got = read(handle, buffer, size);
         if (got < 0 && errno == EINTR) {
@@ -322,10 +332,23 @@ void platformIgnoreFileSizeSignal(void) {
     signal(SIGXFSZ, SIG_IGN);
 }
 
+bool platformHasConsole(void) {
+    return true;
+}
+
 void platformFailStepAt(long n) {
     g_failCountdown = n > 0 ? n : 0;
 }
 
 long platformSteps(void) {
     return g_steps;
+}
+
+void platformFailReadAt(long n) {
+    g_readFailCountdown = n > 0 ? n : 0;
+}
+
+void platformBeforeRead(void (*hook)(void *context), void *context) {
+    g_beforeRead = hook;
+    g_beforeReadContext = context;
 }

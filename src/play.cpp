@@ -9,13 +9,9 @@
 namespace play {
 
 const char MESSAGE_SOLVED[] = "Sikeresen tejesítetted a pályát!";
-const char MESSAGE_SAVED[] = "Sikeres mentés!";
-const char MESSAGE_SAVE_FAILED[] = "Sikertelen mentés";
 const char MESSAGE_NO_LEVELS[] = "A fájl nem tartalmaz szinteket";
 const char MESSAGE_FAULTY_LEVELS[] = "Néhány szint hibás";
 const char QUESTION_STORE[] = "Szeretnéd eltárolni a módosításaidat?";
-const char QUESTION_LEAVE[] = "Biztosan szeretnél mentés nélkül kilépni?";
-const char PROMPT_FILE_NAME[] = "File neve";
 
 TileState getTileState(const Level *level, int32_t column, int32_t row) {
     if (column < 0 || row < 0 || column >= level->width || row >= level->height) {
@@ -57,9 +53,11 @@ bool fillState(PlayState *state, Level *level) {
         free(copy);
         return false;
     }
+    // The copy shares the node's name and its neighbours (prev, next): nextLevel, prevLevel and render read
+    // them from the copy. Only the cells are its own; the kept lines stay with the level in the list.
     *copy = *level;
     copy->cells = cells;
-    copy->kept = nullptr; // the kept lines stay with the level in the list
+    copy->kept = nullptr;
     memcpy(cells, level->cells, count * sizeof(TileState));
 
     freeState(state);
@@ -214,7 +212,8 @@ bool changeCopy(PlayState *state, Level *level) {
 
 void saveState(PlayState *state) {
     writeState(state);
-    int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_FILE_NAME, state->fileName, 63);
+    int answer =
+        textInput(state->renderer, state->atlas, state->font, input::PROMPT_FILE_NAME, state->fileName, TEXT_MAX_BYTES);
     if (answer == DIALOG_QUIT) {
         state->result = MODE_QUIT;
         return;
@@ -222,10 +221,10 @@ void saveState(PlayState *state) {
     if (answer != DIALOG_OK) {
         return;
     }
-    const char *message = MESSAGE_SAVE_FAILED;
+    const char *message = input::MESSAGE_SAVE_FAILED;
     if (saveLevel(state->first, state->fileName)) {
         state->unsaved = false;
-        message = MESSAGE_SAVED;
+        message = input::MESSAGE_SAVED;
     }
     if (alertBox(state->renderer, state->atlas, state->font, message) == DIALOG_QUIT) {
         state->result = MODE_QUIT;
@@ -272,7 +271,7 @@ void handleExitToMenu(PlayState *state) {
         state->result = MODE_MENU;
         return;
     }
-    int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_LEAVE);
+    int answer = dialogBox(state->renderer, state->atlas, state->font, input::QUESTION_LEAVE);
     if (answer == DIALOG_QUIT) {
         state->result = MODE_QUIT;
     } else if (answer == DIALOG_OK) {
@@ -283,6 +282,34 @@ void handleExitToMenu(PlayState *state) {
 Tile tileStateToTile(TileState value) {
     return levelSprite(value);
 }
+
+namespace {
+
+// Makes the working copy again from its level.
+void restart(PlayState *state) {
+    changeCopy(state, state->source);
+}
+
+// One step of the figure in the given direction; true when it moved.
+template <Direction direction> bool step(PlayState *state) {
+    return processMovement(direction, state);
+}
+
+// The play screen's buttons, in drawing order: the commands and the arrows on the left, the level
+// arrows in the bottom corners.
+const BoardButton<PlayState> BUTTONS[] = {
+    {{0, 0}, TILE_EXIT, SHOWN_ALWAYS, false, redrawAfter<PlayState, handleExitToMenu>},
+    {{0, 1}, TILE_RESTART, SHOWN_ALWAYS, false, redrawAfter<PlayState, restart>},
+    {{0, 2}, TILE_SAVE, SHOWN_ALWAYS, false, redrawAfter<PlayState, saveState>},
+    {{0, 6}, TILE_ARROW_UP, SHOWN_ALWAYS, false, step<DIR_UP>},
+    {{0, 7}, TILE_ARROW_LEFT, SHOWN_ALWAYS, false, step<DIR_LEFT>},
+    {{0, 8}, TILE_ARROW_RIGHT, SHOWN_ALWAYS, false, step<DIR_RIGHT>},
+    {{0, 9}, TILE_ARROW_DOWN, SHOWN_ALWAYS, false, step<DIR_DOWN>},
+    {{0, 11}, TILE_ARROW_LEFT, SHOWN_WITH_PREV, false, redrawAfter<PlayState, prevLevel>},
+    {{19, 11}, TILE_ARROW_RIGHT, SHOWN_WITH_NEXT, true, redrawAfter<PlayState, nextLevel>},
+};
+
+} // namespace
 
 void render(const PlayState *state) {
     SDL_Renderer *renderer = state->renderer;
@@ -303,20 +330,10 @@ void render(const PlayState *state) {
     int32_t oy = origin.row;
     renderTile(renderer, atlas, TILE_PLAYER, ox + state->playerX, oy + state->playerY);
 
-    renderTile(renderer, atlas, TILE_EXIT, 0, 0);
-    renderTile(renderer, atlas, TILE_RESTART, 0, 1);
-    renderTile(renderer, atlas, TILE_SAVE, 0, 2);
-    renderTile(renderer, atlas, TILE_ARROW_UP, 0, 6);
-    renderTile(renderer, atlas, TILE_ARROW_LEFT, 0, 7);
-    renderTile(renderer, atlas, TILE_ARROW_RIGHT, 0, 8);
-    renderTile(renderer, atlas, TILE_ARROW_DOWN, 0, 9);
-    if (copy->prev != nullptr) {
-        renderTile(renderer, atlas, TILE_ARROW_LEFT, 0, 11);
-    }
+    // The copy has its list node's name and neighbours (see fillState).
+    renderButtons(renderer, atlas, BUTTONS, copy, false);
     renderFont(renderer, state->font, COLOR_WHITE, copy->name, 10, 11, true, true);
-    if (copy->next != nullptr) {
-        renderTile(renderer, atlas, TILE_ARROW_RIGHT, 19, 11);
-    }
+    renderButtons(renderer, atlas, BUTTONS, copy, true);
     SDL_RenderPresent(renderer);
 }
 
@@ -334,7 +351,7 @@ bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
             saveState(state);
             return true;
         case SDL_SCANCODE_R:
-            changeCopy(state, state->source);
+            restart(state);
             return true;
         default:
             return false;
@@ -360,39 +377,8 @@ bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
 }
 
 bool handleClick(int32_t x, int32_t y, PlayState *state) {
-    if (clickTile(0, 6, x, y)) {
-        return processMovement(DIR_UP, state);
-    }
-    if (clickTile(0, 9, x, y)) {
-        return processMovement(DIR_DOWN, state);
-    }
-    if (clickTile(0, 7, x, y)) {
-        return processMovement(DIR_LEFT, state);
-    }
-    if (clickTile(0, 8, x, y)) {
-        return processMovement(DIR_RIGHT, state);
-    }
-    if (clickTile(0, 0, x, y)) {
-        handleExitToMenu(state);
-        return true;
-    }
-    if (clickTile(0, 1, x, y)) {
-        changeCopy(state, state->source);
-        return true;
-    }
-    if (clickTile(0, 2, x, y)) {
-        saveState(state);
-        return true;
-    }
-    if (clickTile(0, 11, x, y)) {
-        prevLevel(state);
-        return true;
-    }
-    if (clickTile(19, 11, x, y)) {
-        nextLevel(state);
-        return true;
-    }
-    return false;
+    const BoardButton<PlayState> *button = buttonAt(BUTTONS, x, y);
+    return button != nullptr && button->command(state);
 }
 
 } // namespace
@@ -474,10 +460,10 @@ int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *
     LoadResult loaded = loadLevel(fileName);
     play::PlayState state;
     Opening opening = play::openPlay(loaded, false, renderer, atlas, font, fileName, &state);
-    int shown = showOpening(renderer, atlas, font, opening, loaded.first);
+    int shown = showOpening(renderer, atlas, font, opening, loaded);
     if (shown == MODE_RUNNING && opening.step == OPEN_ASK) {
         opening = play::openPlay(loaded, true, renderer, atlas, font, fileName, &state);
-        shown = showOpening(renderer, atlas, font, opening, loaded.first);
+        shown = showOpening(renderer, atlas, font, opening, loaded);
     }
     // The screen runs only on a state that opened: any other step has been shown, asked or refused.
     if (opening.step != OPEN_READY) {

@@ -21,7 +21,7 @@ struct PlayState {
     bool modified; // the copy may hold moves not yet stored into its source
     bool solved;
     bool unsaved;   // a move was tried since play began or since the last successful save
-    char *fileName; // the shared 64-byte file name buffer
+    char *fileName; // the shared file name buffer of TEXT_MAX_BYTES + 1 bytes
     SDL_Renderer *renderer;
     SDL_Texture *atlas;
     TTF_Font *font;
@@ -51,16 +51,12 @@ void nextLevel(PlayState *state);
 void prevLevel(PlayState *state);
 void handleExitToMenu(PlayState *state);
 
-// The fixed texts of play mode: the dialogs' messages and questions and the file name prompt.
-// (What play says about a file that does not load is in input's table, shared with the editor.)
+// The fixed texts of play mode's own dialogs. (What play says about a file that does not load, the file
+// name prompt, how a save went and the question before leaving are input's, shared with the editor.)
 extern const char MESSAGE_SOLVED[];
-extern const char MESSAGE_SAVED[];
-extern const char MESSAGE_SAVE_FAILED[];
 extern const char MESSAGE_NO_LEVELS[];
 extern const char MESSAGE_FAULTY_LEVELS[];
 extern const char QUESTION_STORE[];
-extern const char QUESTION_LEAVE[];
-extern const char PROMPT_FILE_NAME[];
 
 // Screen.
 void render(const PlayState *state);

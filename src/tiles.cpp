@@ -323,6 +323,21 @@ void renderBoard(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Ti
     }
 }
 
+bool buttonShown(int32_t shown, const Level *level) {
+    switch (shown) {
+    case SHOWN_ALWAYS:
+        return true;
+    case SHOWN_WITH_LEVEL:
+        return level != nullptr;
+    case SHOWN_WITH_PREV:
+        return level != nullptr && level->prev != nullptr;
+    case SHOWN_WITH_NEXT:
+        return level != nullptr && level->next != nullptr;
+    default:
+        return false;
+    }
+}
+
 bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y) {
     return clickTiles(column, row, column, row, x, y);
 }

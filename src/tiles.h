@@ -16,7 +16,7 @@ enum MenuChoice : int32_t { MENU_QUIT = 0, MENU_PLAY = 1, MENU_EDIT = 2 };
 // A step on a board or of a cursor.
 enum Direction : int32_t { DIR_LEFT = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3 };
 
-// A cell of the 20 x 12 screen grid; column in the low half, row in the high half.
+// A cell of the 20 x 12 screen grid: its column (0-19) and its row (0-11).
 struct GridPoint {
     int32_t column;
     int32_t row;
@@ -107,3 +107,52 @@ void renderBoard(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Ti
 bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
 bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y);
 bool clickTiles(int32_t column0, int32_t row0, int32_t column1, int32_t row1, int32_t x, int32_t y);
+
+// The buttons of a board screen (play, the editor). Each screen keeps one table of them, in drawing order,
+// that its drawing and its click handling both read: a button answers a click on its cell whether it is
+// shown or not.
+enum ButtonShown : int32_t {
+    SHOWN_ALWAYS = 0,
+    SHOWN_WITH_LEVEL = 1, // when there is a level
+    SHOWN_WITH_PREV = 2,  // when the level has one before it
+    SHOWN_WITH_NEXT = 3   // when the level has one after it
+};
+template <typename State> struct BoardButton {
+    GridPoint cell;
+    Tile sprite;
+    int32_t shown;                 // a ButtonShown
+    bool afterName;                // drawn after the level's name, which may run over its cell
+    bool (*command)(State *state); // true when the screen must be drawn again
+};
+
+// A button's command made of a screen command that always changes the screen.
+template <typename State, void (*command)(State *)> bool redrawAfter(State *state) {
+    command(state);
+    return true;
+}
+
+// Whether a button of the given ButtonShown shows beside the given level (none for no level).
+bool buttonShown(int32_t shown, const Level *level);
+
+// Draws the buttons of a table that show beside level and are drawn before (afterName false) or after
+// (afterName true) the level's name, in table order.
+template <typename State, size_t N>
+void renderButtons(SDL_Renderer *renderer, SDL_Texture *atlas, const BoardButton<State> (&buttons)[N],
+                   const Level *level, bool afterName) {
+    for (const BoardButton<State> &button : buttons) {
+        if (button.afterName == afterName && buttonShown(button.shown, level)) {
+            renderTileC(renderer, atlas, button.sprite, button.cell);
+        }
+    }
+}
+
+// The button of a table whose cell holds the pixel (x, y); none when no button's cell does.
+template <typename State, size_t N>
+const BoardButton<State> *buttonAt(const BoardButton<State> (&buttons)[N], int32_t x, int32_t y) {
+    for (const BoardButton<State> &button : buttons) {
+        if (clickTile(button.cell.column, button.cell.row, x, y)) {
+            return &button;
+        }
+    }
+    return nullptr;
+}

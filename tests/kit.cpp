@@ -6,9 +6,12 @@
 #include <SDL_image.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string.h>
 
@@ -17,12 +20,29 @@ extern "C" void __real_SDL_RenderPresent(SDL_Renderer *renderer);
 namespace {
 
 int g_presents = 0;
+// Frames drawn since the test began, which the watchdog reads from its own thread.
+std::atomic<long> g_frames{0};
 bool g_capture = true;
 Frame g_lastFrame;
 std::function<void()> g_hook;
-std::vector<std::string> g_tempDirs;
+std::vector<std::unique_ptr<KitFolder>> g_tempDirs;
+// What one presented frame showed: its kind and a fingerprint of its text row.
+struct Seen {
+    char kind; // 'E' the editor, 'P' play, 'T' the text entry, 'A' a message, 'D' a question, '?' else
+    uint64_t hash;
+};
+std::vector<Seen> g_seen;
+
 SDL_TimerID g_watchdog = 0;
 std::atomic<int> g_watchdogFired{0};
+std::atomic<long> g_watchdogFrames{-1};
+std::atomic<int> g_watchdogQuietTicks{0};
+
+// The watchdog looks every WATCHDOG_TICK_MS; a screen that has drawn nothing for g_watchdogQuietLimit
+// looks in a row waits for events that will never come. A slow but busy test (a sanitizer build on a
+// loaded machine) keeps drawing, so it is never taken for a stuck one.
+enum : int { WATCHDOG_TICK_MS = 5000 };
+std::atomic<int> g_watchdogQuietLimit{12};
 
 const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "BG_ALT", "BG",       "FLOOR",        "WALL",        "PLAYER",        "CRATE",   "CRATE_ON_TARGET",
@@ -31,19 +51,28 @@ const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "DELETE", "UNKNOWN"};
 
 Uint32 watchdogTick(Uint32 interval, void *) {
-    // The test has waited far too long: close the window, again and again, until the screen ends.
+    long frames = g_frames.load();
+    if (frames != g_watchdogFrames.exchange(frames)) {
+        g_watchdogQuietTicks = 0;
+        return interval;
+    }
+    if (++g_watchdogQuietTicks < g_watchdogQuietLimit) {
+        return interval;
+    }
+    // Nothing drawn for so long: close the window, again and again, until the screen ends.
     g_watchdogFired++;
     SDL_Event event;
     SDL_zero(event);
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
-    return interval < 1000 ? interval : 1000;
+    return 1000;
 }
 
 } // namespace
 
 extern "C" void __wrap_SDL_RenderPresent(SDL_Renderer *renderer) {
     g_presents++;
+    g_frames++;
     if (g_capture) {
         g_lastFrame = kitReadFrame(renderer);
     }
@@ -107,7 +136,14 @@ void KitTest::SetUp() {
     kitSetCapture(true);
     kitOnPresent(nullptr);
     g_watchdogFired = 0;
-    g_watchdog = SDL_AddTimer(60000, watchdogTick, nullptr);
+    // A minute without a frame, or KIT_WATCHDOG_SECONDS where the tests run slower (the Windows build under
+    // wine).
+    const char *seconds = SDL_getenv("KIT_WATCHDOG_SECONDS");
+    int quiet = seconds != nullptr && SDL_atoi(seconds) > 0 ? SDL_atoi(seconds) : 60;
+    g_watchdogQuietLimit = (quiet * 1000 + WATCHDOG_TICK_MS - 1) / WATCHDOG_TICK_MS;
+    g_watchdogFrames = -1;
+    g_watchdogQuietTicks = 0;
+    g_watchdog = SDL_AddTimer(WATCHDOG_TICK_MS, watchdogTick, nullptr);
 }
 
 void KitTest::TearDown() {
@@ -119,11 +155,8 @@ void KitTest::TearDown() {
     kitOnPresent(nullptr);
     kitFlushEvents();
     kitClose(&kit);
-    for (const std::string &dir : g_tempDirs) {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
     g_tempDirs.clear();
+    g_seen.clear();
 }
 
 int kitPresentCount() {
@@ -287,6 +320,98 @@ const char *kitScreenName(KitScreen screen) {
 
 void PrintTo(KitScreen screen, std::ostream *out) {
     *out << kitScreenName(screen);
+}
+
+namespace {
+
+// Every prompt of the text entry and every text of the dialogs, as the player reads them.
+const char *const KNOWN_PROMPTS[] = {"File neve", "Méret (szélesség x magasság)", "Szint neve"};
+const char *const KNOWN_MESSAGES[] = {"Hibás méret!",
+                                      "Memóriafoglalási hiba",
+                                      "Sikeres mentés!",
+                                      "Sikertelen mentés",
+                                      "Biztosan törlöd a szintet?",
+                                      "Biztosan szeretnél mentés nélkül kilépni?",
+                                      "Nem lehet megnyitni a fájlt",
+                                      "A fájl hibás karaktereket tartalmaz",
+                                      "Néhány szint túl nagy. Biztosan megnyitod?",
+                                      "Sikeresen tejesítetted a pályát!",
+                                      "A fájl nem tartalmaz szinteket",
+                                      "Néhány szint hibás",
+                                      "Szeretnéd eltárolni a módosításaidat?"};
+
+// A fingerprint of the white pixels of one row of cells.
+uint64_t whiteRowHash(const Frame &frame, int row) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = row * CELL_SIZE; y < (row + 1) * CELL_SIZE; y++) {
+        for (int x = 0; x < WINDOW_WIDTH; x++) {
+            if ((kitPixel(frame, x, y) & 0xFFFFFFu) == 0xFFFFFFu) {
+                hash = (hash ^ (uint64_t)(y * WINDOW_WIDTH + x)) * 1099511628211ull;
+            }
+        }
+    }
+    return hash;
+}
+
+// The fingerprint a text leaves when drawn left-anchored on the given cell.
+uint64_t textHash(const Kit &kit, const char *text, int column, int row) {
+    SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(kit.renderer);
+    renderFont(kit.renderer, kit.font, COLOR_WHITE, text, column, row, false, true);
+    return whiteRowHash(kitReadFrame(kit.renderer), row);
+}
+
+Seen seenIn(const Frame &frame) {
+    switch (kitScreenOf(frame)) {
+    case KIT_SCREEN_TEXT_ENTRY:
+        return {'T', whiteRowHash(frame, 1)};
+    case KIT_SCREEN_QUESTION:
+        return {'D', whiteRowHash(frame, 2)};
+    case KIT_SCREEN_ALERT:
+        return {'A', whiteRowHash(frame, 2)};
+    case KIT_SCREEN_EDITOR:
+        return {'E', 0};
+    case KIT_SCREEN_PLAY:
+    case KIT_SCREEN_PLAY_SOLVED:
+        return {'P', 0};
+    default:
+        return {'?', 0};
+    }
+}
+
+// The name of a text with the given fingerprint on the given cell; "?" when it is none of the texts.
+template <size_t N>
+std::string textNamed(const Kit &kit, const char *const (&texts)[N], uint64_t hash, int column, int row) {
+    for (const char *text : texts) {
+        if (hash == textHash(kit, text, column, row)) {
+            return text;
+        }
+    }
+    return "?";
+}
+
+} // namespace
+
+void kitRecordScreens() {
+    g_seen.clear();
+    kitOnPresent([] { g_seen.push_back(seenIn(kitLastFrame())); });
+}
+
+std::vector<std::string> kitScreensShown(const Kit &kit) {
+    std::vector<std::string> names;
+    for (const Seen &seen : g_seen) {
+        std::string name(1, seen.kind);
+        if (seen.kind == 'T') {
+            name += ":" + textNamed(kit, KNOWN_PROMPTS, seen.hash, 1, 1);
+        } else if (seen.kind == 'A' || seen.kind == 'D') {
+            name += ":" + textNamed(kit, KNOWN_MESSAGES, seen.hash, 2, 2);
+        }
+        if (names.empty() || names.back() != name) {
+            names.push_back(name);
+        }
+    }
+    g_seen.clear();
+    return names;
 }
 
 Frame kitDialogFrame(const Kit &kit, bool question, const char *text) {
@@ -536,25 +661,75 @@ void kitFlushEvents() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-std::string kitTempDir() {
-    char pattern[] = "/tmp/ladorix-test-XXXXXX";
-    char *dir = mkdtemp(pattern);
-    if (dir == nullptr) {
-        return std::string();
+namespace {
+
+// Gives every folder below path (and path itself) room for its owner, so that it can be emptied.
+void openFolders(const std::string &path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return;
     }
-    g_tempDirs.push_back(dir);
-    return dir;
+    chmod(path.c_str(), 0700);
+    std::error_code ignored;
+    for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(path, ignored)) {
+        openFolders(entry.path().string());
+    }
+}
+
+} // namespace
+
+KitFolder::KitFolder(const char *purpose) {
+    std::string pattern = std::string("/tmp/ladorix-") + purpose + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) != nullptr) {
+        path_ = name.data();
+    }
+}
+
+KitFolder::~KitFolder() {
+    if (path_.empty()) {
+        return;
+    }
+    openFolders(path_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string kitTempDir() {
+    g_tempDirs.push_back(std::make_unique<KitFolder>());
+    return g_tempDirs.back()->path();
+}
+
+KitPicture kitReadPicture(const std::string &path) {
+    KitPicture picture = {0, 0, {}};
+    SDL_Surface *file = IMG_Load(path.c_str());
+    SDL_Surface *surface = file != nullptr ? SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_FreeSurface(file);
+    if (surface == nullptr) {
+        return picture;
+    }
+    picture.width = surface->w;
+    picture.height = surface->h;
+    picture.rgba.resize((size_t)surface->w * surface->h * 4);
+    for (int y = 0; y < surface->h; y++) {
+        memcpy(&picture.rgba[(size_t)y * surface->w * 4], (const uint8_t *)surface->pixels + (size_t)y * surface->pitch,
+               (size_t)surface->w * 4);
+    }
+    SDL_FreeSurface(surface);
+    return picture;
 }
 
 std::string kitReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    // By the UTF-8 name, which Windows takes only as a wide one.
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
 void kitWriteFile(const std::string &path, const std::string &content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     out << content;
 }
 
@@ -567,6 +742,10 @@ std::string kitWithCrLf(const std::string &text) {
         out += ch;
     }
     return out;
+}
+
+std::string kitOnDisk(const std::string &text) {
+    return KIT_CRLF_ON_DISK ? kitWithCrLf(text) : text;
 }
 
 TileState kitCellOf(char ch) {

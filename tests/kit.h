@@ -30,7 +30,8 @@ void kitClose(Kit *kit);
 
 // A fixture that opens the kit before each test, lets go of every modifier (SDL_SetModState sets the
 // keyboard's modifiers for a test), empties the event queue, resets the frame counter,
-// arms a watchdog (a test that waits for events past its deadline gets window-close events), and
+// arms a watchdog (a screen that draws nothing for a minute, waiting for events that never come, gets
+// window-close events and the test fails), and
 // closes everything after the test.
 class KitTest : public ::testing::Test {
   protected:
@@ -95,6 +96,15 @@ void PrintTo(KitScreen screen, std::ostream *out);
 // The frame of a dialog exactly as the dialog itself draws it (a question when question is true), to tell
 // which dialog a screen showed; leaves the event queue empty and the frame count at zero.
 Frame kitDialogFrame(const Kit &kit, bool question, const char *text);
+
+// The screens that the code under test showed, named from every presented frame. kitRecordScreens (in a
+// test's SetUp, after KitTest's) sets the present hook that notes each frame's screen and text row;
+// kitScreensShown names the screens shown since the last call and forgets them: "T:<prompt>" for the text
+// entry, "A:<message>" for a message, "D:<question>" for a question (the text "?" when it is none of the
+// game's texts), "E" for the editor, "P" for play and "?" for anything else; repeated frames of one screen
+// count once. Naming the texts draws, so call it only after the screens have returned.
+void kitRecordScreens();
+std::vector<std::string> kitScreensShown(const Kit &kit);
 
 // Events as values, for handlers called directly.
 SDL_Event kitKeyEvent(Uint32 type, SDL_Scancode scancode, bool repeat = false);
@@ -166,12 +176,42 @@ inline KitStep kitClickStep(int column, int row, Uint8 button = SDL_BUTTON_LEFT)
 int kitPendingEvents();
 void kitFlushEvents();
 
-// A fresh, empty folder for files of one test; removed with its files by the fixture's TearDown.
+// A fresh, empty folder for the files of a test, /tmp/ladorix-<purpose>-XXXXXX: removed with everything
+// in it when the object goes, whatever permissions the test gave its folders. path() is empty when no
+// folder could be made.
+class KitFolder {
+  public:
+    explicit KitFolder(const char *purpose = "test");
+    ~KitFolder();
+    KitFolder(const KitFolder &) = delete;
+    KitFolder &operator=(const KitFolder &) = delete;
+    const std::string &path() const { return path_; }
+    // The path of an entry of the folder.
+    std::string file(const std::string &leaf) const { return path_ + "/" + leaf; }
+
+  private:
+    std::string path_;
+};
+
+// For the tests of a KitTest fixture: the path of a fresh KitFolder that the fixture's TearDown removes.
 std::string kitTempDir();
 std::string kitReadFile(const std::string &path);
 void kitWriteFile(const std::string &path, const std::string &content);
 // The text with a carriage return before every line feed.
 std::string kitWithCrLf(const std::string &text);
+// The text as a save puts it on the disk: with the platform's line ends (CR LF on Windows, where the
+// platform writes level files in text mode; unchanged elsewhere).
+std::string kitOnDisk(const std::string &text);
+
+// A picture file (PNG) decoded into RGBA bytes in memory order, width * height * 4 of them; width 0 and
+// no bytes when it cannot be read.
+struct KitPicture {
+    int width;
+    int height;
+    std::vector<uint8_t> rgba;
+    const uint8_t *at(int x, int y) const { return &rgba[((size_t)y * width + x) * 4]; }
+};
+KitPicture kitReadPicture(const std::string &path);
 
 // Test levels, written as rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
 TileState kitCellOf(char ch);

@@ -16,39 +16,9 @@ namespace {
 const char *const ATLAS_PATH = LADORIX_SOURCE_DIR "/assets/tiles.png";
 const char *const GENERATOR_PATH = LADORIX_BINARY_DIR "/make_tiles";
 
-// A picture as RGBA bytes in memory order.
-struct Atlas {
-    int width;
-    int height;
-    std::vector<uint8_t> rgba;
-};
-
-// A picture file decoded into RGBA bytes in memory order; empty when it cannot be read.
-Atlas decodedPicture(const std::string &path) {
-    Atlas picture = {0, 0, {}};
-    SDL_Surface *file = IMG_Load(path.c_str());
-    if (file == nullptr) {
-        return picture;
-    }
-    SDL_Surface *surface = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(file);
-    if (surface == nullptr) {
-        return picture;
-    }
-    picture.width = surface->w;
-    picture.height = surface->h;
-    picture.rgba.resize((size_t)surface->w * surface->h * 4);
-    for (int y = 0; y < surface->h; y++) {
-        memcpy(&picture.rgba[(size_t)y * surface->w * 4], (uint8_t *)surface->pixels + (size_t)y * surface->pitch,
-               (size_t)surface->w * 4);
-    }
-    SDL_FreeSurface(surface);
-    return picture;
-}
-
 // The shipped atlas, read once for all tests.
-const Atlas &shippedAtlas() {
-    static Atlas atlas = decodedPicture(ATLAS_PATH);
+const KitPicture &shippedAtlas() {
+    static KitPicture atlas = kitReadPicture(ATLAS_PATH);
     return atlas;
 }
 
@@ -61,9 +31,9 @@ struct Pixel {
 
 // Pixel (x, y) of a sprite's 64 x 64 cell; `tile` outside the table means the unknown-id picture.
 Pixel spritePixel(Tile tile, int x, int y) {
-    const Atlas &atlas = shippedAtlas();
+    const KitPicture &atlas = shippedAtlas();
     SDL_Rect cell = toSourceRect(tile);
-    const uint8_t *p = &atlas.rgba[((size_t)(cell.y + y) * atlas.width + (cell.x + x)) * 4];
+    const uint8_t *p = atlas.at(cell.x + x, cell.y + y);
     return Pixel{p[0], p[1], p[2], p[3]};
 }
 
@@ -95,22 +65,6 @@ int runProgram(const std::vector<std::string> &args) {
     }
     return WEXITSTATUS(status);
 }
-
-// A scratch folder removed at the end of the test.
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        char pattern[] = "/tmp/ladorix-atlas-XXXXXX";
-        char *dir = mkdtemp(pattern);
-        path = dir != nullptr ? dir : "";
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path.empty()) {
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-};
 
 // Relative luminance of an sRGB colour, and the contrast ratio of two of them (1 to 21).
 double luminance(double r, double g, double b) {
@@ -152,12 +106,12 @@ double colourDistance(Pixel p, Pixel q) {
 
 TEST(AtlasGenerator, RedrawsTheShippedAtlasPixelForPixel) {
     // The pixels, not the file's bytes: those depend on the compressor's version.
-    ScratchDir scratch;
-    ASSERT_FALSE(scratch.path.empty());
-    std::string output = scratch.path + "/tiles.png";
+    KitFolder scratch("atlas");
+    ASSERT_FALSE(scratch.path().empty());
+    std::string output = scratch.path() + "/tiles.png";
     ASSERT_EQ(runProgram({GENERATOR_PATH, output}), 0) << GENERATOR_PATH;
-    Atlas drawn = decodedPicture(output);
-    Atlas shipped = decodedPicture(ATLAS_PATH);
+    KitPicture drawn = kitReadPicture(output);
+    KitPicture shipped = kitReadPicture(ATLAS_PATH);
     ASSERT_FALSE(shipped.rgba.empty()) << "cannot read " << ATLAS_PATH << ": " << IMG_GetError();
     ASSERT_FALSE(drawn.rgba.empty()) << "cannot read " << output << ": " << IMG_GetError();
     ASSERT_EQ(drawn.width, shipped.width) << "assets/tiles.png is not what tools/make_tiles draws; re-run it";
@@ -176,18 +130,18 @@ TEST(AtlasGenerator, RedrawsTheShippedAtlasPixelForPixel) {
 }
 
 TEST(AtlasGenerator, RefusesWrongArgumentsAndUnwritablePaths) {
-    ScratchDir scratch;
-    ASSERT_FALSE(scratch.path.empty());
+    KitFolder scratch("atlas");
+    ASSERT_FALSE(scratch.path().empty());
     EXPECT_EQ(runProgram({GENERATOR_PATH}), 1);
-    EXPECT_EQ(runProgram({GENERATOR_PATH, scratch.path + "/a.png", scratch.path + "/b.png"}), 1);
-    EXPECT_FALSE(std::filesystem::exists(scratch.path + "/a.png"));
-    std::string unwritable = scratch.path + "/no such folder/tiles.png";
+    EXPECT_EQ(runProgram({GENERATOR_PATH, scratch.path() + "/a.png", scratch.path() + "/b.png"}), 1);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/a.png"));
+    std::string unwritable = scratch.path() + "/no such folder/tiles.png";
     EXPECT_EQ(runProgram({GENERATOR_PATH, unwritable}), 3);
     EXPECT_FALSE(std::filesystem::exists(unwritable));
 }
 
 TEST(Atlas, HoldsThirteenBySevenCells) {
-    const Atlas &atlas = shippedAtlas();
+    const KitPicture &atlas = shippedAtlas();
     ASSERT_FALSE(atlas.rgba.empty()) << "cannot read " << ATLAS_PATH << ": " << IMG_GetError();
     EXPECT_GE(atlas.width, 13 * CELL_SIZE);
     EXPECT_GE(atlas.height, 7 * CELL_SIZE);

@@ -129,107 +129,26 @@ void pressEscape() {
     kitKeyDown(SDL_SCANCODE_ESCAPE);
 }
 
-// ---- Which screens were shown, read back from every presented frame.
-
-const char *const KNOWN_PROMPTS[] = {"Méret (szélesség x magasság)", "Szint neve", "File neve"};
-const char *const KNOWN_MESSAGES[] = {"Hibás méret!",
-                                      "Memóriafoglalási hiba",
-                                      "Sikeres mentés!",
-                                      "Sikertelen mentés",
-                                      "Biztosan törlöd a szintet?",
-                                      "Biztosan szeretnél mentés nélkül kilépni?",
-                                      "Nem lehet megnyitni a fájlt",
-                                      "A fájl hibás karaktereket tartalmaz",
-                                      "Néhány szint túl nagy. Biztosan megnyitod?"};
-
-// A fingerprint of the white pixels of one row of cells.
-uint64_t whiteRowHash(const Frame &frame, int row) {
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = row * CELL_SIZE; y < (row + 1) * CELL_SIZE; y++) {
-        for (int x = 0; x < WINDOW_WIDTH; x++) {
-            if ((kitPixel(frame, x, y) & 0xFFFFFFu) == 0xFFFFFFu) {
-                hash = (hash ^ (uint64_t)(y * WINDOW_WIDTH + x)) * 1099511628211ull;
-            }
-        }
-    }
-    return hash;
-}
-
-// The fingerprint a text leaves when drawn left-anchored on the given cell.
-uint64_t textHash(const Kit &kit, const char *text, int column, int row) {
-    SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(kit.renderer);
-    renderFont(kit.renderer, kit.font, COLOR_WHITE, text, column, row, false, true);
-    return whiteRowHash(kitReadFrame(kit.renderer), row);
-}
-
-// What one presented frame showed: its kind and a fingerprint of its text row.
-struct Seen {
-    char kind; // 'E' the editor, 'T' the text entry, 'A' an alert, 'D' a question, '?' anything else
-    uint64_t hash;
-};
-
-Seen classify(const Frame &frame) {
-    switch (kitScreenOf(frame)) {
-    case KIT_SCREEN_TEXT_ENTRY:
-        return {'T', whiteRowHash(frame, 1)};
-    case KIT_SCREEN_QUESTION:
-        return {'D', whiteRowHash(frame, 2)};
-    case KIT_SCREEN_ALERT:
-        return {'A', whiteRowHash(frame, 2)};
-    case KIT_SCREEN_EDITOR:
-        return {'E', 0};
-    default:
-        return {'?', 0};
-    }
-}
-
-std::vector<Seen> g_seen;
+// ---- Which screens were shown: kitRecordScreens and kitScreensShown.
 
 class EditOps : public KitTest {
   protected:
     void SetUp() override {
         KitTest::SetUp();
-        g_seen.clear();
-        kitOnPresent([] { g_seen.push_back(classify(kitLastFrame())); });
+        kitRecordScreens();
     }
     void TearDown() override {
         levelAllocFailAt(0);
         unloadLevel(state.first);
         state.first = nullptr;
-        g_seen.clear();
         KitTest::TearDown();
     }
-    // The screens shown since the last call, "T:<prompt>", "A:<message>", "D:<question>" or "E"; repeated
-    // frames of one screen count once. Naming the texts draws, so it waits until the screens have returned.
-    std::vector<std::string> shown() {
-        std::vector<std::string> names;
-        for (const Seen &seen : g_seen) {
-            std::string name = seen.kind == 'E' ? "E" : std::string(1, seen.kind) + ":?";
-            if (seen.kind == 'T') {
-                for (const char *prompt : KNOWN_PROMPTS) {
-                    if (seen.hash == textHash(kit, prompt, 1, 1)) {
-                        name = std::string("T:") + prompt;
-                    }
-                }
-            } else if (seen.kind == 'A' || seen.kind == 'D') {
-                for (const char *message : KNOWN_MESSAGES) {
-                    if (seen.hash == textHash(kit, message, 2, 2)) {
-                        name = std::string(1, seen.kind) + ":" + message;
-                    }
-                }
-            }
-            if (names.empty() || names.back() != name) {
-                names.push_back(name);
-            }
-        }
-        g_seen.clear();
-        return names;
-    }
+    // The screens shown since the last call (kitScreensShown).
+    std::vector<std::string> shown() { return kitScreensShown(kit); }
     void use(const char *letters, int current) { state = makeState(makeCollection(letters), current, &kit, fileName); }
 
     EditState state{};
-    char fileName[64] = "";
+    char fileName[TEXT_MAX_BYTES + 1] = "";
 };
 
 typedef std::vector<std::string> Screens;
@@ -859,7 +778,7 @@ TEST_F(EditOps, SavingTable) {
             EXPECT_EQ(kitPendingEvents(), 0);
             EXPECT_EQ(shown(), step.screens);
             if (step.content != nullptr) {
-                EXPECT_EQ(kitReadFile(checked), step.content);
+                EXPECT_EQ(kitReadFile(checked), kitOnDisk(step.content));
             } else {
                 EXPECT_FALSE(std::ifstream(checked).good()) << "a file was written";
             }
@@ -1580,8 +1499,9 @@ TEST_F(EditScreen, TooLargeCollectionOpensWithTheLevelsKept) {
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(shown(), Screens({TOO_LARGE, "E", FILE_PROMPT, SAVED, "E"}));
     // The level too wide to open and the tall level's twelfth row are kept where they stood.
-    EXPECT_EQ(kitReadFile(path),
-              "; szeles\n#####################\n\n; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n\n");
+    EXPECT_EQ(
+        kitReadFile(path),
+        kitOnDisk("; szeles\n#####################\n\n; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n\n"));
 }
 
 TEST_F(EditScreen, NoMemoryWhileOpening) {
@@ -1628,7 +1548,7 @@ TEST_F(EditScreen, SessionPaintsRenamesAndSavesByteForByte) {
     kitKeyDown(SDL_SCANCODE_ESCAPE); // saved: leaves without a question
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(kitPendingEvents(), 0);
-    EXPECT_EQ(kitReadFile(path), "; Névtelen szint A\n*\n\n; Névtelen szint\n@# \n+ .\n\n");
+    EXPECT_EQ(kitReadFile(path), kitOnDisk("; Névtelen szint A\n*\n\n; Névtelen szint\n@# \n+ .\n\n"));
     EXPECT_EQ(shown(), Screens({"E", SIZE_PROMPT, "E", SIZE_PROMPT, "E", NAME_PROMPT, "E", FILE_PROMPT, SAVED, "E"}));
 }
 
@@ -1651,7 +1571,7 @@ TEST_F(EditScreen, BackspaceTakesALongCharacterOfALoadedNameWhole) {
     pressEscape();
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(kitPendingEvents(), 0);
-    EXPECT_EQ(kitReadFile(path), "; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n");
+    EXPECT_EQ(kitReadFile(path), kitOnDisk("; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n"));
 }
 
 TEST_F(EditScreen, LastFrameShowsTheEditedLevel) {

@@ -27,17 +27,12 @@ class FileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         levelAllocFailAt(0);
-        char pattern[] = "/tmp/ladorix-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override {
-        levelAllocFailAt(0);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string path(const char *leaf) const { return dir + "/" + leaf; }
-    std::string dir;
+    void TearDown() override { levelAllocFailAt(0); }
+    std::string path(const char *leaf) const { return folder.file(leaf); }
+    KitFolder folder{"file"};
+    const std::string dir = folder.path();
 };
 
 // One line per level: name|WxH|row|row..., the rows as the kit writes them.
@@ -298,15 +293,59 @@ TEST(NameCut, WholeUtf8Characters) {
     }
 }
 
-TEST_F(FileTest, MissingFileAndReadErrorCannotOpen) {
+TEST_F(FileTest, MissingFileCannotOpen) {
     LoadResult missing = loadLevel(path("nincs.txt").c_str());
     EXPECT_EQ(missing.status, LOAD_CANNOT_OPEN);
     EXPECT_EQ(missing.first, nullptr);
     EXPECT_FALSE(std::filesystem::exists(path("nincs.txt")));
-    // A folder opens for reading but every read fails: that is not an empty collection.
-    LoadResult folder = loadLevel(dir.c_str());
-    EXPECT_EQ(folder.status, LOAD_CANNOT_OPEN);
-    EXPECT_EQ(folder.first, nullptr);
+}
+
+// Makes the file at a path one byte larger than the reader opens, before the second read.
+struct Grower {
+    std::string file;
+    int reads;
+};
+void growPastTheLimit(void *context) {
+    Grower *grower = (Grower *)context;
+    if (++grower->reads == 2) {
+        EXPECT_EQ(truncate(grower->file.c_str(), LEVEL_FILE_MAX_BYTES + 1), 0);
+    }
+}
+
+// A read that fails at the start, midway or at the very end, and a file that grows past the size limit
+// while it is read: nothing of what was read is offered, and nothing of it is left on the heap.
+TEST_F(FileTest, AFailedReadAndAFileGrowingPastTheLimitCannotOpen) {
+    std::string content;
+    for (int i = 0; content.size() < 40000; ++i) {
+        content += "; Szint " + std::to_string(i) + "\n#####\n#@$.#\n#####\n\nMegjegyzés\n";
+    }
+    kitWriteFile(path("olvas.txt"), content);
+    // The reader takes 16 KiB at a time: three reads with bytes, and a fourth that finds the end.
+    for (long n = 1; n <= 4; ++n) {
+        platformFailReadAt(n);
+        unloadLevel(loadLevel(path("olvas.txt").c_str()).first); // the allocator's caches settle
+        platformFailReadAt(n);
+        long heap = heapInUse();
+        LoadResult failed = loadLevel(path("olvas.txt").c_str());
+        EXPECT_EQ(failed.status, LOAD_CANNOT_OPEN) << "failing read " << n;
+        EXPECT_EQ(failed.first, nullptr) << "failing read " << n;
+        EXPECT_EQ(heapInUse(), heap) << "failing read " << n;
+    }
+    platformFailReadAt(5);
+    LoadResult whole = loadLevel(path("olvas.txt").c_str());
+    platformFailReadAt(0);
+    EXPECT_EQ(whole.status, LOAD_OK);
+    EXPECT_NE(whole.first, nullptr);
+    unloadLevel(whole.first);
+
+    kitWriteFile(path("no.txt"), "; A\n###\n");
+    Grower grower = {path("no.txt"), 0};
+    platformBeforeRead(growPastTheLimit, &grower);
+    LoadResult grown = loadLevel(path("no.txt").c_str());
+    platformBeforeRead(nullptr, nullptr);
+    EXPECT_GE(grower.reads, 2);
+    EXPECT_EQ(grown.status, LOAD_CANNOT_OPEN);
+    EXPECT_EQ(grown.first, nullptr);
 }
 
 TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
@@ -320,10 +359,13 @@ TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
     ASSERT_EQ(describe(plain.first), "Első|5x3|#####|#@$.#|#####\nHarmadik|3x2|###|#+#\n|1x1|#\n");
     unloadLevel(plain.first);
     // A record, cells and a name for each level kept; the block of lines read since the last level; the
-    // kept lines of the two levels that are not in the writer's form (after the dropped level, and the
-    // one without a name line).
-    EXPECT_EQ(calls, 12);
+    // kept lines of the two levels that are not in the writer's form: the dropped level before the third
+    // and the third's own stretch (its name line has no blank), and the last one, without a name line.
+    EXPECT_EQ(calls, 13);
     for (long n = 1; n <= calls; ++n) {
+        // Once before measuring, so that the allocator's caches of freed blocks hold the same as after.
+        levelAllocFailAt(n);
+        unloadLevel(loadLevel(path("levels.txt").c_str()).first);
         long heap = heapInUse();
         levelAllocFailAt(n);
         LoadResult failed = loadLevel(path("levels.txt").c_str());
@@ -339,6 +381,20 @@ TEST_F(FileTest, EveryAllocationFailureIsNoMemoryWithNothingLeft) {
     unloadLevel(untouched.first);
 }
 
+// The whole file is put together in memory before it is written: without that memory the save fails and
+// the old file stays as it was.
+TEST_F(FileTest, NoMemoryForTheWrittenFileIsAFailedSave) {
+    kitWriteFile(path("regi.txt"), "; Régi\n###\n\n");
+    Level *first = kitLinkLevels({kitMakeLevel("Új", {"#####", "#@$.#", "#####"})});
+    levelAllocFailAt(1);
+    EXPECT_FALSE(saveLevel(first, path("regi.txt").c_str()));
+    levelAllocFailAt(0);
+    EXPECT_EQ(kitReadFile(path("regi.txt")), "; Régi\n###\n\n");
+    EXPECT_TRUE(saveLevel(first, path("regi.txt").c_str()));
+    EXPECT_EQ(kitReadFile(path("regi.txt")), kitOnDisk("; Új\n#####\n#@$.#\n#####\n\n"));
+    unloadLevel(first);
+}
+
 TEST_F(FileTest, WriterOutputExactly) {
     Level *first = kitLinkLevels({kitMakeLevel("Első", {"#####", "#@$.#", "#####"}), kitMakeLevel("", {"#~", "~+"}),
                                   kitMakeLevel("Csillag*", {" .*$"}), kitMakeLevel("Egy", {"#", "@"})});
@@ -346,7 +402,7 @@ TEST_F(FileTest, WriterOutputExactly) {
     first->next->cells[2] = -3;
     ASSERT_TRUE(saveLevel(first, path("out.txt").c_str()));
     EXPECT_EQ(kitReadFile(path("out.txt")),
-              "; Első\n#####\n#@$.#\n#####\n\n; \n# \n +\n\n; Csillag*\n .*$\n\n; Egy\n#\n@\n\n");
+              kitOnDisk("; Első\n#####\n#@$.#\n#####\n\n; \n# \n +\n\n; Csillag*\n .*$\n\n; Egy\n#\n@\n\n"));
     unloadLevel(first);
 }
 
@@ -406,7 +462,10 @@ TEST_F(FileTest, LongLinesUpToTheSizeLimit) {
         EXPECT_EQ(describe(result.first), "Utolsó|3x1|#@#\n") << first;
         ASSERT_TRUE(saveLevel(result.first, path("saved.txt").c_str()));
         unloadLevel(result.first);
-        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")), std::filesystem::file_size(path("long.txt"))) << first;
+        // The same bytes, each of the file's five line feeds written with the platform's line end.
+        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")),
+                  std::filesystem::file_size(path("long.txt")) + 5 * (kitOnDisk("\n").size() - 1))
+            << first;
     }
     // The kept line and its copies, never a growth without bound (the sanitizers keep freed memory for
     // a while, so there the bound says nothing).

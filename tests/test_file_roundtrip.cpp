@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,16 +19,9 @@ namespace {
 
 class RoundTrip : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ladorix-trip-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string dir;
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
+    KitFolder folder{"trip"};
+    const std::string dir = folder.path();
 };
 
 // Pieces of names: ASCII that includes the file's own special characters, and UTF-8 of 2, 3 and 4 bytes.
@@ -183,7 +177,7 @@ struct KeptCase {
 
 std::vector<KeptCase> keptCases() {
     const std::string wide = std::string(21, '#');
-    const std::string longName = std::string(60, 'h') + "ősz vége"; // cut at 63 bytes, a whole character
+    const std::string longName = std::string(60, 'h') + "ősz vége"; // read as its first 63 bytes
     std::string tall = "; Magas\n";
     std::string tallSaved = "; Magas\n";
     for (int i = 0; i < 11; ++i) {
@@ -202,8 +196,8 @@ std::vector<KeptCase> keptCases() {
         {"a dropped level at the end stays at the end", "; A\n###\n\n; Széles\n" + wide,
          "; A\n###\n\n; Széles\n" + wide + "\n"},
         {"a tall level keeps its extra rows", tall, tallSaved},
-        {"rows are padded, names written the writer's way", ";Tömör\n####\n#.\n\n; " + longName + "\n#$#\n",
-         "; Tömör\n####\n#.  \n\n; " + longName.substr(0, 63) + "\n#$#\n\n"},
+        {"rows are padded, name lines kept as they stood", ";Tömör\n####\n#.\n\n; " + longName + "\n#$#\n",
+         ";Tömör\n####\n#.  \n\n; " + longName + "\n#$#\n\n"},
         {"a level without a name line gets none", "###\n#@#\n\n; Utána\n#.#\n\n", "###\n#@#\n\n; Utána\n#.#\n\n"},
         {"remarks among the rows and a name after them", "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n",
          "; A\n###\nSzerző: valaki\n#@#\n\n###\n; Később\n#.#\n\n"},
@@ -217,13 +211,13 @@ std::vector<KeptCase> keptCases() {
 TEST_F(RoundTrip, SavingUnchangedKeepsEveryLineInItsPlace) {
     for (const KeptCase &c : keptCases()) {
         std::string saved = saveOf(dir, c.content);
-        EXPECT_EQ(saved, c.saved) << c.what;
+        EXPECT_EQ(saved, kitOnDisk(c.saved)) << c.what;
         // What the writer wrote is in its own form: it comes back byte for byte.
         EXPECT_EQ(saveOf(dir, saved), saved) << c.what;
     }
     std::string sample = kitReadFile(LADORIX_SOURCE_DIR "/levels/palyak.txt");
     ASSERT_FALSE(sample.empty());
-    EXPECT_EQ(saveOf(dir, sample), sample);
+    EXPECT_EQ(saveOf(dir, sample), kitOnDisk(sample));
 }
 
 // A piece of a generated file: a remark, an empty line, or a level (too wide or too tall now and then).
@@ -308,9 +302,10 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
             if (line.size() <= 2 || strchr("#@+$*. ;", line[0]) != nullptr) {
                 continue;
             }
-            size_t found = saved.find(line + "\n", from);
+            std::string onDisk = kitOnDisk(line + "\n");
+            size_t found = saved.find(onDisk, from);
             ASSERT_NE(found, std::string::npos) << "seed " << seed << ": lost \"" << line << "\"";
-            from = found + line.size() + 1;
+            from = found + onDisk.size();
         }
         ++checked;
     }
@@ -318,7 +313,8 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
 }
 
 TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
-    // Deleting a level takes the lines before it with it, but the head and the end of the file stay.
+    // Deleting a level takes its own name line and rows only: the head, the remark before the second
+    // level and the end of the file stay; a new first level comes after the head.
     struct Case {
         const char *what;
         int deleted;   // index of the level deleted, -1 for none
@@ -327,7 +323,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     } cases[] = {
         {"first deleted", 0, false,
          "Cím\n\nMegjegyzés: a második nehezebb.\n; Második\n######\n#@ $.#\n######\n\n\nVége.\n"},
-        {"last deleted", 1, false, "Cím\n\n; Első\n#####\n#@$.#\n#####\n\n\nVége.\n"},
+        {"last deleted", 1, false, "Cím\n\n; Első\n#####\n#@$.#\n#####\n\nMegjegyzés: a második nehezebb.\n\nVége.\n"},
         {"a new level before the first", -1, true,
          "Cím\n\n; Új\n   \n\n; Első\n#####\n#@$.#\n#####\n\nMegjegyzés: a második nehezebb.\n; Második\n"
          "######\n#@ $.#\n######\n\n\nVége.\n"},
@@ -341,18 +337,16 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
         Level *first = loaded.first;
         if (c.deleted >= 0) {
             Level *level = c.deleted == 0 ? first : first->next;
-            unlinkLevel(&first, level);
+            unlinkLevel(&first, nullptr, level);
             freeLevel(level);
         }
         if (c.addFirst) {
             Level *level = makeBlankLevel(3, 1, "Új");
             ASSERT_NE(level, nullptr);
-            level->next = first;
-            first->prev = level;
-            first = level;
+            linkLevel(&first, nullptr, first, level, false);
         }
         ASSERT_TRUE(saveLevel(first, (dir + "/ki.txt").c_str()));
-        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), c.saved) << c.what;
+        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(c.saved)) << c.what;
         unloadLevel(first);
     }
     // A level read without a name line and then named gets one, before its rows.
@@ -363,7 +357,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     loaded.first->name = (char *)levelAlloc(4);
     memcpy(loaded.first->name, "Új", 4);
     ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
-    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), "Cím\n; Új\n###\n#@#\n\n");
+    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk("Cím\n; Új\n###\n#@#\n\n"));
     unloadLevel(loaded.first);
     // A level renamed to nothing must not take the name of a remark before it when it is read again.
     for (const char *content : {"; Megjegyzés\n; Szint\n###\n", "; Szint\n###\n; Később\n#@#\n"}) {
@@ -384,8 +378,9 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
 // Opening the file in a mode and saving it at once, under the same name, as a player would.
 class ModeRoundTrip : public KitTest {
   protected:
+    // edits: the keys pressed before saving.
     std::string openAndSave(int (*mode)(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *), const std::string &content,
-                            bool asksFirst) {
+                            bool asksFirst, const std::function<void()> &edits = nullptr) {
         std::string folder = kitTempDir();
         std::string file = folder + "/p.txt";
         kitWriteFile(file, content);
@@ -394,6 +389,9 @@ class ModeRoundTrip : public KitTest {
         kitFlushEvents();
         if (asksFirst) {
             kitKey(SDL_SCANCODE_RETURN); // "Néhány szint túl nagy. Biztosan megnyitod?"
+        }
+        if (edits) {
+            edits();
         }
         kitKeyDown(SDL_SCANCODE_LCTRL);
         kitKeyDown(SDL_SCANCODE_S);
@@ -409,10 +407,34 @@ TEST_F(ModeRoundTrip, PlayAndEditorSaveEveryLine) {
     const std::string wide = std::string(21, '#');
     const std::string tooLarge = std::string(PUBLISHED) + "; Széles\n" + wide + "\n#@$.#\n\nUtolsó sor\n";
     for (auto mode : {playLevel, editLevel}) {
-        EXPECT_EQ(openAndSave(mode, PUBLISHED, false), PUBLISHED);
-        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), PUBLISHED);
-        EXPECT_EQ(openAndSave(mode, tooLarge, true), tooLarge);
+        EXPECT_EQ(openAndSave(mode, PUBLISHED, false), kitOnDisk(PUBLISHED));
+        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), kitOnDisk(PUBLISHED));
+        EXPECT_EQ(openAndSave(mode, tooLarge, true), kitOnDisk(tooLarge));
     }
+}
+
+// Through the editor's screen: a collection with no level to show (after the question) takes a new level
+// and keeps its lines; deleting the second level of a collection with a level too large to load between
+// its two keeps every other line.
+TEST_F(ModeRoundTrip, TheEditorKeepsWhatItDoesNotShow) {
+    const std::string big = std::string(25, '#') + "\n#@$.                    #\n" + std::string(25, '#') + "\n";
+    const std::string onlyBig = "Title: Csak nagy\n; Óriás\n" + big + "\nVégjegyzet\n";
+    EXPECT_EQ(openAndSave(editLevel, onlyBig, true,
+                          [] {
+                              kitKey(SDL_SCANCODE_END);
+                              kitType("3x3");
+                              kitKey(SDL_SCANCODE_RETURN);
+                          }),
+              kitOnDisk(onlyBig + "; Névtelen szint\n   \n   \n   \n\n"));
+    const std::string head =
+        "Title: Próba gyűjtemény\n; A\n#####\n#@$.#\n#####\n\n; Nagy szint\n" + big + "\nMegjegyzés B előtt\n";
+    EXPECT_EQ(openAndSave(editLevel, head + "; B\n#####\n#.$@#\n#####\n\nVége\n", true,
+                          [] {
+                              kitKey(SDL_SCANCODE_PAGEUP);
+                              kitKey(SDL_SCANCODE_DELETE);
+                              kitKey(SDL_SCANCODE_RETURN); // "Biztosan törlöd a szintet?"
+                          }),
+              kitOnDisk(head + "Vége\n"));
 }
 
 } // namespace

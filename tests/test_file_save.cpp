@@ -24,18 +24,11 @@ namespace {
 class SaveTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ladorix-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
         collection = makeCollection(200);
     }
-    void TearDown() override {
-        unloadLevel(collection);
-        std::error_code ignored;
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string path(const std::string &leaf) const { return dir + "/" + leaf; }
+    void TearDown() override { unloadLevel(collection); }
+    std::string path(const std::string &leaf) const { return folder.file(leaf); }
 
     // A collection of the given number of 19 x 11 levels: well over a page of text.
     static Level *makeCollection(int count) {
@@ -50,7 +43,8 @@ class SaveTest : public ::testing::Test {
         return kitLinkLevels(levels);
     }
 
-    std::string dir;
+    KitFolder folder{"save"};
+    const std::string dir = folder.path();
     Level *collection = nullptr;
 };
 
@@ -322,7 +316,7 @@ TEST_F(SaveTest, EveryFailedStepLeavesTheOldOrTheNewFileWhole) {
             // Only a refused rename is made good, by writing in place.
             bool saved = saveFailingAt(collection, file, n);
             EXPECT_EQ(saved, !c.hardLink && n == steps) << c.what << ", step " << n;
-            EXPECT_TRUE(kitReadFile(file) == (saved ? newText : c.old)) << c.what << ", step " << n;
+            EXPECT_TRUE(kitReadFile(file) == (saved ? kitOnDisk(newText) : c.old)) << c.what << ", step " << n;
             EXPECT_EQ(inodeOf(file), inode) << c.what << ", step " << n;
             if (c.hardLink) {
                 EXPECT_EQ(inodeOf(twin), inode) << c.what << ", step " << n;
@@ -335,7 +329,7 @@ TEST_F(SaveTest, EveryFailedStepLeavesTheOldOrTheNewFileWhole) {
         }
         kitWriteFile(file, c.old);
         EXPECT_TRUE(saveFailingAt(collection, file, steps + 1)) << c.what;
-        EXPECT_TRUE(kitReadFile(file) == newText) << c.what;
+        EXPECT_TRUE(kitReadFile(file) == kitOnDisk(newText)) << c.what;
     }
 }
 
@@ -348,47 +342,52 @@ struct stat statOf(const std::string &file) {
 // A save changes the contents of the file, never which file it is: another user's shared collection
 // stays theirs, hard links stay one file, a sticky folder does not stop the save, and a refused rename
 // falls back to writing in place.
-TEST_F(SaveTest, TheFileStaysTheSameFile) {
+// A save keeps the file the same file: its owner, its group, its links and its folder's rules stay.
+// The first two cases need root, to save as an ordinary user a file that belongs to someone else.
+
+TEST_F(SaveTest, TheFileStaysTheSameFileOfAnotherUserInItsGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "another user's file: only root can switch users here";
+    }
     // Another user's group-writable collection, saved by a member of its group.
     const gid_t group = 4242;
     std::string shared = path("kozos.txt");
     kitWriteFile(shared, OLD_CONTENT);
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
-    bool asRoot = geteuid() == 0;
-    if (asRoot) {
-        ASSERT_EQ(chown(shared.c_str(), 0, group), 0);
-        ASSERT_EQ(chmod(shared.c_str(), 0664), 0);
-        int result = inChild([&] {
-            gid_t groups[] = {group};
-            bool dropped = setgroups(1, groups) == 0 && dropPrivileges();
-            return dropped ? saveResult(collection, shared) : NO_PRIVILEGE_DROP;
-        });
-        EXPECT_EQ(result, SAVED);
-        EXPECT_EQ(kitReadFile(shared), expectedText(collection));
-        EXPECT_EQ(statOf(shared).st_uid, 0u);
-        EXPECT_EQ(statOf(shared).st_gid, group);
-        EXPECT_EQ(statOf(shared).st_mode & 07777, 0664u);
-    } else {
-        printf("[ SKIPPED  ] another user's file: this machine cannot switch users here\n");
-    }
+    ASSERT_EQ(chown(shared.c_str(), 0, group), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0664), 0);
+    int result = inChild([&] {
+        gid_t groups[] = {group};
+        bool dropped = setgroups(1, groups) == 0 && dropPrivileges();
+        return dropped ? saveResult(collection, shared) : NO_PRIVILEGE_DROP;
+    });
+    EXPECT_EQ(result, SAVED);
+    EXPECT_EQ(kitReadFile(shared), expectedText(collection));
+    EXPECT_EQ(statOf(shared).st_uid, 0u);
+    EXPECT_EQ(statOf(shared).st_gid, group);
+    EXPECT_EQ(statOf(shared).st_mode & 07777, 0664u);
+}
 
+TEST_F(SaveTest, TheFileStaysTheSameFileInAStickyFolder) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the sticky folder: only root can switch users here";
+    }
     // A collection in a sticky folder (like /tmp) that belongs to someone else but may be written.
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
     std::string sticky = path("ragados");
     ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
     ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
     std::string inSticky = sticky + "/palya.txt";
     kitWriteFile(inSticky, OLD_CONTENT);
     ASSERT_EQ(chmod(inSticky.c_str(), 0666), 0);
-    if (asRoot) {
-        int result = inChild([&] { return dropPrivileges() ? saveResult(collection, inSticky) : NO_PRIVILEGE_DROP; });
-        EXPECT_EQ(result, SAVED);
-        EXPECT_EQ(kitReadFile(inSticky), expectedText(collection));
-        EXPECT_EQ(statOf(inSticky).st_uid, 0u);
-        EXPECT_EQ(folderEntries(sticky), std::vector<std::string>{"palya.txt"});
-    } else {
-        printf("[ SKIPPED  ] the sticky folder: this machine cannot switch users here\n");
-    }
+    int result = inChild([&] { return dropPrivileges() ? saveResult(collection, inSticky) : NO_PRIVILEGE_DROP; });
+    EXPECT_EQ(result, SAVED);
+    EXPECT_EQ(kitReadFile(inSticky), expectedText(collection));
+    EXPECT_EQ(statOf(inSticky).st_uid, 0u);
+    EXPECT_EQ(folderEntries(sticky), std::vector<std::string>{"palya.txt"});
+}
 
+TEST_F(SaveTest, TheFileStaysTheSameFileWithHardLinksOrARefusedRename) {
     // Two names of one file.
     std::string file = path("egyik.txt");
     std::string twin = path("masik.txt");

@@ -51,13 +51,11 @@ TEST(SampleCollection, LoadsAndSavesUnchanged) {
     }
     EXPECT_GE(count, 12);
     // The file is exactly what the game itself would write.
-    char pattern[] = "/tmp/ladorix-levels-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string copy = std::string(pattern) + "/palyak.txt";
+    KitFolder folder("levels");
+    ASSERT_FALSE(folder.path().empty());
+    std::string copy = folder.file("palyak.txt");
     EXPECT_TRUE(saveLevel(loaded.first, copy.c_str()));
-    EXPECT_EQ(kitReadFile(copy), kitReadFile(COLLECTION));
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
+    EXPECT_EQ(kitReadFile(copy), kitOnDisk(kitReadFile(COLLECTION)));
     unloadLevel(loaded.first);
 }
 

@@ -30,14 +30,15 @@ const char ONE_LEVEL[] = "fej\n"
                          "\n"
                          "vég\n";
 
-// Lines but no level: the list is empty (and a file without levels keeps nothing).
+// Lines but no level: the list is empty and the lines are loose until a level comes.
 const char NO_LEVEL[] = "csak szöveg\n";
 
 // How the parts are written back: the writer's form of each level, the kept lines as they were.
 const char HEAD[] = "Gyűjtemény: próba\n";
 const char LEVEL_A[] = "; A\n#@#\n\n";
 const char LEVEL_B[] = "; B\n#.#\n\n";
-const char LEVEL_C[] = "Megjegyzés C előtt\n; C\n#$#\n\n"; // the remark goes with its level
+const char GAP[] = "Megjegyzés C előtt\n"; // between B and C: no level's own line
+const char LEVEL_C[] = "; C\n#$#\n\n";
 const char TAIL[] = "vége\n";
 const char NEW_LEVEL[] = "; Új\n   \n\n"; // the new level: 3 x 1, all floor
 
@@ -103,39 +104,65 @@ Level *levelAt(Level *first, int index) {
 class ListChanges : public KitTest {};
 
 TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
-    const std::string head(HEAD), a(LEVEL_A), b(LEVEL_B), c(LEVEL_C), tail(TAIL), n(NEW_LEVEL);
+    const std::string head(HEAD), a(LEVEL_A), b(LEVEL_B), gap(GAP), c(LEVEL_C), tail(TAIL), n(NEW_LEVEL);
+    const std::string oneHead = "fej\n", oneTail = "vég\n";
     const ListCase cases[] = {
         {"a new level before the first comes after the head",
          THREE_LEVELS,
          {linkBefore(0)},
-         head + n + a + b + c + tail},
-        {"a new level after the last comes before the end", THREE_LEVELS, {linkAfter(2)}, head + a + b + c + n + tail},
-        {"after the first is before the second", THREE_LEVELS, {linkAfter(0)}, head + a + n + b + c + tail},
-        {"before the last comes before the remark that goes with it",
+         head + n + a + b + gap + c + tail},
+        {"a new level after the last comes before the end",
+         THREE_LEVELS,
+         {linkAfter(2)},
+         head + a + b + gap + c + n + tail},
+        {"after the first is right after its rows", THREE_LEVELS, {linkAfter(0)}, head + a + n + b + gap + c + tail},
+        {"after the second is before the remark between it and the third",
+         THREE_LEVELS,
+         {linkAfter(1)},
+         head + a + b + n + gap + c + tail},
+        {"before the last is right before its name line, after the remark",
          THREE_LEVELS,
          {linkBefore(2)},
-         head + a + b + n + c + tail},
-        {"into an empty list", NO_LEVEL, {linkOnly()}, n},
-        {"before the only level", ONE_LEVEL, {linkBefore(0)}, "fej\n" + n + a + "vég\n"},
-        {"after the only level", ONE_LEVEL, {linkAfter(0)}, "fej\n" + a + n + "vég\n"},
-        {"deleting the first hands the head on", THREE_LEVELS, {unlink(0)}, head + b + c + tail},
-        {"deleting the middle one", THREE_LEVELS, {unlink(1)}, head + a + c + tail},
-        {"deleting the last hands the end on; its remark goes with it", THREE_LEVELS, {unlink(2)}, head + a + b + tail},
-        {"deleting the only level leaves an empty file", ONE_LEVEL, {unlink(0)}, ""},
+         head + a + b + gap + n + c + tail},
+        {"into an empty list, after its lines", NO_LEVEL, {linkOnly()}, NO_LEVEL + n},
+        {"before the only level", ONE_LEVEL, {linkBefore(0)}, oneHead + n + a + oneTail},
+        {"after the only level", ONE_LEVEL, {linkAfter(0)}, oneHead + a + n + oneTail},
+        {"deleting the first keeps the head", THREE_LEVELS, {unlink(0)}, head + b + gap + c + tail},
+        {"deleting the middle one", THREE_LEVELS, {unlink(1)}, head + a + gap + c + tail},
+        {"deleting the last keeps the remark before it and the end",
+         THREE_LEVELS,
+         {unlink(2)},
+         head + a + b + gap + tail},
+        {"deleting every level keeps every other line",
+         THREE_LEVELS,
+         {unlink(0), unlink(0), unlink(0)},
+         head + gap + tail},
+        {"deleting from the end keeps them in the same order",
+         THREE_LEVELS,
+         {unlink(2), unlink(1), unlink(0)},
+         head + gap + tail},
+        {"deleting the only level keeps its head and end", ONE_LEVEL, {unlink(0)}, oneHead + oneTail},
         {"a new first level, then the old first deleted",
          THREE_LEVELS,
          {linkBefore(0), unlink(1)},
-         head + n + b + c + tail},
-        {"the new first level deleted again", THREE_LEVELS, {linkBefore(0), unlink(0)}, head + a + b + c + tail},
+         head + n + b + gap + c + tail},
+        {"the new first level deleted again", THREE_LEVELS, {linkBefore(0), unlink(0)}, head + a + b + gap + c + tail},
         {"a new last level, then the old last deleted",
          THREE_LEVELS,
          {linkAfter(2), unlink(2)},
-         head + a + b + n + tail},
+         head + a + b + gap + n + tail},
+        {"a new level before the last, then the last deleted",
+         THREE_LEVELS,
+         {linkBefore(2), unlink(3)},
+         head + a + b + gap + n + tail},
         {"every old level deleted after a new one came first",
          THREE_LEVELS,
          {linkBefore(0), unlink(1), unlink(1), unlink(1)},
-         head + n + tail},
-        {"a level into the list that deleting emptied", ONE_LEVEL, {unlink(0), linkOnly()}, n},
+         head + n + gap + tail},
+        {"a level into the list that deleting emptied comes after its lines",
+         ONE_LEVEL,
+         {unlink(0), linkOnly()},
+         oneHead + oneTail + n},
     };
     std::string dir = kitTempDir();
     ASSERT_FALSE(dir.empty());
@@ -143,21 +170,22 @@ TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
         SCOPED_TRACE(c.what);
         std::string path = dir + "/lista.txt";
         kitWriteFile(path, c.file);
-        LoadResult loaded = loadLevel(path.c_str());
+        LoadResult loaded = loadCollection(path.c_str());
         ASSERT_EQ(loaded.status, LOAD_OK);
         Level *first = loaded.first;
+        KeptLines *loose = loaded.loose;
         for (const Change &change : c.changes) {
             Level *at = levelAt(first, change.at);
             if (change.link) {
                 ASSERT_EQ(at == nullptr, first == nullptr) << "the case names a level the list does not have";
                 Level *level = makeBlankLevel(3, 1, "Új");
                 ASSERT_NE(level, nullptr);
-                linkLevel(&first, at, level, change.after);
+                linkLevel(&first, &loose, at, level, change.after);
                 EXPECT_EQ(level, levelAt(first, at == nullptr ? 0 : change.at + (change.after ? 1 : 0)))
                     << "the new level is not where it was put";
             } else {
                 ASSERT_NE(at, nullptr) << "the case names a level the list does not have";
-                unlinkLevel(&first, at);
+                unlinkLevel(&first, &loose, at);
                 EXPECT_EQ(at->prev, nullptr);
                 EXPECT_EQ(at->next, nullptr);
                 freeLevel(at);
@@ -165,9 +193,13 @@ TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
             EXPECT_TRUE(linksAgree(first));
         }
         std::string out = dir + "/mentve.txt";
-        EXPECT_TRUE(saveLevel(first, out.c_str()));
-        EXPECT_EQ(kitReadFile(out), c.saved);
+        EXPECT_TRUE(saveCollection(first, loose, out.c_str()));
+        EXPECT_EQ(kitReadFile(out), kitOnDisk(c.saved));
+        if (first != nullptr) {
+            EXPECT_EQ(loose, nullptr) << "loose lines beside a level";
+        }
         unloadLevel(first);
+        freeKept(loose);
     }
 }
 

@@ -765,7 +765,7 @@ TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
         EXPECT_EQ(kitScreenOf(all.front()), KIT_SCREEN_TEXT_ENTRY) << c.what;
         EXPECT_TRUE(all.back() == saved) << c.what;
         EXPECT_EQ(std::string(fileName), dir + "/ment.txt");
-        EXPECT_EQ(kitReadFile(dir + "/ment.txt"), expected) << c.what;
+        EXPECT_EQ(kitReadFile(dir + "/ment.txt"), kitOnDisk(expected)) << c.what;
         EXPECT_FALSE(state.unsaved);
         EXPECT_FALSE(state.modified);
         EXPECT_FALSE(state.ctrlHeld) << c.what; // Ctrl counts as released after saving
@@ -845,7 +845,7 @@ TEST_F(PlaySave, ClosingTheWindowWhileSaving) {
     EXPECT_TRUE(send(kitCellClickEvent(0, 2)));
     EXPECT_EQ(state.result, MODE_QUIT);
     EXPECT_TRUE(frames.back() == saved);
-    EXPECT_EQ(kitReadFile(dir + "/q"), "; Első\n#####\n#@$.#\n#####\n\n; Második\n@ $.\n  $.\n\n");
+    EXPECT_EQ(kitReadFile(dir + "/q"), kitOnDisk("; Első\n#####\n#@$.#\n#####\n\n; Második\n@ $.\n  $.\n\n"));
     EXPECT_FALSE(state.unsaved);
 }
 

@@ -1,6 +1,7 @@
 // Start-up of the built game in a folder of its own: the three start-up failures, a normal end, and arguments.
+#include "kit.h"
+
 #include <SDL.h>
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,31 +28,16 @@ const char *const NO_TILES = "ERROR: Couldn't load tiles texture\n";
 const char *const NO_FONT = "ERROR: Couldn't open font\n";
 
 // A working folder for one run of the game, removed afterwards.
-struct PlayFolder {
-    std::string path;
-    PlayFolder() {
-        char pattern[] = "/tmp/ladorix-startup-XXXXXX";
-        char *dir = mkdtemp(pattern);
-        path = dir != nullptr ? dir : "";
-    }
-    ~PlayFolder() {
-        std::error_code ignored;
-        if (!path.empty()) {
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-    void copyAsset(const char *name) const {
-        std::filesystem::copy_file(std::string(ASSETS) + "/" + name, path + "/" + name);
-    }
-    void write(const char *name, const std::string &content) const {
-        std::ofstream out(path + "/" + name, std::ios::binary);
-        out << content;
-    }
+struct PlayFolder : KitFolder {
+    PlayFolder() : KitFolder("startup") {}
+    void copyAsset(const char *name) const { std::filesystem::copy_file(std::string(ASSETS) + "/" + name, file(name)); }
+    void write(const char *name, const std::string &content) const { kitWriteFile(file(name), content); }
 };
 
 struct GameRun {
     bool ended;      // the process ended by itself (or after the polite termination request)
     int exitCode;    // its exit code, -1 when killed by a signal
+    int signal;      // the signal that killed it, 0 when it exited
     std::string out; // everything written to standard output
     std::string err;
 };
@@ -93,19 +79,19 @@ bool catchesTerm(pid_t pid) {
 struct RunOptions {
     const char *display = nullptr;
     long long fileSizeLimit = -1;
-    bool homeInFolder = false; // HOME is the play folder, fresh for every run
+    bool homeInFolder = false; // HOME (and the runtime folder) is the play folder, fresh for every run
 };
 
 GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::vector<std::string> &args,
                 bool terminate = false, const char *audioDriver = "dummy", const RunOptions &options = {}) {
-    GameRun run = {false, -1, "", ""};
+    GameRun run = {false, -1, 0, "", ""};
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) {
         return run;
     }
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(folder.path.c_str()) != 0) {
+        if (chdir(folder.path().c_str()) != 0) {
             _exit(126);
         }
         dup2(out[1], STDOUT_FILENO);
@@ -127,12 +113,14 @@ GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::ve
             unsetenv("WAYLAND_DISPLAY");
             // A sanitizer build's leak check: SDL's look for a display loads D-Bus, which keeps memory to
             // the end by design.
-            std::ofstream(folder.path + "/lsan.supp") << "leak:libdbus-1.so\n";
-            setenv("LSAN_OPTIONS", ("suppressions=" + folder.path + "/lsan.supp").c_str(), 1);
+            std::ofstream(folder.path() + "/lsan.supp") << "leak:libdbus-1.so\n";
+            setenv("LSAN_OPTIONS", ("suppressions=" + folder.path() + "/lsan.supp").c_str(), 1);
         }
         if (options.homeInFolder) {
-            setenv("HOME", folder.path.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (folder.path + "/.config").c_str(), 1);
+            setenv("HOME", folder.path().c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (folder.path() + "/.config").c_str(), 1);
+            // The sound system's runtime folder, too, goes with the play folder.
+            setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
         }
         if (options.fileSizeLimit >= 0) {
             struct rlimit limit = {(rlim_t)options.fileSizeLimit, (rlim_t)options.fileSizeLimit};
@@ -176,11 +164,23 @@ GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::ve
     if (run.ended && WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
     }
+    if (run.ended && WIFSIGNALED(status)) {
+        run.signal = WTERMSIG(status);
+    }
     run.out = readAll(out[0]);
     run.err = readAll(err[0]);
     close(out[0]);
     close(err[0]);
     return run;
+}
+
+// What a failure message tells of a run besides its code: the signal that killed it, and its standard error.
+std::string details(const GameRun &run) {
+    std::string text;
+    if (run.signal != 0) {
+        text += "\nkilled by signal " + std::to_string(run.signal) + " (" + strsignal(run.signal) + ")";
+    }
+    return text + "\nstderr: " + run.err;
 }
 
 // Arguments change nothing: every case runs once without and once with some.
@@ -208,7 +208,7 @@ TEST(Startup, FailuresPrintTheirLineAndEndWithTheirCode) {
     for (const Case &c : cases) {
         for (const std::vector<std::string> &args : ARGUMENT_SETS) {
             PlayFolder folder;
-            ASSERT_FALSE(folder.path.empty());
+            ASSERT_FALSE(folder.path().empty());
             if (c.files == FONT_ONLY || c.files == BOTH || c.files == BROKEN_TILES) {
                 folder.copyAsset("font.ttf");
             }
@@ -224,8 +224,8 @@ TEST(Startup, FailuresPrintTheirLineAndEndWithTheirCode) {
             GameRun run = runGame(folder, c.driver, args);
             std::string label = std::string(c.what) + ", " + std::to_string(args.size()) + " arguments";
             ASSERT_TRUE(run.ended) << label;
-            EXPECT_EQ(run.out, c.out) << label << "\nstderr: " << run.err;
-            EXPECT_EQ(run.exitCode, c.code) << label << "\nstderr: " << run.err;
+            EXPECT_EQ(run.out, c.out) << label << details(run);
+            EXPECT_EQ(run.exitCode, c.code) << label << details(run);
         }
     }
 }
@@ -234,13 +234,13 @@ TEST(Startup, TerminationRequestEndsTheMenuQuietlyWithCodeZero) {
     ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
     for (const std::vector<std::string> &args : ARGUMENT_SETS) {
         PlayFolder folder;
-        ASSERT_FALSE(folder.path.empty());
+        ASSERT_FALSE(folder.path().empty());
         folder.copyAsset("tiles.png");
         folder.copyAsset("font.ttf");
         GameRun run = runGame(folder, "dummy", args, true);
         ASSERT_TRUE(run.ended) << args.size() << " arguments";
         EXPECT_EQ(run.out, "") << args.size() << " arguments";
-        EXPECT_EQ(run.exitCode, 0) << args.size() << " arguments\nstderr: " << run.err;
+        EXPECT_EQ(run.exitCode, 0) << args.size() << " arguments" << details(run);
     }
 }
 
@@ -255,40 +255,54 @@ TEST(Startup, ASubsystemTheGameNeverUsesDoesNotStopIt) {
     ASSERT_LT(everything, 0) << "the full initialisation did not fail, so this test would show nothing";
     // ...but the game needs only video: it starts, shows its menu and ends normally.
     PlayFolder folder;
-    ASSERT_FALSE(folder.path.empty());
+    ASSERT_FALSE(folder.path().empty());
     folder.copyAsset("tiles.png");
     folder.copyAsset("font.ttf");
     GameRun run = runGame(folder, "dummy", {}, true, "no-such-audio");
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.exitCode, 0) << "stderr: " << run.err;
+    EXPECT_EQ(run.exitCode, 0) << details(run);
 }
 
 // Where no display can be reached, SDL would fall back to a driver that shows nothing: the game must not
 // wait there, invisible. A driver that the player chose is still honoured (the dummy driver of every test).
+// The game is not asked to end: it ends by itself, and SDL_Quit has put SIGTERM back to its default by
+// then, so a request would only race its end; a game that waited instead is killed at the deadline.
 TEST(Startup, NoDisplayIsNoWindow) {
     ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
-    for (const char *display : {"", ":97", "no-such-host:5"}) {
+    // A local display number that no X server has taken: neither its socket nor its lock file exists.
+    std::string unused;
+    for (int number = 500; unused.empty() && number < 1000; number++) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) {
+            unused = ":" + std::to_string(number);
+        }
+    }
+    ASSERT_FALSE(unused.empty());
+    for (const char *display : {"", unused.c_str(), "no-such-host:5"}) {
         PlayFolder folder;
-        ASSERT_FALSE(folder.path.empty());
+        ASSERT_FALSE(folder.path().empty());
         folder.copyAsset("tiles.png");
         folder.copyAsset("font.ttf");
         RunOptions options;
         options.display = display;
-        GameRun run = runGame(folder, nullptr, {}, true, "dummy", options);
-        ASSERT_TRUE(run.ended) << "display '" << display << "'";
+        GameRun run = runGame(folder, nullptr, {}, false, "dummy", options);
+        ASSERT_TRUE(run.ended) << "display '" << display << "' (the game waited for a window no one can see)";
         EXPECT_EQ(run.out, NO_SDL) << "display '" << display << "'";
-        EXPECT_EQ(run.exitCode, 1) << "display '" << display << "'\nstderr: " << run.err;
+        EXPECT_EQ(run.exitCode, 1) << "display '" << display << "'" << details(run);
     }
 }
 
 // A file size limit must not kill the game: the sound system writes its settings at start-up when it
-// finds none, and that write simply fails.
+// finds none, and that write simply fails (PulseAudio's client also fails to size its shared memory, and
+// says "ftruncate() failed: File too large"). With PulseAudio unreachable SDL_InitSubSystem fails; the
+// termination request that ends each run may come at that very moment, and must still close the window.
 TEST(Startup, FileSizeLimitDoesNotEndTheGame) {
     ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
     for (const char *audio : {"pulseaudio", "disk", "dummy"}) {
         PlayFolder folder;
-        ASSERT_FALSE(folder.path.empty());
+        ASSERT_FALSE(folder.path().empty());
         folder.copyAsset("tiles.png");
         folder.copyAsset("font.ttf");
         RunOptions options;
@@ -296,7 +310,7 @@ TEST(Startup, FileSizeLimitDoesNotEndTheGame) {
         options.homeInFolder = true;
         GameRun run = runGame(folder, "dummy", {}, true, audio, options);
         ASSERT_TRUE(run.ended) << audio;
-        EXPECT_EQ(run.exitCode, 0) << audio << "\nstderr: " << run.err;
+        EXPECT_EQ(run.exitCode, 0) << audio << details(run);
     }
 }
 

@@ -919,7 +919,7 @@ void editRender(edit::EditState *state) {
 }
 
 void editEnd(edit::EditState *state) {
-    unloadLevel(state->first);
+    edit::closeEditor(state);
 }
 
 // While Ctrl is held, only Ctrl+S and Ctrl+Down act among the keys.

@@ -3,6 +3,7 @@
 #include "kit.h"
 
 #include <SDL_ttf.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -15,8 +16,24 @@
 namespace {
 
 const char *const FONT_PATH = LADORIX_SOURCE_DIR "/assets/font.ttf";
-// The Debian file that the installed game uses; assets/font.ttf is a copy of it.
-const char *const DEBIAN_FONT_PATH = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf";
+// The SHA-256 of RobotoCondensed-Regular.ttf of Debian 12's fonts-roboto-unhinted (2:0~20170802-3), the
+// file that the installed game's font.ttf links to (tests/package/test_package.sh --install compares the
+// installed file itself).
+const char *const DEBIAN_FONT_SHA256 = "936069d5e46da383bff37b629a73e0bfb8b8ac7bc54cfb927fb700f6a890e9aa";
+
+// The SHA-256 of a file as sha256sum prints it; empty when it cannot be read.
+std::string sha256Of(const std::string &path) {
+    std::string command = "sha256sum < '" + path + "' 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "";
+    }
+    char digest[65] = "";
+    bool read = fscanf(pipe, "%64[0-9a-f]", digest) == 1;
+    bool ended = pclose(pipe) == 0;
+    return read && ended ? digest : "";
+}
+
 const int FONT_SIZE = 50;
 
 // A text and the room its screen leaves it on its row: from pixel x `left` up to (not including) `right`.
@@ -50,11 +67,9 @@ std::vector<Space> fixedTexts() {
     // Dialogs: the message starts at the centre of cell (2, 2) and stays inside the frame, whose inside is
     // cells 2 to 17 of row 2; each button's label stays on its four-cell button.
     const char *const messages[] = {
-        play::MESSAGE_SOLVED,      play::MESSAGE_SAVED,         play::MESSAGE_SAVE_FAILED,
-        play::MESSAGE_NO_LEVELS,   play::MESSAGE_FAULTY_LEVELS, play::QUESTION_STORE,
-        play::QUESTION_LEAVE,      edit::MESSAGE_BAD_SIZE,      edit::MESSAGE_SAVED,
-        edit::MESSAGE_SAVE_FAILED, edit::QUESTION_DELETE,       edit::QUESTION_LEAVE,
-        input::MESSAGE_NO_MEMORY,  input::MESSAGE_CANNOT_OPEN,  input::MESSAGE_BAD_CHARACTER,
+        play::MESSAGE_SOLVED,      play::MESSAGE_NO_LEVELS,  play::MESSAGE_FAULTY_LEVELS, play::QUESTION_STORE,
+        edit::MESSAGE_BAD_SIZE,    edit::QUESTION_DELETE,    input::MESSAGE_SAVED,        input::MESSAGE_SAVE_FAILED,
+        input::QUESTION_LEAVE,     input::MESSAGE_NO_MEMORY, input::MESSAGE_CANNOT_OPEN,  input::MESSAGE_BAD_CHARACTER,
         input::QUESTION_TOO_LARGE,
     };
     for (const char *message : messages) {
@@ -66,8 +81,7 @@ std::vector<Space> fixedTexts() {
 
     // The text entry: the prompt on row 1 up to the OK button at column 17; the labels of the two-cell
     // backspace key, OK and cancel buttons on their cells; the shift keys' label on its key.
-    const char *const prompts[] = {menu::PROMPT_FILE_NAME, play::PROMPT_FILE_NAME, edit::PROMPT_FILE_NAME,
-                                   edit::PROMPT_SIZE, edit::PROMPT_NAME};
+    const char *const prompts[] = {input::PROMPT_FILE_NAME, edit::PROMPT_SIZE, edit::PROMPT_NAME};
     for (const char *prompt : prompts) {
         spaces.push_back(from(prompt, 1, 1, 17));
     }
@@ -189,10 +203,8 @@ TEST_F(TextFit, TheFontHasEveryLetterOfTheTextsAndTheKeyboard) {
 
 TEST(TextFitFont, TheCheckoutFontIsTheDebianFile) {
     // The installed game uses the Debian package's file, the checkout the copy in assets/.
-    std::string debian = kitReadFile(DEBIAN_FONT_PATH);
-    ASSERT_FALSE(debian.empty()) << DEBIAN_FONT_PATH << " is missing: the package fonts-roboto-unhinted "
-                                 << "(tools/setup.sh installs it) holds it";
-    EXPECT_TRUE(kitReadFile(FONT_PATH) == debian) << "assets/font.ttf is not a copy of " << DEBIAN_FONT_PATH;
+    EXPECT_EQ(sha256Of(FONT_PATH), DEBIAN_FONT_SHA256)
+        << "assets/font.ttf is not a copy of RobotoCondensed-Regular.ttf of fonts-roboto-unhinted";
 }
 
 } // namespace

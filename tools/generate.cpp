@@ -232,7 +232,7 @@ int resolve(const std::string &recordPath, const std::string &folder) {
     }
     for (gen::Collection &collection : record.collections) {
         std::vector<Level *> levels;
-        LoadResult loaded = {LOAD_OK, nullptr};
+        LoadResult loaded = {LOAD_OK, nullptr, nullptr};
         if (collection.handmade) {
             loaded = loadLevel((folder + "/" + collection.file).c_str());
             for (Level *level = loaded.first; level != nullptr; level = level->next) {

@@ -65,15 +65,10 @@ void answerDialogs() {
 
 bool drawPlay(const Screen *screen, Level *first, int levelIndex, const Direction *moves, int moveCount,
               const std::string &path) {
-    char fileName[64] = "palyak.txt";
-    play::PlayState state = {};
-    state.first = first;
-    state.result = MODE_RUNNING;
-    state.fileName = fileName;
-    state.renderer = screen->renderer;
-    state.atlas = screen->atlas;
-    state.font = screen->font;
-    if (!play::fillState(&state, levelAt(first, levelIndex))) {
+    char fileName[TEXT_MAX_BYTES + 1] = "palyak.txt";
+    play::PlayState state;
+    if (!play::beginPlay(&state, first, levelAt(first, levelIndex), screen->renderer, screen->atlas, screen->font,
+                         fileName)) {
         return false;
     }
     for (int i = 0; i < moveCount; i++) {
@@ -89,7 +84,7 @@ bool drawPlay(const Screen *screen, Level *first, int levelIndex, const Directio
 
 int drawAll(const Screen *screen, const std::string &source, const std::string &out) {
     int failures = 0;
-    char fileName[64] = "palyak.txt";
+    char fileName[TEXT_MAX_BYTES + 1] = "palyak.txt";
 
     // The menu as every start shows it.
     menu::MenuState menuState = menu::startState(screen->renderer, screen->atlas, screen->font, fileName);
@@ -97,9 +92,9 @@ int drawAll(const Screen *screen, const std::string &source, const std::string &
     failures += !savePicture(screen, out + "/menu.png");
 
     input::InputState inputState = {};
-    inputState.prompt = menu::PROMPT_FILE_NAME;
+    inputState.prompt = input::PROMPT_FILE_NAME;
     inputState.buffer = fileName;
-    inputState.maxLength = 63;
+    inputState.maxLength = TEXT_MAX_BYTES;
     inputState.result = input::INPUT_RUNNING;
     inputState.renderer = screen->renderer;
     inputState.atlas = screen->atlas;
@@ -107,7 +102,7 @@ int drawAll(const Screen *screen, const std::string &source, const std::string &
     input::renderInput(&inputState);
     failures += !savePicture(screen, out + "/textentry.png");
 
-    input::renderDialog(screen->renderer, screen->atlas, screen->font, play::QUESTION_LEAVE, true);
+    input::renderDialog(screen->renderer, screen->atlas, screen->font, input::QUESTION_LEAVE, true);
     failures += !savePicture(screen, out + "/dialog.png");
 
     LoadResult loaded = loadLevel((source + "/levels/palyak.txt").c_str());
@@ -123,14 +118,12 @@ int drawAll(const Screen *screen, const std::string &source, const std::string &
     const Direction solving[] = {DIR_RIGHT, DIR_RIGHT, DIR_RIGHT};
     failures += !drawPlay(screen, loaded.first, 0, solving, 3, out + "/play-solved.png");
 
-    edit::EditState editState = {};
-    editState.first = loaded.first;
-    editState.current = levelAt(loaded.first, 2);
-    editState.result = MODE_RUNNING;
-    editState.fileName = fileName;
-    editState.renderer = screen->renderer;
-    editState.atlas = screen->atlas;
-    editState.font = screen->font;
+    // The editor on the same collection, moved on to its third level.
+    edit::EditState editState;
+    edit::openEditor(LoadResult{LOAD_OK, loaded.first, nullptr}, false, screen->renderer, screen->atlas, screen->font, fileName,
+                     &editState);
+    edit::nextLevel(&editState);
+    edit::nextLevel(&editState);
     // The figure painted from its cell onto the target above and to the right of it (palette entries 6,
     // floor, and 2, figure on target); then the cursor on a crate, with the crate selected.
     const struct { int32_t x, y, tool; } painting[] = {{4, 5, 6}, {5, 4, 2}};

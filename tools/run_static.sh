@@ -8,8 +8,13 @@ build="$root/build-static"
 cmake -S "$root" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF >/dev/null
 
 echo "== clang-tidy"
+# The Windows platform file is checked by cppcheck only: clang-tidy would need its Windows headers.
+sources=()
+for source in "$root"/src/*.cpp; do
+    [ "$(basename "$source")" = platform_win32.cpp ] || sources+=("$source")
+done
 level_tools=("$root"/tools/solver.cpp "$root"/tools/generator.cpp "$root"/tools/solve.cpp "$root"/tools/generate.cpp)
-clang-tidy -p "$build" --quiet "$root"/src/*.cpp "${level_tools[@]}"
+clang-tidy -p "$build" --quiet "${sources[@]}" "${level_tools[@]}"
 
 echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability \

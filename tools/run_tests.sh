@@ -1,31 +1,68 @@
 #!/usr/bin/env bash
-# Builds the game in its plain and its sanitizer configurations and runs every test of both, then
-# fuzzes the level reader, runs the static checks and tests the Debian package. Expects the packages of
-# tools/setup.sh to be installed (tools/build_deb.sh installs what the package needs besides).
+# Every test of Ladorix, stage by stage; the README's Testing section says what each stage does and what
+# it may change on the machine. Expects the packages of tools/setup.sh to be installed (tools/build_deb.sh
+# installs what the package needs besides).
+#   bash tools/run_tests.sh [package]
+# With "package" (or LADORIX_TEST_INSTALL=1 in the environment) the Debian package stage also installs
+# the package on this machine with apt-get, starts it and purges it again; without, it never installs.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-echo "== plain build"
+install_package="${LADORIX_TEST_INSTALL:-0}"
+for arg in "$@"; do
+    case "$arg" in
+    package) install_package=1 ;;
+    *)
+        echo "usage: tools/run_tests.sh [package]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+started=$SECONDS
+stage() { # name: prints the stage's heading and the time so far
+    echo "== $1 (at $((SECONDS - started)) s)"
+}
+
+# ---- Stage: plain build and its tests (build/) -------------------------------------------------------
+stage "plain build"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORIX_TESTS=ON -DLADORIX_BENCH=ON
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+# ---- Stage: AddressSanitizer + UndefinedBehaviorSanitizer build and its tests (build-asan/) -----------
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLADORIX_SANITIZE=ON -DLADORIX_TESTS=ON \
     -DLADORIX_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
 
-echo "== fuzzing"
+# ---- Stage: fuzzing the level file reader and writer (build-fuzz/) ------------------------------------
+stage "fuzzing"
 bash "$root/tools/run_fuzz.sh" 60
 
-echo "== static checks"
+# ---- Stage: static checks (build-static/) -------------------------------------------------------------
+stage "static checks"
 bash "$root/tools/run_static.sh"
 
-# Installs the package on this machine with apt-get (as root, or through sudo) and purges it again.
-echo "== Debian package"
-bash "$root/tests/package/test_package.sh" "$root/build" "$root"
+# ---- Stage: the Debian package (build-deb/); installed, started and purged only when asked ------------
+if [ "$install_package" = 1 ]; then
+    stage "Debian package, installed on this machine and purged again"
+    bash "$root/tests/package/test_package.sh" --install "$root/build" "$root"
+else
+    stage "Debian package (not installed: run with \"package\" for that)"
+    bash "$root/tests/package/test_package.sh" "$root/build" "$root"
+fi
+
+# ---- Stage: the Windows game (build-windows/): cross-built, and tested under wine ------------------------
+# The libraries are built once from Debian's sources and cached in build-windows/deps; the unit tests run
+# headless, the zip's game in a real window (tools/windows/).
+stage "Windows game (MinGW-w64 cross build, tested under wine)"
+bash "$root/tools/windows/build.sh" test
+bash "$root/tools/windows/run_tests.sh"
+
+echo "== every stage passed in $((SECONDS - started)) s"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Ladorix, builds it, and then either starts the game ("play", the
-# default) or runs every test headless ("test").
+# default) or runs every test headless ("test"; "test package" also installs the Debian package on this
+# machine, starts it and purges it again: see tools/run_tests.sh). "windows" builds the Windows game
+# instead (build-windows/ladorix-win64.zip), and "windows test" also tests it under wine.
+#   bash tools/setup.sh [play | test [package] | windows [test]]
 set -euo pipefail
 
 mode="${1:-play}"
+shift || true
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
@@ -12,8 +16,14 @@ packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2
 # What the tests, the sanitizer and fuzzing builds, the benchmarks and the real-window tests need.
 if [ "$mode" = test ]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
-               xvfb xdotool libx11-dev imagemagick clang-tidy cppcheck python3
-               fonts-roboto-unhinted) # the Debian file that assets/font.ttf copies, compared by the tests
+               xvfb xdotool libx11-dev imagemagick clang-tidy cppcheck python3)
+fi
+
+# What the Windows game needs: the cross compiler, Debian's sources of the libraries (dpkg-dev unpacks
+# them) and GoogleTest's; wine, a window manager and the real-window tools for its tests.
+if [ "$mode" = windows ] || [ "$mode" = test ]; then
+    packages+=(g++-mingw-w64-x86-64 dpkg-dev python3 googletest wine wine64 xvfb xdotool x11-utils openbox
+               wmctrl imagemagick)
 fi
 
 install_missing() {
@@ -31,8 +41,10 @@ install_missing() {
     if [ "$(id -u)" -ne 0 ]; then
         sudo=(sudo)
     fi
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    # -o DPkg::Lock::Timeout: wait for another apt-get on the machine instead of failing at once.
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
+        "${missing[@]}"
 }
 
 build() { # build-dir, cmake options...
@@ -64,14 +76,24 @@ play)
     build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF
     prepare_play_folder "$root/build/play"
     cd "$root/build/play"
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "== no display (neither DISPLAY nor WAYLAND_DISPLAY is set): the game opens a window, so it needs a" >&2
+        echo "   desktop session; without one it ends with \"ERROR: Couldn't initialize SDL\"" >&2
+    fi
     echo "== starting Ladorix in $root/build/play"
     exec "$root/build/ladorix"
     ;;
 test)
-    bash "$root/tools/run_tests.sh"
+    bash "$root/tools/run_tests.sh" "$@"
+    ;;
+windows)
+    bash "$root/tools/windows/build.sh" "${1:-}"
+    if [ "${1:-}" = test ]; then
+        bash "$root/tools/windows/run_tests.sh"
+    fi
     ;;
 *)
-    echo "usage: tools/setup.sh [play|test]" >&2
+    echo "usage: tools/setup.sh [play | test [package] | windows [test]]" >&2
     exit 2
     ;;
 esac

@@ -31,12 +31,28 @@ desktop="$prefix/share/applications/ladorix.desktop"
 grep -qx "Exec=$prefix/bin/ladorix" "$desktop" || fail "desktop entry does not start the launcher"
 grep -qx "Type=Application" "$desktop" || fail "desktop entry is not an application"
 
-# Starts the launcher headless; SIGTERM after a moment reaches the game as a window close, so a
-# game that got to its menu ends by itself with code 0.
+# True once the process has a handler of its own for SIGTERM, which SDL installs as it starts.
+catches_term() {
+    local mask
+    mask="$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)"
+    [ -n "$mask" ] && (((16#$mask >> 14) & 1))
+}
+
+# Starts the launcher headless (with the extra environment given, NAME=VALUE), waits until the game it
+# becomes has SDL's SIGTERM handler, and only then asks it to end with SIGTERM, which reaches it as a
+# window close: a game that got to its menu ends by itself with code 0, however slowly it started. A
+# game that never gets that far within 60 s is asked all the same, and fails.
 run_launcher() {
-    local code=0
-    HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout --preserve-status -s TERM 3 "$prefix/bin/ladorix" >"$work/out.log" 2>&1 || code=$?
+    local code=0 pid waited=0
+    env HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$prefix/bin/ladorix" \
+        >"$work/out.log" 2>&1 &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null && ! catches_term "$pid" && [ "$waited" -lt 600 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" || code=$?
     [ "$code" -eq 0 ] || fail "the game ended with code $code: $(cat "$work/out.log")"
 }
 
@@ -63,8 +79,37 @@ cmp -s "$folder/tiles.png" "$source/assets/tiles.png" || fail "stale atlas not r
 [ "$(head -1 "$folder/$sample")" = "; Átírva" ] || fail "edited sample collection overwritten"
 
 # XDG_DATA_HOME is honoured.
-XDG_DATA_HOME="$work/xdg" HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout --preserve-status -s TERM 3 "$prefix/bin/ladorix" >/dev/null 2>&1 || fail "launcher failed with XDG_DATA_HOME"
+run_launcher XDG_DATA_HOME="$work/xdg"
 [ -f "$work/xdg/ladorix/font.ttf" ] || fail "XDG_DATA_HOME not used"
+
+# Without the window's icon the game still starts: the launcher leaves it out.
+mv "$prefix/share/ladorix/icon.png" "$work/icon.png"
+rm -f "$folder/icon.png"
+run_launcher
+[ ! -e "$folder/icon.png" ] || fail "an icon came from nowhere"
+mv "$work/icon.png" "$prefix/share/ladorix/icon.png"
+
+# Where the player's folder cannot be made, the launcher says so on standard error and in the desktop's
+# message window (a stand-in that notes what it was asked), and ends with code 1 without starting the game.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$work/shown.log" >"$work/bin/zenity"
+chmod +x "$work/bin/zenity"
+: >"$work/notafolder"
+for setting in "HOME unset" "data folder under a file"; do
+    rm -f "$work/shown.log"
+    code=0
+    if [ "$setting" = "HOME unset" ]; then
+        env -u HOME -u XDG_DATA_HOME PATH="$work/bin:$PATH" DISPLAY=:0 SDL_VIDEODRIVER=dummy \
+            "$prefix/bin/ladorix" >"$work/out.log" 2>"$work/err.log" || code=$?
+    else
+        env XDG_DATA_HOME="$work/notafolder/sub" HOME="$work/home" PATH="$work/bin:$PATH" DISPLAY=:0 \
+            SDL_VIDEODRIVER=dummy "$prefix/bin/ladorix" >"$work/out.log" 2>"$work/err.log" || code=$?
+    fi
+    [ "$code" -eq 1 ] || fail "$setting: the launcher ended with code $code"
+    grep -q '^ladorix: ' "$work/err.log" || fail "$setting: nothing on standard error"
+    grep -q -- '--error' "$work/shown.log" 2>/dev/null || fail "$setting: no message window"
+    [ "$(sed 's/.*--text=//' "$work/shown.log")" = "$(sed 's/^ladorix: //' "$work/err.log")" ] ||
+        fail "$setting: the window and standard error say different things"
+done
 
 echo "install: 1 passed, 0 failed"

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # The Debian package as a player's machine meets it: built from this checkout and checked by lintian
 # (tools/build_deb.sh), its desktop entry and AppStream metadata validated, its files compared with the
-# expected layout, installed with apt-get, started from /usr/games/ladorix under Xvfb with a fresh HOME
-# (tests/package/play_installed.sh), and purged, leaving no file of it behind.
-# It installs the package on this machine for real, so it needs root (or sudo); it
-# purges the package again on every way out. Usage: test_package.sh BUILD-DIR SOURCE-DIR
-# (BUILD-DIR holds make_pictures and xclose).
+# expected layout. With --install, also installed with apt-get, started from /usr/games/ladorix under Xvfb
+# with a fresh HOME (tests/package/play_installed.sh), and purged, leaving no file of it behind.
+# Usage: test_package.sh [--install] BUILD-DIR SOURCE-DIR   (BUILD-DIR holds make_pictures and xclose)
+# --install changes this machine for real, as root or through sudo: it refuses to run where a ladorix
+# package is already installed (it would replace it), and on every way out it purges what it installed
+# itself, ladorix and the dependencies that were not installed before (fonts-roboto-unhinted), and
+# nothing else.
 set -euo pipefail
 
+install=0
+if [ "${1:-}" = --install ]; then
+    install=1
+    shift
+fi
+if [ "$#" -ne 2 ]; then
+    echo "usage: test_package.sh [--install] BUILD-DIR SOURCE-DIR" >&2
+    exit 2
+fi
 build="$(realpath "$1")"
 source="$(realpath "$2")"
 here="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
@@ -20,6 +31,10 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
+# apt-get as root (or through sudo), waiting for the package database when another apt-get holds it.
+apt_get() {
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -29,19 +44,24 @@ pass() {
     passed=$((passed + 1))
     echo "== ok: $*"
 }
+# The packages that the install brought in and that were not installed before it: ladorix's dependencies
+# among the packages that appeared during the install, one a line in $work/brought-in.
+purge_installed() {
+    local brought=()
+    if [ -s "$work/brought-in" ]; then
+        mapfile -t brought <"$work/brought-in"
+    fi
+    apt_get purge -y ladorix "${brought[@]}"
+}
 cleanup() {
     local status=$?
     if [ "$installed" = 1 ]; then
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y ladorix >/dev/null 2>&1 || true
+        purge_installed >/dev/null 2>&1 || true
     fi
     rm -rf "$work"
     exit "$status"
 }
 trap cleanup EXIT
-
-for program in make_pictures xclose; do
-    [ -x "$build/$program" ] || fail "$build/$program is missing: build the game first"
-done
 
 # Built and linted: tools/build_deb.sh fails on any lintian error or warning not overridden with a reason.
 bash "$source/tools/build_deb.sh" "$out"
@@ -98,17 +118,51 @@ for collection in palyak kezdo halado mester; do
 done
 pass "the package holds exactly the expected files ($(wc -l <"$work/layout"))"
 
-# Installed as a player would, dependencies and all.
-if dpkg-query -W -f='${Status}' ladorix 2>/dev/null | grep -q "install ok installed"; then
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y ladorix >/dev/null
+if [ "$install" = 0 ]; then
+    echo "package: $passed passed, 0 failed (not installed: tests/package/test_package.sh --install does that)"
+    exit 0
 fi
+
+# ---- Only with --install: installed, started and purged on this machine. ----
+for program in make_pictures xclose; do
+    [ -x "$build/$program" ] || fail "$build/$program is missing: build the game first"
+done
+# A ladorix that someone installed is theirs: the test neither replaces nor purges it.
+status="$(dpkg-query -W -f='${db:Status-Status}' ladorix 2>/dev/null || true)"
+if [ -n "$status" ] && [ "$status" != not-installed ]; then
+    fail "a ladorix package is already on this machine ($status): the install test would replace it and purge" \
+        "it; remove it yourself (apt-get purge ladorix) or test without installing"
+fi
+
+# Installed as a player would, dependencies and all; which of its dependencies the install brought in is
+# noted, so that they are purged with it.
+installed_packages() {
+    dpkg-query -W -f='${db:Status-Status} ${Package}\n' | awk '$1 == "installed" { print $2 }' | sort -u
+}
+installed_packages >"$work/before"
+# ladorix's dependencies and theirs: what its install may bring in.
+dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/:.*//' -e 's/[[:space:]]//g' | sed '/^$/d' |
+    sort -u >"$work/depends"
+mapfile -t depends <"$work/depends"
+apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces --no-enhances \
+    "${depends[@]}" 2>/dev/null | grep -v '^[[:space:]<]' | sed 's/:.*//' | sort -u >"$work/closure" || true
+sort -u "$work/depends" "$work/closure" -o "$work/closure"
 installed=1
-if ! (cd "$out" && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
-    "./$(basename "$deb")") >"$work/install.log" 2>&1; then
+install_deb() {
+    (cd "$out" && apt_get install -y --no-install-recommends "./$(basename "$deb")") >"$work/install.log" 2>&1
+}
+note_brought_in() {
+    installed_packages | comm -13 "$work/before" - | comm -12 - "$work/closure" >"$work/brought-in"
+}
+if ! install_deb; then
     # The lists may be stale on a machine that has not asked for packages in a while.
-    "${sudo[@]}" apt-get update >/dev/null
-    (cd "$out" && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
-        "./$(basename "$deb")") >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "apt-get install"; }
+    note_brought_in
+    apt_get update >/dev/null
+    install_deb || { note_brought_in; cat "$work/install.log" >&2; fail "apt-get install"; }
+fi
+note_brought_in
+if [ -s "$work/brought-in" ]; then
+    echo "== the install brought in: $(tr '\n' ' ' <"$work/brought-in")(purged again at the end)"
 fi
 dpkg-query -W -f='${Status}' ladorix | grep -q "install ok installed" || fail "ladorix is not installed"
 [ -x /usr/games/ladorix ] || fail "no /usr/games/ladorix"
@@ -131,10 +185,13 @@ cmp -s "$folder/font.ttf" /usr/share/fonts/truetype/roboto/unhinted/RobotoConden
 [ ! -L "$folder/font.ttf" ] && [ -f "$folder/icon.png" ] || fail "the player's folder lacks its resources"
 pass "the installed game showed its menu and icon in a fresh home and ended with code 0"
 
-# Purged: no file or folder of the package is left.
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y ladorix >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge"; }
+# Purged, with the dependencies that the install brought in: no file or folder of the package is left.
+purge_installed >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge"; }
 installed=0
-! dpkg-query -W -f='${Status}' ladorix 2>/dev/null | grep -q "installed" || fail "ladorix is still installed"
+for package in ladorix $(cat "$work/brought-in"); do
+    status="$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)"
+    [ -z "$status" ] || [ "$status" = not-installed ] || fail "$package is still on the machine ($status)"
+done
 left=0
 while IFS= read -r entry; do
     path="${entry%% -> *}"
@@ -150,6 +207,6 @@ for folder in /usr/lib/games/ladorix /usr/share/games/ladorix /usr/share/doc/lad
     fi
 done
 [ "$left" = 0 ] || fail "$left files of the package are left after purging"
-pass "apt-get purge left no file of the package behind"
+pass "apt-get purge left no file of the package behind, and purged what its install brought in"
 
 echo "package: $passed passed, 0 failed"

@@ -69,7 +69,9 @@ xw_start_display() {
         if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
             continue
         fi
-        Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -noreset >"$XW_TMP/xvfb.log" 2>&1 &
+        # shellcheck disable=SC2086 # XW_XVFB_OPTIONS holds further options, one word each
+        Xvfb ":$number" -screen 0 "${XW_SCREEN:-1280x800x24}" -nolisten tcp -noreset ${XW_XVFB_OPTIONS:-} \
+            >"$XW_TMP/xvfb.log" 2>&1 &
         XW_XVFB_PID=$!
         deadline=$((SECONDS + 10))
         while kill -0 "$XW_XVFB_PID" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do

@@ -1,0 +1,449 @@
+// The lines no level shows survive every change of the level list: deleting a level takes only its own
+// name line and rows, new levels go where a level designer expects them, a collection without levels
+// keeps its lines, a name line is written as it stood, and no save writes a file the reader would refuse.
+#include "kit.h"
+
+#include "file.h"
+#include "platform.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string BIG = std::string(25, '#') + "\n#@$.                    #\n" + std::string(25, '#') + "\n";
+
+// The three collections a level designer tried.
+const std::string PROBA = "Title: Próba gyűjtemény\n; A\n#####\n#@$.#\n#####\n\n; Nagy szint\n" + BIG +
+                          "\nMegjegyzés B előtt\n; B\n#####\n#.$@#\n#####\n\nVége\n";
+const std::string FEJ = "; Gyűjtemény címe\n; L1\n###\n#@#\n###\n\n#####\n#@$.#\n#####\n";
+const std::string NAGY = "Title: Csak nagy\n; Óriás\n" + BIG + "\nVégjegyzet\n";
+
+// One change of the list, as the editor makes it: a new 3 x 1 level "Új" before or behind the level at
+// an index (-1 into an empty list), the level at an index deleted, or renamed.
+struct Change {
+    char what; // 'b' before, 'a' after, 'o' into the empty list, 'd' delete, 'r' rename
+    int at;
+    const char *name;
+};
+
+std::string listText(const Level *first) {
+    std::string out;
+    for (const Level *level = first; level != nullptr; level = level->next) {
+        out += "[" + std::string(level->name) + "]";
+        for (const std::string &row : kitLevelRows(level)) {
+            out += "|" + row;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+Level *levelAt(Level *first, int index) {
+    for (int i = 0; i < index && first != nullptr; ++i) {
+        first = first->next;
+    }
+    return first;
+}
+
+// Applies the changes to a list and its loose lines; false when a change names no level.
+bool apply(Level **first, KeptLines **loose, const std::vector<Change> &changes) {
+    for (const Change &change : changes) {
+        Level *at = levelAt(*first, change.at);
+        if (change.what == 'b' || change.what == 'a' || change.what == 'o') {
+            Level *level = kitBlankLevel(3, 1, change.name != nullptr ? change.name : "Új");
+            linkLevel(first, loose, change.what == 'o' ? nullptr : at, level, change.what == 'a');
+        } else if (at == nullptr) {
+            return false;
+        } else if (change.what == 'd') {
+            unlinkLevel(first, loose, at);
+            freeLevel(at);
+        } else {
+            free(at->name);
+            at->name = (char *)levelAlloc(strlen(change.name) + 1);
+            memcpy(at->name, change.name, strlen(change.name) + 1);
+        }
+    }
+    return true;
+}
+
+class KeptLinesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = kitTempDir();
+        ASSERT_FALSE(dir.empty());
+    }
+    std::string dir;
+};
+
+TEST_F(KeptLinesTest, EveryChangeKeepsTheLinesNoLevelShows) {
+    const std::string levelA = "; A\n#####\n#@$.#\n#####\n\n", levelB = "; B\n#####\n#.$@#\n#####\n\n";
+    const std::string nagy = "; Nagy szint\n" + BIG + "\n", remark = "Megjegyzés B előtt\n";
+    const std::string title = "Title: Próba gyűjtemény\n", end = "Vége\n", fresh = "; Új\n   \n\n";
+    struct Case {
+        const char *what;
+        std::string file;
+        std::vector<Change> changes;
+        std::string saved;
+        std::string list; // the list read back, which is the list after the changes
+    } cases[] = {
+        {"deleting the second level takes its name line and rows only",
+         PROBA,
+         {{'d', 1, nullptr}},
+         title + levelA + nagy + remark + end,
+         "[A]|#####|#@$.#|#####\n"},
+        {"deleting the first level keeps the head",
+         PROBA,
+         {{'d', 0, nullptr}},
+         title + nagy + remark + levelB + end,
+         "[B]|#####|#.$@#|#####\n"},
+        {"deleting both keeps every other line",
+         PROBA,
+         {{'d', 1, nullptr}, {'d', 0, nullptr}},
+         title + nagy + remark + end,
+         ""},
+        {"a new first level comes after the title",
+         PROBA,
+         {{'b', 0, nullptr}},
+         title + fresh + levelA + nagy + remark + levelB + end,
+         "[Új]|   \n[A]|#####|#@$.#|#####\n[B]|#####|#.$@#|#####\n"},
+        {"a new level before the second comes right before its name line",
+         PROBA,
+         {{'b', 1, nullptr}},
+         title + levelA + nagy + remark + fresh + levelB + end,
+         "[A]|#####|#@$.#|#####\n[Új]|   \n[B]|#####|#.$@#|#####\n"},
+        {"a new level after the first comes right after its rows",
+         PROBA,
+         {{'a', 0, nullptr}},
+         title + levelA + fresh + nagy + remark + levelB + end,
+         "[A]|#####|#@$.#|#####\n[Új]|   \n[B]|#####|#.$@#|#####\n"},
+        // The unnamed second level must stay unnamed under the head remark that now stands before it.
+        {"deleting the first level renames nothing",
+         FEJ,
+         {{'d', 0, nullptr}},
+         "; Gyűjtemény címe\n" + std::string(";\0\0\n", 4) + "#####\n#@$.#\n#####\n\n",
+         "[]|#####|#@$.#|#####\n"},
+        {"a file with no level to show keeps its lines under a new level",
+         NAGY,
+         {{'o', -1, nullptr}},
+         NAGY + fresh,
+         "[Új]|   \n"},
+        {"so does a file of remarks only",
+         "Title: Próba\nAuthor: Valaki\n",
+         {{'o', -1, nullptr}},
+         "Title: Próba\nAuthor: Valaki\n" + fresh,
+         "[Új]|   \n"},
+        // After a level too large to load, which forgets the name before it, an empty name is a plain "; ".
+        {"no zero bytes where a plain line keeps the name empty",
+         "; Széles\n" + BIG + "\n; B\n###\n",
+         {{'r', 0, ""}},
+         "; Széles\n" + BIG + "\n; \n###\n\n",
+         "[]|###\n"},
+        {"zero bytes where a remark would name the level",
+         "; Megjegyzés\n; B\n###\n",
+         {{'r', 0, ""}},
+         "; Megjegyzés\n" + std::string(";\0\0\n", 4) + "###\n\n",
+         "[]|###\n"},
+        {"a renamed level gets a fresh name line",
+         "Szerző: X\n;Bea\n###\n",
+         {{'r', 0, "Béla"}},
+         "Szerző: X\n; Béla\n###\n\n",
+         "[Béla]|###\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kitWriteFile(dir + "/be.txt", c.file);
+        LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
+        ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE);
+        Level *first = loaded.first;
+        KeptLines *loose = loaded.loose;
+        ASSERT_TRUE(apply(&first, &loose, c.changes));
+        ASSERT_TRUE(saveCollection(first, loose, (dir + "/ki.txt").c_str()));
+        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(c.saved));
+        LoadResult again = loadCollection((dir + "/ki.txt").c_str());
+        EXPECT_EQ(listText(again.first), c.list);
+        EXPECT_EQ(listText(again.first), listText(first));
+        unloadLevel(again.first);
+        freeKept(again.loose);
+        unloadLevel(first);
+        freeKept(loose);
+    }
+}
+
+// A level named by a line that the reader cuts keeps that line whole while it keeps its name.
+TEST_F(KeptLinesTest, NameLinesAreWrittenAsTheyStood) {
+    const std::string huge = "; " + std::string(20000, 'n') + "\n";
+    const std::string remark77 = "; Megjegyzés, amely hosszabb hatvanhárom bájtnál, és egy szintet nevez meg.\n";
+    const std::string zero = std::string("; Név\0vége\n", 13);
+    for (const std::string &nameLine : {huge, remark77, zero}) {
+        std::string content = "Title: X\n" + nameLine + "#####\n#@$.#\n#####\n\n";
+        kitWriteFile(dir + "/be.txt", content);
+        LoadResult loaded = loadLevel((dir + "/be.txt").c_str());
+        ASSERT_EQ(loaded.status, LOAD_OK);
+        ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
+        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(content)) << nameLine.size();
+        unloadLevel(loaded.first);
+    }
+}
+
+// A collection whose save would pass the reader's size limit is not saved: the old file stays.
+TEST_F(KeptLinesTest, NoSaveWritesAFileTheReaderRefuses) {
+    // A remark of 60 MiB and levels whose one-character rows are padded to 19 columns when saved: read
+    // in under 64 MiB, written in over it.
+    std::string content = "Megjegyzés: " + std::string(60 << 20, 'm') + "\n";
+    std::string level = std::string(19, '#') + "\n";
+    for (int i = 0; i < 10; ++i) {
+        level += "#\n";
+    }
+    for (int i = 0; i < 30000; ++i) {
+        content += level + "\n";
+    }
+    ASSERT_LE(content.size(), (size_t)LEVEL_FILE_MAX_BYTES);
+    std::string path = dir + "/nagy.txt";
+    kitWriteFile(path, content);
+    LoadResult loaded = loadLevel(path.c_str());
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    EXPECT_FALSE(saveLevel(loaded.first, path.c_str()));
+    EXPECT_EQ(kitReadFile(path), content);
+    // Without the padding it fits again.
+    for (Level *l = loaded.first; l != nullptr; l = l->next) {
+        l->width = 1;
+    }
+    EXPECT_TRUE(saveLevel(loaded.first, path.c_str()));
+    unloadLevel(loaded.first);
+}
+
+// ---- Random collections under random sequences of the editor's list changes -------------------------
+
+// A generated file, with what each level owns (its name line and the rows past its eleventh) and the
+// lines of the file that no level owns, each line marked with a number that makes it unique.
+struct Generated {
+    std::string content;
+    std::vector<std::string> lines; // every line, in order, without line ends
+    std::vector<int> owner;         // per line: the level that owns it, -1 for none
+    std::vector<bool> unique;       // the line is marked
+    std::vector<bool> checked;      // the line must come back as it stood (not one of a level's cells)
+    int levels = 0;
+};
+
+void addLine(Generated *g, const std::string &line, int owner, bool unique, bool checked = true) {
+    g->lines.push_back(line);
+    g->owner.push_back(owner);
+    g->unique.push_back(unique);
+    g->checked.push_back(checked);
+}
+
+Generated generate(std::mt19937 &random) {
+    Generated g;
+    int mark = 0;
+    auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
+    auto row = [&](int width) {
+        const char chars[] = "# $.@*+";
+        std::string r(1, '#');
+        while ((int)r.size() < width) {
+            r += chars[pick(7)];
+        }
+        return r;
+    };
+    int pendingName = -1; // the newest name-like remark of the stretch, which a level without a name line takes
+    int pieces = 1 + pick(12);
+    for (int p = 0; p < pieces; ++p) {
+        int kind = pick(10);
+        std::string m = std::to_string(++mark);
+        if (kind == 0) {
+            addLine(&g, "Title: Gyűjtemény " + m, -1, true);
+        } else if (kind == 1) {
+            addLine(&g, "Megjegyzés " + m, -1, true);
+        } else if (kind == 2) {
+            pendingName = (int)g.lines.size();
+            addLine(&g, "; Megjegyzés, mint egy név " + m, -1, true);
+        } else if (kind == 3) {
+            addLine(&g, pick(2) == 0 ? "" : "--", -1, false);
+        } else if (kind == 4) {
+            // A level too wide to load: its lines stay, and it forgets the name before it.
+            addLine(&g, "; Széles " + m, -1, true);
+            addLine(&g, row(20 + pick(10)) + std::string(mark % 7, '.'), -1, false);
+            addLine(&g, row(3), -1, false);
+            addLine(&g, "", -1, false);
+            pendingName = -1;
+        } else {
+            // A level: named by its own line (now and then after a row), by a remark before it, or not at all.
+            int level = g.levels++;
+            int height = 1 + pick(kind == 5 ? 14 : 6);
+            int width = 1 + pick(LEVEL_MAX_WIDTH);
+            int nameStyle = pick(4);
+            int nameAt = nameStyle == 1 ? 1 : 0;
+            bool ownName = nameStyle < 2 && height > nameAt;
+            if (!ownName && pendingName >= 0) {
+                g.owner[(size_t)pendingName] = level;
+            }
+            for (int r = 0; r < height; ++r) {
+                if (ownName && r == nameAt) {
+                    addLine(&g, "; Szint " + m, level, true);
+                }
+                // The first eleven rows are the level's cells, compared as the list; the rows past them
+                // are kept as they stood.
+                addLine(&g, row(1 + pick(width)), level, false, r >= LEVEL_MAX_HEIGHT);
+                if (pick(8) == 0 && r + 1 < height) {
+                    addLine(&g, "Szerző " + std::to_string(++mark), -1, true);
+                }
+            }
+            addLine(&g, "", -1, false);
+            pendingName = -1;
+        }
+    }
+    for (const std::string &line : g.lines) {
+        g.content += line + "\n";
+    }
+    if (pick(3) == 0) {
+        g.content = kitWithCrLf(g.content);
+    }
+    if (pick(4) == 0) {
+        g.content = "\xEF\xBB\xBF" + g.content;
+    }
+    return g;
+}
+
+const char *const NAMES[] = {"",  "Új", " szóköz előtt", ";pontosvessző", "; mint egy név", "#$.@", "Árvíztűrő", "😀",
+                             "x", "  "};
+
+TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        Generated g = generate(random);
+        kitWriteFile(dir + "/be.txt", g.content);
+        LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
+        ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE) << g.content;
+        Level *first = loaded.first;
+        KeptLines *loose = loaded.loose;
+        // Which original level each level of the list is (-1 for a new one), and which were renamed.
+        std::vector<int> origin;
+        for (Level *level = first; level != nullptr; level = level->next) {
+            origin.push_back((int)origin.size());
+        }
+        ASSERT_EQ((int)origin.size(), g.levels) << g.content;
+        std::set<int> gone, renamed;
+        int current = 0;
+        int steps = (int)(random() % 12);
+        for (int s = 0; s < steps; ++s) {
+            int count = (int)origin.size();
+            int what = (int)(random() % 7);
+            Level *at = levelAt(first, current);
+            if (what <= 1 || count == 0) {
+                Level *level =
+                    kitBlankLevel(1 + (int32_t)(random() % LEVEL_MAX_WIDTH), 1 + (int32_t)(random() % LEVEL_MAX_HEIGHT),
+                                  NAMES[random() % (sizeof NAMES / sizeof NAMES[0])]);
+                bool after = what == 1;
+                linkLevel(&first, &loose, at, level, after);
+                int index = count == 0 ? 0 : current + (after ? 1 : 0);
+                origin.insert(origin.begin() + index, -1);
+                current = index;
+            } else if (what == 2) {
+                if (origin[(size_t)current] >= 0) {
+                    gone.insert(origin[(size_t)current]);
+                }
+                unlinkLevel(&first, &loose, at);
+                freeLevel(at);
+                origin.erase(origin.begin() + current);
+                if (current >= (int)origin.size() && current > 0) {
+                    --current;
+                }
+            } else if (what == 3) {
+                const char *name = NAMES[random() % (sizeof NAMES / sizeof NAMES[0])];
+                free(at->name);
+                at->name = (char *)levelAlloc(strlen(name) + 1);
+                memcpy(at->name, name, strlen(name) + 1);
+                if (origin[(size_t)current] >= 0) {
+                    renamed.insert(origin[(size_t)current]);
+                }
+            } else if (what == 4) {
+                at->cells[random() % (unsigned)(at->width * at->height)] = 1 + (TileState)(random() % 7);
+            } else if (what == 5) {
+                current = (int)(random() % (unsigned)count);
+            } else {
+                while (first != nullptr) {
+                    Level *level = first;
+                    unlinkLevel(&first, &loose, level);
+                    freeLevel(level);
+                }
+                for (int o : origin) {
+                    if (o >= 0) {
+                        gone.insert(o);
+                    }
+                }
+                origin.clear();
+                current = 0;
+            }
+        }
+        std::string out = dir + "/ki.txt";
+        ASSERT_TRUE(saveCollection(first, loose, out.c_str()));
+        std::string written = kitReadFile(out);
+        // The lines as written, whatever line ends the system gives them.
+        std::string saved;
+        for (size_t at = 0; at < written.size(); ++at) {
+            if (!(written[at] == '\r' && at + 1 < written.size() && written[at + 1] == '\n')) {
+                saved += written[at];
+            }
+        }
+        LoadResult again = loadCollection(out.c_str());
+        ASSERT_TRUE(again.status == LOAD_OK || again.status == LOAD_TOO_LARGE);
+        EXPECT_EQ(listText(again.first), listText(first)) << g.content << "----\n" << saved;
+        // Every line that no deleted or renamed level owned comes back, in order, a marked one exactly once.
+        std::vector<std::string> savedLines;
+        for (size_t at = 0, end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
+            savedLines.push_back(saved.substr(at, end - at));
+        }
+        size_t next = 0;
+        for (size_t i = 0; i < g.lines.size(); ++i) {
+            int owner = g.owner[i];
+            bool expected = owner < 0 || (gone.count(owner) == 0 && renamed.count(owner) == 0);
+            if (!expected || !g.checked[i] || g.lines[i].empty()) {
+                continue;
+            }
+            while (next < savedLines.size() && savedLines[next] != g.lines[i]) {
+                ++next;
+            }
+            ASSERT_LT(next, savedLines.size()) << "lost or out of order: " << g.lines[i] << "\n" << saved;
+            ++next;
+            if (g.unique[i]) {
+                int times = 0;
+                for (const std::string &line : savedLines) {
+                    times += line == g.lines[i];
+                }
+                EXPECT_EQ(times, 1) << g.lines[i];
+            }
+        }
+        // A line of a deleted level is gone.
+        for (size_t i = 0; i < g.lines.size(); ++i) {
+            if (g.owner[i] >= 0 && gone.count(g.owner[i]) != 0 && g.unique[i]) {
+                for (const std::string &line : savedLines) {
+                    EXPECT_NE(line, g.lines[i]) << "a deleted level's line came back";
+                }
+            }
+        }
+        // Zero bytes only in the one name line that keeps a name empty.
+        for (const std::string &line : savedLines) {
+            if (line.find('\0') != std::string::npos) {
+                EXPECT_EQ(line, std::string(";\0\0", 3));
+            }
+        }
+        // What was saved is in the writer's form: saved again unchanged, it comes back byte for byte.
+        ASSERT_TRUE(saveCollection(again.first, again.loose, out.c_str()));
+        EXPECT_EQ(kitReadFile(out), written);
+        unloadLevel(again.first);
+        freeKept(again.loose);
+        unloadLevel(first);
+        freeKept(loose);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 400);
+}
+
+} // namespace

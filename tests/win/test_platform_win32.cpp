@@ -1,0 +1,372 @@
+// The Windows platform file (src/platform_win32.cpp), under wine: what opens and what does not, names in
+// any language, text-mode saves, and how a save treats read-only files, files held open, hard links and
+// attributes. The Windows counterparts of the POSIX-only tests of test_file and test_file_save.
+#include "kit.h"
+
+#include "file.h"
+#include "platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring wide(const std::string &text) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out((size_t)size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], size);
+    out.resize((size_t)size - 1);
+    return out;
+}
+
+std::string utf8(const std::wstring &text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out((size_t)size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+    out.resize((size_t)size - 1);
+    return out;
+}
+
+// A scratch folder in the Windows temporary folder, by its Windows name.
+class PlatformWin32 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        levelAllocFailAt(0);
+        platformFailStepAt(0);
+        fs::path base = fs::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fs::path candidate = base / (L"ladorix-win-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                         std::to_wstring(GetTickCount() + attempt));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) {
+                dir = candidate;
+                break;
+            }
+        }
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override {
+        platformFailStepAt(0);
+        std::error_code ignored;
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(dir, ignored)) {
+            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        fs::remove_all(dir, ignored);
+    }
+    // The UTF-8 name that the game is given for a file in the scratch folder.
+    std::string path(const std::string &leaf) const { return utf8(dir.wstring()) + "\\" + leaf; }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
+            names.push_back(utf8(entry.path().filename().wstring()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir;
+};
+
+const char OLD_CONTENT[] = "; Régi\n#####\n#@$.#\n#####\n\n";
+const char NEW_TEXT[] = "; Első lépés\n#######\n#@ $ .#\n#######\n\n; Második\n###\n#*#\n#+#\n###\n\n";
+
+Level *newCollection() {
+    return kitLinkLevels({kitMakeLevel("Első lépés", {"#######", "#@ $ .#", "#######"}),
+                          kitMakeLevel("Második", {"###", "#*#", "#+#", "###"})});
+}
+
+// The load status, or -1 when the load did not end within the time: nothing may block.
+int loadStatusWithin(const std::string &file, int seconds) {
+    auto load = std::async(std::launch::async, [file] {
+        LoadResult result = loadLevel(file.c_str());
+        unloadLevel(result.first);
+        return (int)result.status;
+    });
+    if (load.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        ADD_FAILURE() << file << " blocked the reader";
+        fflush(stdout);
+        _exit(1); // the reader thread cannot be ended otherwise
+    }
+    return load.get();
+}
+
+// Serves a named pipe that never writes, as another program could.
+struct PipeServer {
+    explicit PipeServer(const std::wstring &name) {
+        pipe =
+            CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0, nullptr);
+    }
+    ~PipeServer() {
+        if (pipe != INVALID_HANDLE_VALUE) {
+            CloseHandle(pipe);
+        }
+    }
+    HANDLE pipe;
+};
+
+uint64_t fileIndex(const std::string &file, DWORD *links = nullptr) {
+    HANDLE handle = CreateFileW(wide(file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (links != nullptr) {
+        *links = info.nNumberOfLinks;
+    }
+    return ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+}
+
+TEST_F(PlatformWin32, OnlyRegularFilesUpToTheLimitOpenAndNothingBlocks) {
+    std::wstring pipeName = L"\\\\.\\pipe\\ladorix-test-" + std::to_wstring(GetCurrentProcessId());
+    PipeServer server(pipeName);
+    ASSERT_NE(server.pipe, INVALID_HANDLE_VALUE);
+    kitWriteFile(path("hatar.txt"), "");
+    fs::resize_file(dir / L"hatar.txt", (uintmax_t)LEVEL_FILE_MAX_BYTES - 9);
+    {
+        FILE *out = _wfopen((dir / L"hatar.txt").c_str(), L"ab");
+        ASSERT_NE(out, nullptr);
+        fputs("\n; A\n###\n", out);
+        fclose(out);
+    }
+    ASSERT_EQ(fs::file_size(dir / L"hatar.txt"), (uintmax_t)LEVEL_FILE_MAX_BYTES);
+    kitWriteFile(path("nagy.txt"), "; A\n###\n");
+    fs::resize_file(dir / L"nagy.txt", (uintmax_t)LEVEL_FILE_MAX_BYTES + 1);
+    ASSERT_TRUE(fs::create_directory(dir / L"mappa"));
+    const std::string refused[] = {
+        "CON",
+        "con",
+        "NUL",
+        "nul.txt",
+        "COM1",
+        "com1.txt",
+        "LPT1",
+        "AUX",
+        "PRN",
+        "CONIN$",
+        "CONOUT$",
+        path("NUL"),
+        path("CON.txt"),
+        path("COM1"),
+        utf8(pipeName),
+        "\\\\.\\pipe\\ladorix-nincs-ilyen",
+        "\\\\.\\C:",
+        "\\\\.\\PhysicalDrive0",
+        "\\\\?\\GLOBALROOT\\Device\\Null",
+        "//./NUL",
+        path("mappa"),
+        utf8(dir.wstring()),
+        path("nagy.txt"),
+        path("nincs.txt"),
+        "",
+        "\xFF\xFE", // not UTF-8
+    };
+    for (const std::string &file : refused) {
+        EXPECT_EQ(platformOpenLevelFile(file.c_str()), -1) << file;
+        EXPECT_EQ(loadStatusWithin(file, 10), LOAD_CANNOT_OPEN) << file;
+    }
+    EXPECT_EQ(loadStatusWithin(path("hatar.txt"), 20), LOAD_OK);
+    LoadResult limit = loadLevel(path("hatar.txt").c_str());
+    ASSERT_EQ(limit.status, LOAD_OK);
+    ASSERT_NE(limit.first, nullptr);
+    EXPECT_STREQ(limit.first->name, "A");
+    unloadLevel(limit.first);
+}
+
+TEST_F(PlatformWin32, NamesOfAnyLanguageOpenAndSaveUnderTheirOwnName) {
+    const std::string names[] = {"pálya.txt", "mentés-ő.txt", "ŰŐÚÉÁ.txt", "Ελληνικά.txt", "日本語.txt", "😀.txt"};
+    Level *collection = newCollection();
+    for (const std::string &name : names) {
+        ASSERT_TRUE(saveLevel(collection, path(name).c_str())) << name;
+        // The name on the disk is the name typed, not its bytes in another code page.
+        EXPECT_EQ(GetFileAttributesW((dir / wide(name)).c_str()) != INVALID_FILE_ATTRIBUTES, true) << name;
+        LoadResult loaded = loadLevel(path(name).c_str());
+        EXPECT_EQ(loaded.status, LOAD_OK) << name;
+        ASSERT_TRUE(kitListValid(loaded.first));
+        ASSERT_NE(loaded.first, nullptr);
+        EXPECT_STREQ(loaded.first->name, "Első lépés");
+        unloadLevel(loaded.first);
+        EXPECT_FALSE(platformIsMissingFile(path(name).c_str())) << name;
+    }
+    std::vector<std::string> expected(std::begin(names), std::end(names));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(), expected);
+    unloadLevel(collection);
+}
+
+TEST_F(PlatformWin32, SavesInTextModeAndTheWritersFormComesBackByteForByte) {
+    Level *collection = newCollection();
+    ASSERT_TRUE(saveLevel(collection, path("uj.txt").c_str()));
+    unloadLevel(collection);
+    std::string saved = kitReadFile(path("uj.txt"));
+    EXPECT_EQ(saved, kitWithCrLf(NEW_TEXT));
+    EXPECT_EQ(saved, kitOnDisk(NEW_TEXT));
+    // A file in the writer's form on Windows: opened and saved unchanged, byte for byte.
+    std::string published = kitWithCrLf("; Cím nélkül\n" + std::string(NEW_TEXT) + "Vége\n");
+    kitWriteFile(path("kiadott.txt"), published);
+    LoadResult loaded = loadLevel(path("kiadott.txt").c_str());
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    ASSERT_TRUE(saveLevel(loaded.first, path("kiadott.txt").c_str()));
+    unloadLevel(loaded.first);
+    EXPECT_EQ(kitReadFile(path("kiadott.txt")), published);
+    // A file with plain line feeds is read the same and saved with Windows line ends.
+    kitWriteFile(path("linux.txt"), NEW_TEXT);
+    loaded = loadLevel(path("linux.txt").c_str());
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    ASSERT_TRUE(saveLevel(loaded.first, path("linux.txt").c_str()));
+    unloadLevel(loaded.first);
+    EXPECT_EQ(kitReadFile(path("linux.txt")), kitWithCrLf(NEW_TEXT));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"kiadott.txt", "linux.txt", "uj.txt"}));
+}
+
+TEST_F(PlatformWin32, ASaveLargerThanTheLimitOnTheDiskIsRefused) {
+    kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+    // Line feeds alone: within the limit as given, past it with their carriage returns.
+    std::string lines((size_t)LEVEL_FILE_MAX_BYTES / 2 + 1, '\n');
+    EXPECT_FALSE(platformReplaceFile(path("palyak.txt").c_str(), lines.data(), lines.size()));
+    EXPECT_EQ(kitReadFile(path("palyak.txt")), OLD_CONTENT);
+    // Exactly the limit on the disk is still saved.
+    std::string fits((size_t)LEVEL_FILE_MAX_BYTES - 2, 'x');
+    fits += "\n";
+    EXPECT_TRUE(platformReplaceFile(path("palyak.txt").c_str(), fits.data(), fits.size()));
+    EXPECT_EQ(fs::file_size(dir / L"palyak.txt"), (uintmax_t)LEVEL_FILE_MAX_BYTES);
+    EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
+}
+
+TEST_F(PlatformWin32, RefusedTargets) {
+    ASSERT_TRUE(fs::create_directory(dir / L"mappa"));
+    kitWriteFile(path("mappa\\benne.txt"), OLD_CONTENT);
+    Level *collection = newCollection();
+    const std::string refused[] = {
+        "",
+        path("mappa"),
+        path("mappa\\"),
+        path("mappa/"),
+        path("nincs\\palya.txt"),
+        path("mappa\\benne.txt\\x"),
+        "NUL",
+        "CON",
+        "COM1",
+        path("nul.txt"),
+        "\\\\.\\pipe\\ladorix-nincs",
+        "\\\\.\\C:",
+    };
+    for (const std::string &file : refused) {
+        EXPECT_FALSE(saveLevel(collection, file.c_str())) << file;
+    }
+    unloadLevel(collection);
+    EXPECT_EQ(kitReadFile(path("mappa\\benne.txt")), OLD_CONTENT);
+    EXPECT_EQ(entries(), std::vector<std::string>{"mappa"});
+}
+
+TEST_F(PlatformWin32, AReadOnlyFileIsNotSaved) {
+    kitWriteFile(path("vedett.txt"), OLD_CONTENT);
+    ASSERT_TRUE(SetFileAttributesW((dir / L"vedett.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    Level *collection = newCollection();
+    EXPECT_FALSE(saveLevel(collection, path("vedett.txt").c_str()));
+    unloadLevel(collection);
+    EXPECT_EQ(kitReadFile(path("vedett.txt")), OLD_CONTENT);
+    EXPECT_EQ(entries(), std::vector<std::string>{"vedett.txt"});
+}
+
+TEST_F(PlatformWin32, AFileHeldOpenByAnotherProgramIsWrittenInPlace) {
+    kitWriteFile(path("nyitott.txt"), OLD_CONTENT);
+    uint64_t index = fileIndex(path("nyitott.txt"));
+    // Another program reads and writes it and lets nobody delete or rename it meanwhile.
+    HANDLE other = CreateFileW((dir / L"nyitott.txt").c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    Level *collection = newCollection();
+    EXPECT_TRUE(saveLevel(collection, path("nyitott.txt").c_str()));
+    unloadLevel(collection);
+    CloseHandle(other);
+    EXPECT_EQ(kitReadFile(path("nyitott.txt")), kitOnDisk(NEW_TEXT));
+    EXPECT_EQ(fileIndex(path("nyitott.txt")), index);
+    EXPECT_EQ(entries(), std::vector<std::string>{"nyitott.txt"});
+    // Held without sharing writes: nothing can be saved, and nothing is harmed.
+    other =
+        CreateFileW((dir / L"nyitott.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    collection = kitLinkLevels({kitMakeLevel("Más", {"#@.$#"})});
+    EXPECT_FALSE(saveLevel(collection, path("nyitott.txt").c_str()));
+    unloadLevel(collection);
+    CloseHandle(other);
+    EXPECT_EQ(kitReadFile(path("nyitott.txt")), kitOnDisk(NEW_TEXT));
+    EXPECT_EQ(entries(), std::vector<std::string>{"nyitott.txt"});
+}
+
+TEST_F(PlatformWin32, HardLinksStayOneFile) {
+    kitWriteFile(path("egyik.txt"), OLD_CONTENT);
+    ASSERT_TRUE(CreateHardLinkW((dir / L"másik.txt").c_str(), (dir / L"egyik.txt").c_str(), nullptr));
+    uint64_t index = fileIndex(path("egyik.txt"));
+    Level *collection = newCollection();
+    ASSERT_TRUE(saveLevel(collection, path("egyik.txt").c_str()));
+    unloadLevel(collection);
+    DWORD links = 0;
+    EXPECT_EQ(fileIndex(path("egyik.txt"), &links), index);
+    EXPECT_EQ(links, 2u);
+    EXPECT_EQ(fileIndex(path("másik.txt")), index);
+    EXPECT_EQ(kitReadFile(path("másik.txt")), kitOnDisk(NEW_TEXT));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"egyik.txt", "másik.txt"}));
+}
+
+TEST_F(PlatformWin32, TheOldFilesAttributesAreKept) {
+    kitWriteFile(path("rejtett.txt"), OLD_CONTENT);
+    DWORD wanted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(SetFileAttributesW((dir / L"rejtett.txt").c_str(), wanted));
+    if ((GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted) != wanted) {
+        GTEST_SKIP() << "this file system keeps no hidden attribute";
+    }
+    Level *collection = newCollection();
+    ASSERT_TRUE(saveLevel(collection, path("rejtett.txt").c_str()));
+    unloadLevel(collection);
+    EXPECT_EQ(GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted, wanted);
+    EXPECT_EQ(kitReadFile(path("rejtett.txt")), kitOnDisk(NEW_TEXT));
+    EXPECT_EQ(entries(), std::vector<std::string>{"rejtett.txt"});
+}
+
+TEST_F(PlatformWin32, EveryFailedStepLeavesTheOldFileWholeWithWindowsLineEnds) {
+    kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+    Level *collection = newCollection();
+    long before = platformSteps();
+    ASSERT_TRUE(saveLevel(collection, path("palyak.txt").c_str()));
+    long steps = platformSteps() - before;
+    EXPECT_EQ(steps, 3); // one write, the flush, putting it in place
+    for (long n = 1; n <= steps; ++n) {
+        kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+        platformFailStepAt(n);
+        bool saved = saveLevel(collection, path("palyak.txt").c_str());
+        platformFailStepAt(0);
+        // Only a refused replacement is made good, by writing in place.
+        EXPECT_EQ(saved, n == steps) << "step " << n;
+        EXPECT_EQ(kitReadFile(path("palyak.txt")), saved ? kitOnDisk(NEW_TEXT) : std::string(OLD_CONTENT))
+            << "step " << n;
+        EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"}) << "step " << n;
+    }
+    unloadLevel(collection);
+}
+
+TEST_F(PlatformWin32, MissingFiles) {
+    kitWriteFile(path("van.txt"), OLD_CONTENT);
+    EXPECT_TRUE(platformIsMissingFile(path("nincs.txt").c_str()));
+    EXPECT_TRUE(platformIsMissingFile(path("nincs\\palya.txt").c_str()));
+    EXPECT_TRUE(platformIsMissingFile(path("új-ő.txt").c_str()));
+    EXPECT_FALSE(platformIsMissingFile(path("van.txt").c_str()));
+    EXPECT_FALSE(platformIsMissingFile(utf8(dir.wstring()).c_str()));
+    EXPECT_FALSE(platformIsMissingFile("CON"));
+    EXPECT_FALSE(platformIsMissingFile("NUL"));
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+# The test programs of the Windows build, run under wine (tools/windows/run_tests.sh) through the cross
+# build's emulator (tools/windows/wine_run.sh), headless with SDL's dummy video driver. Included by
+# tests/CMakeLists.txt instead of its own list when building for Windows.
+
+# The shared test programs use a few POSIX calls: on Windows they come from posix_compat.*, forced in.
+target_sources(testkit PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win/posix_compat.cpp)
+target_include_directories(testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/win/include)
+target_compile_options(testkit PUBLIC -include ${CMAKE_CURRENT_SOURCE_DIR}/win/posix_compat.h)
+target_link_libraries(testkit PUBLIC psapi)
+
+# Programs that test Linux things only: the atlas tool and the icon theme (tools run as Linux processes),
+# the start-up of the Linux game (fork and exec), and the level solver and generator, which make the
+# collections on the Linux machine that packs the game (test_collections still replays every shipped level
+# under wine). The Windows start-up failures are tested with the real exe in tests/winexe/.
+set(LADORIX_WIN_NOT_BUILT test_atlas test_icon test_startup test_solver test_generator)
+
+# Tests left out under wine, by program, each for a reason that has no Windows meaning; their Windows
+# counterparts are in win/test_platform_win32.cpp.
+#  test_file: pipes and sockets in folders, /dev files, fork with an alarm (Windows: CON, NUL, COM1,
+#    named pipes, device paths, folders and the size limit in PlatformWin32.*).
+set(LADORIX_WIN_FILTER_test_file "-FileTest.OnlyRegularFilesUpToTheLimitOpen")
+#  test_file_save: permission bits, the umask, symbolic links to names, the file size limit signal,
+#    other users and groups, sticky folders (all POSIX); the failure of every step of a save runs as it is.
+#    (Windows: the read-only attribute, a file held open by another program, hard links, attributes kept.)
+set(LADORIX_WIN_FILTER_test_file_save "SaveTest.EveryFailedStepLeavesTheOldOrTheNewFileWhole")
+
+#  test_textfit: the checkout's font is compared with the Debian package's file through sha256sum, a
+#    command of the Linux machine that packs the game.
+set(LADORIX_WIN_FILTER_test_textfit "-TextFitFont.TheCheckoutFontIsTheDebianFile")
+
+# Under wine the screen tests run a few times slower than on Linux: the kit's watchdog waits longer.
+set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
+
+# Each program runs as one test, its tests one after another in one wine process: a wine process costs
+# about a second to start on a busy machine, and a few exits in a thousand did not end (see README).
+foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_platform_win32.cpp)
+  get_filename_component(name ${source} NAME_WE)
+  if(name IN_LIST LADORIX_WIN_NOT_BUILT)
+    continue()
+  endif()
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE testkit ladorix_solver GTest::gtest GTest::gtest_main)
+  set(filter "*")
+  if(DEFINED LADORIX_WIN_FILTER_${name})
+    set(filter "${LADORIX_WIN_FILTER_${name}}")
+  endif()
+  add_test(NAME win.${name} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(win.${name} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine)
+endforeach()
+
+# The game from the zip in a real window under wine, Xvfb and openbox (tests/winexe/), when those are here.
+find_program(LADORIX_XVFB Xvfb)
+find_program(LADORIX_XDOTOOL xdotool)
+find_program(LADORIX_WMCTRL wmctrl)
+find_program(LADORIX_OPENBOX openbox)
+if(LADORIX_XVFB AND LADORIX_XDOTOOL AND LADORIX_WMCTRL AND LADORIX_OPENBOX)
+  file(GLOB LADORIX_WINEXE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/winexe/test_*.sh)
+  foreach(script ${LADORIX_WINEXE_TESTS})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME winexe_${name} COMMAND bash ${script} ${PROJECT_BINARY_DIR}/ladorix-win64.zip ${PROJECT_SOURCE_DIR})
+    set_tests_properties(winexe_${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK xdisplay LABELS winexe)
+  endforeach()
+endif()

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# The Windows game as a player gets it, in a real window under wine: the zip unpacked, ladorix.exe (a GUI
+# program with its icon and version, no DLL beside it: check_exe.py) started
+# in its folder on a private Xvfb display with a window manager (openbox). The menu must be the picture the
+# Linux build draws, pixel for pixel (docs/menu.png); the first lesson of palyak.txt is played with keys and
+# saved under a name with Hungarian letters, which must be the file's name on disk, with CR LF line ends
+# and the solved position; CON typed at "File neve" answers "Nem lehet megnyitni a fájlt" like a missing
+# file; closing the window ends the game with code 0. The solved lesson and the save prompt are the
+# README's pictures too, pixel for pixel. Then a start without tiles.png: the message box
+# with the ERROR line, and code 2.
+#   bash test_wine_game.sh ZIP SOURCE-DIR
+# Runs in a wine prefix of its own, whose every process it ends: a copy of LADORIX_WINE_TEMPLATE when set
+# (tools/windows/run_tests.sh makes a fresh prefix per run), otherwise a new one.
+# shellcheck source=tests/xwin/lib.sh
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+zip="$1"
+source_dir="$2"
+export XW_SCREEN=1600x1000x24 # room for the 1280 x 768 window and openbox's title bar
+# No auto-repeat: on a busy machine xdotool's key release may come late enough for the X server to
+# repeat the key, and a repeated arrow key walks the figure a step too far.
+export XW_XVFB_OPTIONS=-r
+source "$here/../xwin/lib.sh" "$zip" "$(command -v wmctrl || echo /usr/bin/wmctrl)" "$source_dir"
+
+for tool in wine wineserver openbox wmctrl python3; do
+    command -v "$tool" >/dev/null || xw_fail "$tool is not installed"
+done
+
+WT_PREFIX="$XW_TMP/wineprefix"
+WT_OPENBOX_PID=""
+WT_LIMIT="${LADORIX_WINE_TIMEOUT:-120}" # seconds for any one start of the game
+
+# On every way out: every wine process of this test's prefix and the window manager end, then the display.
+eval "$(declare -f xw_cleanup | sed '1s/xw_cleanup/xw_cleanup_display/')"
+xw_cleanup() {
+    local status=$?
+    if [ -d "$WT_PREFIX" ]; then
+        WINEPREFIX="$WT_PREFIX" timeout 20 wineserver -k 2>/dev/null || true
+        WINEPREFIX="$WT_PREFIX" timeout 20 wineserver -w 2>/dev/null || true
+    fi
+    if [ -n "$WT_OPENBOX_PID" ] && kill -0 "$WT_OPENBOX_PID" 2>/dev/null; then
+        kill -TERM "$WT_OPENBOX_PID" 2>/dev/null || true
+        wait "$WT_OPENBOX_PID" 2>/dev/null || true
+    fi
+    set +e
+    (exit "$status") # the display's clean-up ends with the status it finds
+    xw_cleanup_display
+}
+trap xw_cleanup EXIT
+
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$WT_PREFIX"
+if [ -n "${LADORIX_WINE_TEMPLATE:-}" ] && [ -d "$LADORIX_WINE_TEMPLATE" ]; then
+    cp -a "$LADORIX_WINE_TEMPLATE" "$WT_PREFIX"
+else
+    xw_log "making a wine prefix"
+    timeout 300 wineboot --init >"$XW_TMP/wineboot.log" 2>&1 || xw_fail "wineboot failed: $(tail -n 5 "$XW_TMP/wineboot.log")"
+    timeout 60 wineserver -w || true
+fi
+
+openbox --sm-disable >"$XW_TMP/openbox.log" 2>&1 &
+WT_OPENBOX_PID=$!
+deadline=$((SECONDS + 10))
+until wmctrl -m >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || xw_fail "openbox did not start"
+    sleep 0.2
+done
+
+# The player's folder: the zip unpacked, nothing else (lib.sh's play folder is not used).
+python3 -m zipfile -e "$zip" "$XW_TMP/unpacked" || xw_fail "the zip does not unpack"
+WT_FOLDER="$XW_TMP/unpacked/ladorix"
+for file in ladorix.exe tiles.png font.ttf icon.png palyak.txt kezdo.txt halado.txt mester.txt OLVASSEL.txt README.txt; do
+    [ -f "$WT_FOLDER/$file" ] || xw_fail "the zip has no ladorix/$file"
+done
+XW_PLAY="$WT_FOLDER"
+# A real Windows program: GUI, nothing but the system's DLLs, the icon and the version in the exe.
+python3 "$here/check_exe.py" "$WT_FOLDER/ladorix.exe" "$WT_FOLDER/icon.png" || xw_fail "ladorix.exe is not as it should be"
+
+# Starts ladorix.exe in its folder under wine, as a double click would (the working folder is the exe's),
+# and waits for its window.
+wt_start_game() {
+    (
+        cd "$WT_FOLDER"
+        exec env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER timeout --kill-after=10 "$WT_LIMIT" \
+            wine ladorix.exe >"$XW_TMP/game.out" 2>"$XW_TMP/game.err"
+    ) &
+    XW_GAME_PID=$!
+}
+
+wt_wait_window() { # title regex
+    local deadline=$((SECONDS + 60))
+    XW_WINDOW=""
+    until XW_WINDOW="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" && [ -n "$XW_WINDOW" ]; do
+        xw_game_running || xw_fail "the game ended before its window appeared: $(cat "$XW_TMP/game.out" 2>/dev/null)"
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "no window named $1 appeared"
+        sleep 0.3
+    done
+}
+
+wt_start_game
+wt_wait_window '^Ladorix$'
+deadline=$((SECONDS + 30))
+until xdotool getwindowgeometry "$XW_WINDOW" >/dev/null 2>&1 && xw_window_ready; do
+    [ "$SECONDS" -lt "$deadline" ] || xw_fail "the window never showed a picture"
+    sleep 0.3
+done
+xdotool windowactivate --sync "$XW_WINDOW" 2>/dev/null || xdotool windowfocus "$XW_WINDOW" || true
+sleep 0.5
+xw_log "ladorix.exe under wine in window $XW_WINDOW"
+
+# --- The menu: the picture the Linux build draws.
+xw_shot menu
+xw_expect_same "$source_dir/docs/menu.png" "$(xw_shot_path menu)" "the menu under wine"
+
+# --- The first lesson of palyak.txt: "#@ $ .#", three steps right solve it.
+to_prompt() { # from the menu into the "File neve" prompt: walk below the crate and push it up twice
+    xw_keys Down Down Down Right Up
+    xw_keys Up
+}
+to_prompt
+xw_shot_changed prompt menu
+# "palyak.txt" on the Hungarian layout: "y" lies on the key labelled Z.
+xw_keys p a l z a k period t x t
+xw_shot_changed typed prompt
+xw_keys Return
+xw_shot_changed board typed
+xw_keys Right Right
+xw_shot_changed pushed board
+xw_keys Right
+xw_shot_changed solved_message pushed
+xw_keys Return
+xw_shot_changed solved solved_message
+# The README's pictures of the solved first lesson and of the save prompt are the Linux build's.
+xw_expect_same "$source_dir/docs/play-solved.png" "$(xw_shot_path solved)" "the solved first lesson under wine"
+
+# Ctrl+S, and the name "mentés-ő.txt": "é" is the ; key, "-" the / key, "ő" the [ key.
+xw_keys ctrl+s
+xw_shot_changed save_prompt solved
+xw_expect_same "$source_dir/docs/textentry.png" "$(xw_shot_path save_prompt)" "the save prompt under wine"
+xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+xw_keys m e n t semicolon s slash bracketleft period t x t
+xw_shot_changed save_typed save_prompt
+xw_keys Return
+xw_shot_changed saved_message save_typed
+xw_keys Return
+xw_shot_changed after_save saved_message
+xw_expect_same "$(xw_shot_path solved)" "$(xw_shot_path after_save)" "the solved board after saving"
+xw_keys Escape
+xw_shot_changed menu_again after_save
+
+saved="$WT_FOLDER/mentés-ő.txt"
+[ -f "$saved" ] || xw_fail "no file named mentés-ő.txt on the disk; the folder holds: $(ls "$WT_FOLDER")"
+python3 - "$source_dir/levels/palyak.txt" "$saved" <<'PY' || xw_fail "mentés-ő.txt is not the solved collection with CR LF line ends"
+import sys
+original = open(sys.argv[1], "rb").read()
+saved = open(sys.argv[2], "rb").read()
+solved = original.replace(b"#@ $ .#", b"#   @*#", 1)
+expected = solved.replace(b"\n", b"\r\n")
+if saved != expected:
+    lines = saved.split(b"\n")
+    bare = sum(1 for line in lines[:-1] if not line.endswith(b"\r"))
+    print(f"saved {len(saved)} bytes, expected {len(expected)}; lines without CR: {bare}; head: {saved[:80]!r}")
+    sys.exit(1)
+PY
+xw_log "mentés-ő.txt holds the solved collection with CR LF line ends"
+
+# --- A missing file, then CON, typed at "File neve": the same message, at once.
+open_typed() { # shot-name, keys...
+    local shot="$1"
+    shift
+    to_prompt
+    xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+    xw_shot prompt_"$shot"
+    xw_keys "$@"
+    xw_shot typed_"$shot"
+    xdotool key Return
+    xw_shot_changed "$shot" typed_"$shot"
+}
+open_typed missing n i n c s
+xw_keys Return
+xw_shot_changed menu_after_missing missing
+open_typed con shift+c shift+o shift+n
+xw_expect_same "$(xw_shot_path missing)" "$(xw_shot_path con)" "CON"
+xw_keys Return
+xw_shot_changed menu_after_con con
+xw_log "CON answers like a missing file"
+
+# --- Closing the window through the window manager: code 0.
+wmctrl -c Ladorix || xw_fail "wmctrl found no window to close"
+xw_expect_exit 0 60
+
+# --- Without tiles.png: the ERROR line on standard output, the same line in a message box, code 2.
+mv "$WT_FOLDER/tiles.png" "$XW_TMP/tiles.png"
+wt_start_game
+deadline=$((SECONDS + 60))
+box=""
+# The message box is the window named Ladorix that is not the game's 1280 x 768 one.
+find_box() {
+    local window
+    for window in $(xdotool search --onlyvisible --name '^Ladorix$' 2>/dev/null); do
+        if [ "$(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry/ { print $2 }')" != 1280x768 ]; then
+            box="$window"
+            return 0
+        fi
+    done
+    return 1
+}
+until find_box; do
+    xw_game_running || xw_fail "the game ended without a message box: $(cat "$XW_TMP/game.out")"
+    [ "$SECONDS" -lt "$deadline" ] || xw_fail "no message box appeared"
+    sleep 0.3
+done
+sleep 1
+import -window root "$XW_SHOTS/message_box.png" || true
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key --window "$box" Return || true
+sleep 1
+if xw_game_running; then
+    wmctrl -c Ladorix 2>/dev/null || true
+fi
+code=0
+deadline=$((SECONDS + 60))
+while xw_game_running; do
+    [ "$SECONDS" -lt "$deadline" ] || xw_fail "the game did not end after its message box"
+    sleep 0.2
+done
+wait "$XW_GAME_PID" || code=$?
+XW_GAME_PID=""
+[ "$code" = 2 ] || xw_fail "without tiles.png: exit code $code, expected 2"
+tr -d '\r' <"$XW_TMP/game.out" | grep -qx "ERROR: Couldn't load tiles texture" ||
+    xw_fail "without tiles.png: standard output holds: $(od -c "$XW_TMP/game.out" | head -n 5)"
+mv "$XW_TMP/tiles.png" "$WT_FOLDER/tiles.png"
+xw_log "without tiles.png: the message box, the ERROR line and code 2"
+echo "wine game: 1 passed, 0 failed"

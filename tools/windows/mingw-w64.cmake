@@ -1,0 +1,15 @@
+# CMake toolchain for a 64-bit Windows build with Debian's MinGW-w64 cross compiler (posix threads).
+# LADORIX_WIN_PREFIX (environment or cache) names the folder of the cross-built SDL2 libraries.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+if(NOT LADORIX_WIN_PREFIX AND DEFINED ENV{LADORIX_WIN_PREFIX})
+  set(LADORIX_WIN_PREFIX "$ENV{LADORIX_WIN_PREFIX}")
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${LADORIX_WIN_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
