@@ -49,7 +49,8 @@ void BM_EditRenderEmpty(benchmark::State &state) {
     BENCH_OPEN_SCREEN(state, s);
     char fileName[TEXT_MAX_BYTES + 1] = "uj.txt";
     edit::EditState editState;
-    edit::openEditor(LoadResult{LOAD_OK, nullptr, nullptr}, false, s->renderer, s->atlas, s->font, fileName, &editState);
+    edit::openEditor(LoadResult{LOAD_OK, nullptr, nullptr}, false, s->renderer, s->atlas, s->font, fileName,
+                     &editState);
     for (auto _ : state) {
         edit::render(&editState);
     }

@@ -120,8 +120,8 @@ int drawAll(const Screen *screen, const std::string &source, const std::string &
 
     // The editor on the same collection, moved on to its third level.
     edit::EditState editState;
-    edit::openEditor(LoadResult{LOAD_OK, loaded.first, nullptr}, false, screen->renderer, screen->atlas, screen->font, fileName,
-                     &editState);
+    edit::openEditor(LoadResult{LOAD_OK, loaded.first, nullptr}, false, screen->renderer, screen->atlas, screen->font,
+                     fileName, &editState);
     edit::nextLevel(&editState);
     edit::nextLevel(&editState);
     // The figure painted from its cell onto the target above and to the right of it (palette entries 6,

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Static checks over src/ and the level tools (tools/solver, generator, solve, generate): clang-tidy with
-# the repository's .clang-tidy, and cppcheck.
+# the repository's .clang-tidy, and cppcheck; and clang-format's style over every C++ file.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,4 +20,7 @@ echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability \
     --inline-suppr --std=c++17 --language=c++ -I "$root/src" -I "$root/tools" \
     --suppress=missingIncludeSystem "$root"/src/*.cpp "${level_tools[@]}"
-echo "static checks: 2 passed, 0 failed"
+echo "== clang-format"
+# Every C++ file of the repository is in the one style of .clang-format.
+git -C "$root" ls-files -z -- '*.cpp' '*.h' | (cd "$root" && xargs -0 clang-format --dry-run --Werror)
+echo "static checks: 3 passed, 0 failed"

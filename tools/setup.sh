@@ -16,7 +16,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2
 # What the tests, the sanitizer and fuzzing builds, the benchmarks and the real-window tests need.
 if [ "$mode" = test ]; then
     packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
-               xvfb xdotool libx11-dev imagemagick clang-tidy cppcheck python3)
+               xvfb xdotool libx11-dev imagemagick clang-tidy clang-format cppcheck python3)
 fi
 
 # What the Windows game needs: the cross compiler, Debian's sources of the libraries (dpkg-dev unpacks
