@@ -120,12 +120,12 @@ TEST_F(Collections, EveryFileIsRecordedAndInTheWritersForm) {
             EXPECT_EQ(head, std::vector<std::string>{collection->title}) << file;
         }
         // Loaded and saved unchanged, the file comes back byte for byte: the reader keeps the remark
-        // lines and the writer puts them back.
+        // lines and the writer puts them back (in the line ends of the system's text files).
         LoadResult loaded = loadLevel(path.c_str());
         ASSERT_EQ(loaded.status, LOAD_OK) << file;
         std::string copy = kitTempDir() + "/" + file;
         EXPECT_TRUE(saveLevel(loaded.first, copy.c_str())) << file;
-        EXPECT_EQ(kitReadFile(copy), text) << file;
+        EXPECT_EQ(kitReadFile(copy), kitOnDisk(text)) << file;
         int32_t count = 0;
         for (const Level *level = loaded.first; level != nullptr; level = level->next, ++count) {
             ASSERT_LT(count, (int32_t)levels.size());

@@ -2,7 +2,8 @@
 # Tests the Windows game under wine, after tools/windows/build.sh: in a fresh wine prefix made for this
 # run, the cross-built GoogleTest programs (headless, SDL's dummy video driver; label "wine") and the
 # game from the zip in a real window under Xvfb and openbox (label "winexe"). Every wine process of the
-# run is ended, and its prefix removed, on every way out.
+# run is ended, and its prefix removed, on every way out. Further arguments go to ctest, for example
+# -R test_collections to run one program.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -33,4 +34,4 @@ export LADORIX_WINE_TEMPLATE="$template"
 
 echo "== the Windows tests under wine"
 cd "$out"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" --timeout 600
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
