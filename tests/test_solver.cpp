@@ -243,47 +243,49 @@ TEST(Solver, LimitsStopTheSearchAndSaySo) {
 
 // ---- The pruning ----
 
-TEST(Solver, DeadSquaresAreNeededToSeeALostCrate) {
-    // The crate on the left wall can slide along it, but no target is there: lost from the start. The
-    // other two crates can go anywhere, which a search without the dead squares tries one by one.
-    const std::vector<std::string> rows = {"##########", "#      ..#", "#        #", "#$ $  .  #",
-                                           "#        #", "#   $ @  #", "#        #", "##########"};
-    solver::Limits limits;
-    limits.states = 2000;
-    solver::Result pruned = solveRows(rows, limits);
-    EXPECT_EQ(pruned.outcome, solver::UNSOLVABLE);
-    EXPECT_EQ(pruned.pushStates, 0u);
-    solver::Pruning without;
-    without.deadSquares = false;
-    solver::Result searched = solveRows(rows, limits, without);
-    EXPECT_EQ(searched.outcome, solver::STATE_LIMIT);
-    EXPECT_GT(searched.pushStates, 500u);
-    // With a larger limit the search without them sees it too, after thousands of positions.
-    limits.states = 1000000;
-    searched = solveRows(rows, limits, without);
-    EXPECT_EQ(searched.outcome, solver::UNSOLVABLE);
-    EXPECT_GT(searched.pushStates, 2000u);
-}
-
-TEST(Solver, FrozenCratesAreNeededToSeeAStuckPair) {
-    // The two crates side by side against the top wall hold each other: neither can ever move, though
-    // the top row leads to two targets, so neither stands on a dead square.
-    const std::vector<std::string> rows = {"###########", "#  $$   ..#", "#         #", "#  $  $ . #",
-                                           "#         #", "#   $ @ ..#", "#         #", "###########"};
-    solver::Limits limits;
-    limits.states = 2000;
-    solver::Result pruned = solveRows(rows, limits);
-    EXPECT_EQ(pruned.outcome, solver::UNSOLVABLE);
-    EXPECT_EQ(pruned.pushStates, 0u);
-    solver::Pruning without;
-    without.frozenCrates = false;
-    solver::Result searched = solveRows(rows, limits, without);
-    EXPECT_EQ(searched.outcome, solver::STATE_LIMIT);
-    EXPECT_GT(searched.pushStates, 500u);
-    limits.states = 1000000;
-    searched = solveRows(rows, limits, without);
-    EXPECT_EQ(searched.outcome, solver::UNSOLVABLE);
-    EXPECT_GT(searched.pushStates, 2000u);
+// Each pruning on a level that is lost from the start: with it the solver says so before the first push;
+// without it the search runs into a small limit, and only with a large one sees it after thousands of
+// positions.
+TEST(Solver, EachPruningIsNeededToSeeALostLevel) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> rows;
+        bool deadSquares; // the pruning left on in the search without
+        bool frozenCrates;
+    };
+    const Case cases[] = {
+        // The crate on the left wall can slide along it, but no target is there. The other two crates can
+        // go anywhere, which a search without the dead squares tries one by one.
+        {"dead squares",
+         {"##########", "#      ..#", "#        #", "#$ $  .  #", "#        #", "#   $ @  #", "#        #",
+          "##########"},
+         false,
+         true},
+        // The two crates side by side against the top wall hold each other: neither can ever move, though
+        // the top row leads to two targets, so neither stands on a dead square.
+        {"frozen crates",
+         {"###########", "#  $$   ..#", "#         #", "#  $  $ . #", "#         #", "#   $ @ ..#", "#         #",
+          "###########"},
+         true,
+         false},
+    };
+    for (const Case &c : cases) {
+        solver::Limits limits;
+        limits.states = 2000;
+        solver::Result pruned = solveRows(c.rows, limits);
+        EXPECT_EQ(pruned.outcome, solver::UNSOLVABLE) << c.what;
+        EXPECT_EQ(pruned.pushStates, 0u) << c.what;
+        solver::Pruning without;
+        without.deadSquares = c.deadSquares;
+        without.frozenCrates = c.frozenCrates;
+        solver::Result searched = solveRows(c.rows, limits, without);
+        EXPECT_EQ(searched.outcome, solver::STATE_LIMIT) << c.what;
+        EXPECT_GT(searched.pushStates, 500u) << c.what;
+        limits.states = 1000000;
+        searched = solveRows(c.rows, limits, without);
+        EXPECT_EQ(searched.outcome, solver::UNSOLVABLE) << c.what;
+        EXPECT_GT(searched.pushStates, 2000u) << c.what;
+    }
 }
 
 TEST(Solver, PruningKeepsTheFigures) {

@@ -160,16 +160,24 @@ void show(uint64_t attempt, uint64_t seed, const Tried &tried, bool rows) {
     fflush(stdout);
 }
 
-int search(const std::string &recordPath, const std::string &file, uint64_t count, uint64_t from) {
-    gen::Record record;
+// Reads the record and finds FILE's collection in it; says on standard error why when it cannot.
+gen::Collection *readCollection(const std::string &recordPath, const std::string &file, gen::Record *record) {
     std::string error;
-    if (!gen::readRecord(recordPath, &record, &error)) {
+    if (!gen::readRecord(recordPath, record, &error)) {
         fprintf(stderr, "generate: %s\n", error.c_str());
-        return 1;
+        return nullptr;
     }
-    gen::Collection *collection = findCollection(&record, file);
+    gen::Collection *collection = findCollection(record, file);
     if (collection == nullptr) {
         fprintf(stderr, "generate: no collection %s in %s\n", file.c_str(), recordPath.c_str());
+    }
+    return collection;
+}
+
+int search(const std::string &recordPath, const std::string &file, uint64_t count, uint64_t from) {
+    gen::Record record;
+    gen::Collection *collection = readCollection(recordPath, file, &record);
+    if (collection == nullptr) {
         return 1;
     }
     uint64_t kept = 0;
@@ -206,14 +214,8 @@ int search(const std::string &recordPath, const std::string &file, uint64_t coun
 
 int tryAttempts(const std::string &recordPath, const std::string &file, const std::vector<uint64_t> &attempts) {
     gen::Record record;
-    std::string error;
-    if (!gen::readRecord(recordPath, &record, &error)) {
-        fprintf(stderr, "generate: %s\n", error.c_str());
-        return 1;
-    }
-    gen::Collection *collection = findCollection(&record, file);
+    gen::Collection *collection = readCollection(recordPath, file, &record);
     if (collection == nullptr) {
-        fprintf(stderr, "generate: no collection %s in %s\n", file.c_str(), recordPath.c_str());
         return 1;
     }
     for (uint64_t attempt : attempts) {

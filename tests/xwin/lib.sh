@@ -199,6 +199,15 @@ xw_expect_same() {
 }
 
 
+# From the menu just started (screenshot "menu"): the figure walks below the crate and pushes it up twice,
+# onto the target of "Játék kezdése"; screenshots "pushed_once" and "prompt", the file name entry.
+xw_menu_to_play_prompt() {
+    xw_keys Down Down Down Right Up
+    xw_shot_changed pushed_once menu
+    xw_keys Up
+    xw_shot_changed prompt pushed_once
+}
+
 # Asks the window to close, as a window manager's close button does.
 xw_close_window() {
     "$XW_XCLOSE" Ladorix || xw_fail "xclose found no window to close"

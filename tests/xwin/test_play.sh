@@ -13,10 +13,7 @@ xw_start_game
 xw_shot menu
 
 # Menu: walk below the crate and push it up twice, onto the target of "Játék kezdése".
-xw_keys Down Down Down Right Up
-xw_shot_changed pushed_once menu
-xw_keys Up
-xw_shot_changed prompt pushed_once
+xw_menu_to_play_prompt
 
 # The file name, then play mode opens it.
 xw_keys k period t x t

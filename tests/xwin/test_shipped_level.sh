@@ -26,10 +26,7 @@ xw_start_game
 xw_shot menu
 # The crate up onto the target of "Játék kezdése", then "kezdo.txt" typed on the Hungarian layout: the
 # key labelled Y types z.
-xw_keys Down Down Down Right Up
-xw_shot_changed pushed_once menu
-xw_keys Up
-xw_shot_changed prompt pushed_once
+xw_menu_to_play_prompt
 xw_keys k e y d o period t x t
 xw_shot_changed typed prompt
 xw_keys Return
