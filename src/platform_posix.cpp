@@ -1,5 +1,6 @@
 // POSIX side of the platform seam: safe opening and replacing of files, missing files, the file size signal.
 #include "platform.h"
+#include "platform_seams.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,21 +17,12 @@ namespace {
 // Bytes handed to one write call: a large collection is written in several steps.
 enum : size_t { WRITE_STEP_BYTES = 32768 };
 
-long g_steps = 0;
-long g_failCountdown = 0;
-long g_readFailCountdown = 0;
-void (*g_beforeRead)(void *) = nullptr;
-void *g_beforeReadContext = nullptr;
-
-// Counts a file-changing step; true when the test control wants this one to fail.
+// Counts a file-changing step; true, with the system's "disk full" error, when a test wants this one to
+// fail.
 bool stepFails() {
-    ++g_steps;
-    if (g_failCountdown > 0) {
-        --g_failCountdown;
-        if (g_failCountdown == 0) {
-            errno = ENOSPC;
-            return true;
-        }
+    if (seams::stepFails()) {
+        errno = ENOSPC;
+        return true;
     }
     return false;
 }
@@ -275,10 +267,7 @@ int platformOpenLevelFile(const char *path) {
 }
 
 long platformReadLevelFile(int handle, char *buffer, size_t size) {
-    if (g_beforeRead != nullptr) {
-        g_beforeRead(g_beforeReadContext);
-    }
-    if (g_readFailCountdown > 0 && --g_readFailCountdown == 0) {
+    if (seams::readFails()) {
         errno = EIO;
         return -1;
     }
@@ -334,21 +323,4 @@ void platformIgnoreFileSizeSignal(void) {
 
 bool platformHasConsole(void) {
     return true;
-}
-
-void platformFailStepAt(long n) {
-    g_failCountdown = n > 0 ? n : 0;
-}
-
-long platformSteps(void) {
-    return g_steps;
-}
-
-void platformFailReadAt(long n) {
-    g_readFailCountdown = n > 0 ? n : 0;
-}
-
-void platformBeforeRead(void (*hook)(void *context), void *context) {
-    g_beforeRead = hook;
-    g_beforeReadContext = context;
 }

@@ -1,6 +1,7 @@
 // Windows side of the platform seam: level files by their UTF-8 names through the wide-character API,
 // only regular files opened, saves in text mode (CR LF) put in place in one step or rewritten in place.
 #include "platform.h"
+#include "platform_seams.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -24,21 +25,12 @@ enum : DWORD {
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED
 };
 
-long g_steps = 0;
-long g_failCountdown = 0;
-long g_readFailCountdown = 0;
-void (*g_beforeRead)(void *) = nullptr;
-void *g_beforeReadContext = nullptr;
-
-// Counts a file-changing step; true when the test control wants this one to fail.
+// Counts a file-changing step; true, with the system's "disk full" error, when a test wants this one to
+// fail.
 bool stepFails() {
-    ++g_steps;
-    if (g_failCountdown > 0) {
-        --g_failCountdown;
-        if (g_failCountdown == 0) {
-            SetLastError(ERROR_DISK_FULL);
-            return true;
-        }
+    if (seams::stepFails()) {
+        SetLastError(ERROR_DISK_FULL);
+        return true;
     }
     return false;
 }
@@ -445,10 +437,7 @@ int platformOpenLevelFile(const char *path) {
 }
 
 long platformReadLevelFile(int handle, char *buffer, size_t size) {
-    if (g_beforeRead != nullptr) {
-        g_beforeRead(g_beforeReadContext);
-    }
-    if (g_readFailCountdown > 0 && --g_readFailCountdown == 0) {
+    if (seams::readFails()) {
         return -1;
     }
     HANDLE file = (HANDLE)_get_osfhandle(handle);
@@ -520,21 +509,4 @@ void platformIgnoreFileSizeSignal(void) {
 
 bool platformHasConsole(void) {
     return GetConsoleWindow() != nullptr;
-}
-
-void platformFailStepAt(long n) {
-    g_failCountdown = n > 0 ? n : 0;
-}
-
-long platformSteps(void) {
-    return g_steps;
-}
-
-void platformFailReadAt(long n) {
-    g_readFailCountdown = n > 0 ? n : 0;
-}
-
-void platformBeforeRead(void (*hook)(void *context), void *context) {
-    g_beforeRead = hook;
-    g_beforeReadContext = context;
 }

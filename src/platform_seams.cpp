@@ -1,0 +1,52 @@
+// The test controls of the platform seam (platformFailStepAt, platformSteps, platformFailReadAt,
+// platformBeforeRead), shared by platform_posix.cpp and platform_win32.cpp.
+#include "platform_seams.h"
+
+#include "platform.h"
+
+namespace {
+
+long g_steps = 0;
+long g_failCountdown = 0;
+long g_readFailCountdown = 0;
+void (*g_beforeRead)(void *) = nullptr;
+void *g_beforeReadContext = nullptr;
+
+} // namespace
+
+namespace seams {
+
+bool stepFails() {
+    ++g_steps;
+    if (g_failCountdown > 0) {
+        --g_failCountdown;
+        return g_failCountdown == 0;
+    }
+    return false;
+}
+
+bool readFails() {
+    if (g_beforeRead != nullptr) {
+        g_beforeRead(g_beforeReadContext);
+    }
+    return g_readFailCountdown > 0 && --g_readFailCountdown == 0;
+}
+
+} // namespace seams
+
+void platformFailStepAt(long n) {
+    g_failCountdown = n > 0 ? n : 0;
+}
+
+long platformSteps(void) {
+    return g_steps;
+}
+
+void platformFailReadAt(long n) {
+    g_readFailCountdown = n > 0 ? n : 0;
+}
+
+void platformBeforeRead(void (*hook)(void *context), void *context) {
+    g_beforeRead = hook;
+    g_beforeReadContext = context;
+}
