@@ -390,6 +390,20 @@ std::string spell(const Board &board, const std::vector<std::vector<uint8_t>> &c
     return solution;
 }
 
+// The positions from the start (index 0) to INDEX, following each position's parent.
+std::vector<std::vector<uint8_t>> chainOf(const PositionTable &table, const std::vector<uint32_t> &parent,
+                                          int32_t stride, uint32_t index) {
+    std::vector<std::vector<uint8_t>> chain;
+    for (uint32_t at = index;; at = parent[at]) {
+        chain.emplace_back(tableKey(table, at), tableKey(table, at) + stride);
+        if (at == 0) {
+            break;
+        }
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
 // The push search: A* over the sorted crates and the smallest cell of the figure's area, one push a step.
 struct PushSearch {
     Outcome outcome = UNSOLVABLE;
@@ -422,18 +436,6 @@ PushSearch searchPushes(Search &search, uint64_t stateBudget) {
     current[count] = (uint8_t)flood(&search, board.player);
     place(&search, current.data(), false);
 
-    auto chainTo = [&](uint32_t index) {
-        std::vector<std::vector<uint8_t>> chain;
-        for (uint32_t at = index;; at = parent[at]) {
-            chain.emplace_back(tableKey(table, at), tableKey(table, at) + stride);
-            if (at == 0) {
-                break;
-            }
-        }
-        std::reverse(chain.begin(), chain.end());
-        return chain;
-    };
-
     int32_t h0 = estimatePushes(&search, current.data());
     if (h0 >= LOST) {
         result.outcome = UNSOLVABLE;
@@ -459,7 +461,7 @@ PushSearch searchPushes(Search &search, uint64_t stateBudget) {
     if (isGoal(search, current.data())) {
         result.outcome = SOLVED;
         result.pushes = 0;
-        result.chain = chainTo(0);
+        result.chain = chainOf(table, parent, stride, 0);
         return result;
     }
     buckets.resize(h0 + 1);
@@ -487,7 +489,7 @@ PushSearch searchPushes(Search &search, uint64_t stateBudget) {
         if (isGoal(search, current.data())) {
             result.outcome = SOLVED;
             result.pushes = pushes[index];
-            result.chain = chainTo(index);
+            result.chain = chainOf(table, parent, stride, index);
             return result;
         }
         closed[index] = 1;
@@ -552,7 +554,7 @@ PushSearch searchPushes(Search &search, uint64_t stateBudget) {
                     place(&search, current.data(), false);
                     result.outcome = SOLVED;
                     result.pushes = g;
-                    result.chain = chainTo(at);
+                    result.chain = chainOf(table, parent, stride, at);
                     return result;
                 }
                 if (f >= buckets.size()) {
@@ -642,13 +644,7 @@ MoveSearch searchMoves(Search &search, int32_t bound, uint64_t stateBudget) {
         if (isGoal(search, current.data())) {
             result.outcome = SOLVED;
             result.moves = (int32_t)moves[index];
-            for (uint32_t at = index;; at = parent[at]) {
-                result.chain.emplace_back(tableKey(table, at), tableKey(table, at) + stride);
-                if (at == 0) {
-                    break;
-                }
-            }
-            std::reverse(result.chain.begin(), result.chain.end());
+            result.chain = chainOf(table, parent, stride, index);
             return result;
         }
         closed[index] = 1;
