@@ -25,8 +25,9 @@ enum : int32_t { KEPT_LEAD = 0, KEPT_BODY = 1, KEPT_TAIL = 2 };
 
 // Kinds of kept entries. In a level's body, a row entry stands for the next row of the level (its text
 // is not kept), the name entry is the line that named the level and an owned entry a row past the
-// eleventh: these are the level's own lines, which go with it when it is deleted; text entries are the
-// other lines. Lead and tail blocks write only their text entries: a deleted level's body becomes one.
+// eleventh or a line after the level's rows (up to the line that ends the level): these are the level's
+// own lines, which go with it when it is deleted; text entries are the other lines (the ones above and
+// among its rows). Lead and tail blocks write only their text entries: a deleted level's body becomes one.
 // While reading, every line is an entry: a stored row, an unstored row (too wide, or past the eleventh),
 // a name line or any other line.
 enum : char { ENTRY_TEXT = 'T', ENTRY_NAME = 'N', ENTRY_ROW = 'R', ENTRY_WIDE_ROW = 'X', ENTRY_OWNED = 'O' };
@@ -281,21 +282,47 @@ size_t entrySize(const char *entry) {
     return ENTRY_HEADER + (entryKind(entry) == ENTRY_ROW ? 0 : (size_t)entryLength(entry));
 }
 
-// Copies pending entries [from, to) into out as kept entries, with the level's own lines (its rows as
-// markers, the line that named it, its rows past the eleventh) marked as such when inLevel; returns the
-// bytes written (out may be none to count only).
+// Where the lines after the level's rows begin among the pending entries [from, to): right after its
+// last row, a row past the eleventh included; NO_ENTRY when none of its rows is among them.
+size_t afterRows(const Pending *pending, size_t from, size_t to) {
+    size_t after = NO_ENTRY;
+    for (size_t at = from; at < to; at += entrySize(pending->data + at)) {
+        char kind = entryKind(pending->data + at);
+        if (at >= pending->resetMark && (kind == ENTRY_ROW || kind == ENTRY_WIDE_ROW)) {
+            after = at + entrySize(pending->data + at);
+        }
+    }
+    return after;
+}
+
+// The kind a pending entry keeps. Outside a level's stretch every line is text; in it (inLevel) its rows
+// are markers, the line that named it is its name entry, and its rows past the eleventh and the lines
+// from ownFrom on (those after its rows) are owned text.
+char keptKind(const Pending *pending, size_t at, bool inLevel, size_t ownFrom) {
+    char kind = entryKind(pending->data + at);
+    if (!inLevel) {
+        return ENTRY_TEXT;
+    }
+    if (at >= pending->resetMark && kind == ENTRY_ROW) {
+        return ENTRY_ROW;
+    }
+    if (at >= pending->resetMark && kind == ENTRY_WIDE_ROW) {
+        return ENTRY_OWNED;
+    }
+    if (at == pending->nameEntry) {
+        return ENTRY_NAME;
+    }
+    return at >= ownFrom ? ENTRY_OWNED : ENTRY_TEXT;
+}
+
+// Copies pending entries [from, to) into out as kept entries, with the level's own lines marked as such
+// when inLevel (keptKind); returns the bytes written (out may be none to count only).
 size_t copyEntries(const Pending *pending, size_t from, size_t to, bool inLevel, char *out) {
+    size_t ownFrom = inLevel ? afterRows(pending, from, to) : NO_ENTRY;
     size_t written = 0;
     for (size_t at = from; at < to; at += entrySize(pending->data + at)) {
         const char *entry = pending->data + at;
-        char kind = ENTRY_TEXT;
-        if (inLevel && at >= pending->resetMark && entryKind(entry) == ENTRY_ROW) {
-            kind = ENTRY_ROW;
-        } else if (inLevel && at >= pending->resetMark && entryKind(entry) == ENTRY_WIDE_ROW) {
-            kind = ENTRY_OWNED;
-        } else if (inLevel && at == pending->nameEntry) {
-            kind = ENTRY_NAME;
-        }
+        char kind = keptKind(pending, at, inLevel, ownFrom);
         int32_t length = kind == ENTRY_ROW ? 0 : entryLength(entry);
         if (out != nullptr) {
             out[written] = kind;
@@ -1072,8 +1099,9 @@ void unlinkLevel(Level **first, KeptLines **loose, Level *level) {
         next->prev = prev;
     }
     level->prev = level->next = nullptr;
-    // Its own lines go with it; the other lines of its stretch and the lines before it close up in its
-    // place: before the next level, or in front of the end of the file, or, without another level, loose.
+    // Its own lines go with it, as a lead or tail block writes only text entries; the other lines of its
+    // stretch (above and among its rows) and the lines before it close up in its place: before the next
+    // level, or in front of the end of the file, or, without another level, loose.
     for (KeptLines *block = level->kept; block != nullptr; block = block->next) {
         if (block->part == KEPT_BODY) {
             block->part = KEPT_LEAD;

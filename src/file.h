@@ -69,13 +69,15 @@ Level *makeBlankLevel(int32_t width, int32_t height, const char *name);
 // Links an unlinked level into a list: in front of the level at (after false) or behind it (after true),
 // or as the only level of an empty list (at none); *first follows when the level comes first. No kept
 // line moves in the file: a level added in front of another goes right before that level's own lines
-// (after the lines that stood before it), one added behind goes right after the other's last row, and
-// the only level of an empty list goes after the lines of *loose, which it takes over.
+// (after the lines that stood before it), one added behind goes right after the other's own lines (the
+// lines that follow its rows included), at the empty line that ends it, and the only level of an empty
+// list goes after the lines of *loose, which it takes over.
 void linkLevel(Level **first, KeptLines **loose, Level *at, Level *level, bool after);
 // Takes a level out of its list (*first follows when it was the first level) without freeing it. The
-// level keeps only its own name line and rows (a tall level's rows past the eleventh included); every
-// other line it held passes to a neighbour in its place, or to *loose when it was the only level (with
-// loose none, they stay with the level and go when it is freed).
+// level keeps only its own lines: its name line, its rows (a tall level's rows past the eleventh
+// included) and the lines after its rows up to the line that ends it; every other line it held passes to
+// a neighbour in its place, or to *loose when it was the only level (with loose none, they stay with the
+// level and go when it is freed).
 void unlinkLevel(Level **first, KeptLines **loose, Level *level);
 
 // The one allocator for level records, cells and names (of every module); released with free().

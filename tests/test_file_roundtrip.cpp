@@ -313,8 +313,8 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
 }
 
 TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
-    // Deleting a level takes its own name line and rows only: the head, the remark before the second
-    // level and the end of the file stay; a new first level comes after the head.
+    // Deleting a level takes its own lines only: the head, the remark before the second level and the end
+    // of the file stay; a new first level comes after the head.
     struct Case {
         const char *what;
         int deleted;   // index of the level deleted, -1 for none

@@ -1,6 +1,7 @@
 // The lines no level shows survive every change of the level list: deleting a level takes only its own
-// name line and rows, new levels go where a level designer expects them, a collection without levels
-// keeps its lines, a name line is written as it stood, and no save writes a file the reader would refuse.
+// lines (its name line, its rows and the lines after its rows up to the line that ends it), new levels go
+// where a level designer expects them, a collection without levels keeps its lines, a name line is written
+// as it stood, and no save writes a file the reader would refuse.
 #include "kit.h"
 
 #include "file.h"
@@ -70,6 +71,27 @@ bool apply(Level **first, KeptLines **loose, const std::vector<Change> &changes)
         }
     }
     return true;
+}
+
+// Reads a file, makes the changes, saves, and checks what was saved and what reads back from it: list is
+// the list read back, which must also be the list after the changes.
+void expectChanges(const std::string &dir, const std::string &file, const std::vector<Change> &changes,
+                   const std::string &saved, const std::string &list) {
+    kitWriteFile(dir + "/be.txt", file);
+    LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
+    ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE);
+    Level *first = loaded.first;
+    KeptLines *loose = loaded.loose;
+    ASSERT_TRUE(apply(&first, &loose, changes));
+    ASSERT_TRUE(saveCollection(first, loose, (dir + "/ki.txt").c_str()));
+    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(saved));
+    LoadResult again = loadCollection((dir + "/ki.txt").c_str());
+    EXPECT_EQ(listText(again.first), list);
+    EXPECT_EQ(listText(again.first), listText(first));
+    unloadLevel(again.first);
+    freeKept(again.loose);
+    unloadLevel(first);
+    freeKept(loose);
 }
 
 class KeptLinesTest : public ::testing::Test {
@@ -157,21 +179,117 @@ TEST_F(KeptLinesTest, EveryChangeKeepsTheLinesNoLevelShows) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        kitWriteFile(dir + "/be.txt", c.file);
-        LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
-        ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE);
-        Level *first = loaded.first;
-        KeptLines *loose = loaded.loose;
-        ASSERT_TRUE(apply(&first, &loose, c.changes));
-        ASSERT_TRUE(saveCollection(first, loose, (dir + "/ki.txt").c_str()));
-        EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(c.saved));
-        LoadResult again = loadCollection((dir + "/ki.txt").c_str());
-        EXPECT_EQ(listText(again.first), c.list);
-        EXPECT_EQ(listText(again.first), listText(first));
-        unloadLevel(again.first);
-        freeKept(again.loose);
-        unloadLevel(first);
-        freeKept(loose);
+        expectChanges(dir, c.file, c.changes, c.saved, c.list);
+    }
+}
+
+// The shipped collections keep a remark under each level's rows, its fewest pushes and moves: it describes
+// that level, so it goes when the level is deleted instead of standing above the next one.
+TEST_F(KeptLinesTest, DeletingALevelTakesTheRemarkUnderItsRows) {
+    const std::string head = "Kezdő: próba gyűjtemény.\n";
+    const std::string pince = "; Csendes pince\n#######\n#@ $ .#\n#######\nLegkevesebb tolás: 2, lépés: 3\n\n";
+    const std::string kamra = "; Poros kamra\n#####\n#@$.#\n#####\nLegkevesebb tolás: 1, lépés: 2\n\n";
+    kitWriteFile(dir + "/be.txt", head + pince + kamra);
+    LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    Level *first = loaded.first;
+    KeptLines *loose = loaded.loose;
+    Level *deleted = first;
+    unlinkLevel(&first, &loose, deleted);
+    freeLevel(deleted);
+    ASSERT_TRUE(saveCollection(first, loose, (dir + "/ki.txt").c_str()));
+    std::string saved = kitReadFile(dir + "/ki.txt");
+    EXPECT_EQ(saved.find("tolás: 2, lépés: 3"), std::string::npos) << saved;
+    EXPECT_EQ(saved, kitOnDisk(head + kamra));
+    LoadResult again = loadCollection((dir + "/ki.txt").c_str());
+    EXPECT_EQ(listText(again.first), "[Poros kamra]|#####|#@$.#|#####\n");
+    unloadLevel(again.first);
+    freeKept(again.loose);
+    unloadLevel(first);
+    freeKept(loose);
+}
+
+// The lines after a level's rows, up to the line that ends it, are its own: they go when it is deleted and
+// stay under its rows otherwise; the lines above and among its rows and the line that ends it stay.
+TEST_F(KeptLinesTest, LinesAfterALevelsRowsAreItsOwn) {
+    const std::string rowsA = "#####\n#@$.#\n#####\n", rowsB = "#####\n#.$@#\n#####\n";
+    const std::string a = "; A\n" + rowsA, b = "; B\n" + rowsB;
+    const std::string remarkA = "Legkevesebb tolás: 1, lépés: 3\n", remarkB = "Legkevesebb tolás: 1, lépés: 1\n";
+    const std::string listA = "[A]|#####|#@$.#|#####\n", listB = "[B]|#####|#.$@#|#####\n";
+    std::string tall = "; Magas\n";
+    for (int i = 0; i < 12; ++i) {
+        tall += "#\n";
+    }
+    struct Case {
+        const char *what;
+        std::string file;
+        std::vector<Change> changes;
+        std::string saved;
+        std::string list; // the list read back, which is the list after the changes
+    } cases[] = {
+        {"several remark lines under the rows go together",
+         a + remarkA + "Megjegyzés: könnyű\n\n" + b + remarkB,
+         {{'d', 0, nullptr}},
+         b + remarkB + "\n",
+         listB},
+        {"without an empty line at the end of the file the remarks after the last rows are the last level's",
+         a + remarkA + "\n" + b + remarkB + "Vége",
+         {{'d', 1, nullptr}},
+         a + remarkA + "\n",
+         listA},
+        {"the end of the file after the empty line stays",
+         a + remarkA + "\n" + b + remarkB + "\nVége\n",
+         {{'d', 1, nullptr}},
+         a + remarkA + "\nVége\n",
+         listA},
+        {"a level with no lines after its rows leaves the next one its remark",
+         a + "\n" + b + remarkB + "\n",
+         {{'d', 0, nullptr}},
+         b + remarkB + "\n",
+         listB},
+        {"the lines above and among the rows stay",
+         "; A\nSzerző: X\n#####\nKözben\n#@$.#\n#####\n" + remarkA + "\n" + b,
+         {{'d', 0, nullptr}},
+         "Szerző: X\nKözben\n" + b + "\n",
+         listB},
+        // The reader's rule: the last semicolon line before the level ends names it, here the one after the
+        // rows; the name line above the rows is then a remark.
+        {"a semicolon line after the rows names the level and goes with it",
+         a + "; Legkevesebb tolás: 1\n\n" + b,
+         {{'d', 0, nullptr}},
+         "; A\n" + b + "\n",
+         listB},
+        {"a lone semicolon ends the level like an empty line and stays with what follows it",
+         a + remarkA + ";\nMegjegyzés B előtt\n\n" + b,
+         {{'d', 0, nullptr}},
+         ";\nMegjegyzés B előtt\n\n" + b + "\n",
+         listB},
+        // Without an empty line between them the reader makes one level of both, named by the second name
+        // line: the first name line and the remark among the rows stay, the remark after the rows goes.
+        {"no empty line before the next name line makes one level",
+         a + remarkA + b + remarkB + "\n",
+         {{'d', 0, nullptr}},
+         "; A\n" + remarkA,
+         ""},
+        {"a tall level's rows past the eleventh and the remark after them go",
+         tall + remarkA + "\n" + b,
+         {{'d', 0, nullptr}},
+         b + "\n",
+         listB},
+        {"End puts the new level below the remark, at the empty line",
+         a + remarkA + "\n" + b + remarkB + "\n",
+         {{'a', 0, nullptr}},
+         a + remarkA + "\n; Új\n   \n\n" + b + remarkB + "\n",
+         listA + "[Új]|   \n" + listB},
+        {"a renamed level keeps its remark under its rows",
+         a + remarkA + "\n" + b,
+         {{'r', 0, "Béla"}},
+         "; Béla\n" + rowsA + remarkA + "\n" + b + "\n",
+         "[Béla]|#####|#@$.#|#####\n" + listB},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        expectChanges(dir, c.file, c.changes, c.saved, c.list);
     }
 }
 
@@ -220,14 +338,16 @@ TEST_F(KeptLinesTest, NoSaveWritesAFileTheReaderRefuses) {
 
 // ---- Random collections under random sequences of the editor's list changes -------------------------
 
-// A generated file, with what each level owns (its name line and the rows past its eleventh) and the
-// lines of the file that no level owns, each line marked with a number that makes it unique.
+// A generated file, with what each level owns (the line that names it, its rows, the rows past its
+// eleventh and the lines after its rows up to the line that ends it) and the lines of the file that no
+// level owns, each line marked with a number that makes it unique.
 struct Generated {
     std::string content;
     std::vector<std::string> lines; // every line, in order, without line ends
     std::vector<int> owner;         // per line: the level that owns it, -1 for none
     std::vector<bool> unique;       // the line is marked
     std::vector<bool> checked;      // the line must come back as it stood (not one of a level's cells)
+    std::vector<bool> naming;       // the line names its level: a rename writes another in its place
     int levels = 0;
 };
 
@@ -236,24 +356,85 @@ void addLine(Generated *g, const std::string &line, int owner, bool unique, bool
     g->owner.push_back(owner);
     g->unique.push_back(unique);
     g->checked.push_back(checked);
+    g->naming.push_back(false);
+}
+
+int pick(std::mt19937 &random, int n) {
+    return (int)(random() % (unsigned)n);
+}
+
+std::string randomRow(std::mt19937 &random, int width) {
+    const char chars[] = "# $.@*+";
+    std::string r(1, '#');
+    while ((int)r.size() < width) {
+        r += chars[pick(random, 7)];
+    }
+    return r;
+}
+
+// Now and then remarks after a level's rows, which are the level's own. A semicolon one names the level in
+// the end, and a name line above or among its rows (*naming, -1 for none) is a remark then.
+void addRemarksAfterRows(Generated *g, std::mt19937 &random, int *mark, int level, int *naming) {
+    int rowsEnd = (int)g->lines.size();
+    int remarks = pick(random, 3) == 0 ? 1 + pick(random, 3) : 0;
+    for (int t = 0; t < remarks; ++t) {
+        std::string n = std::to_string(++*mark);
+        if (pick(random, 3) != 0) {
+            addLine(g, "Legkevesebb tolás: " + n + ", lépés: " + n, level, true);
+            continue;
+        }
+        if (*naming >= 0 && *naming < rowsEnd) {
+            g->owner[(size_t)*naming] = -1;
+        }
+        *naming = (int)g->lines.size();
+        addLine(g, "; Legkevesebb tolás " + n, level, true);
+    }
+}
+
+// A level: named by its own line (now and then after a row), by a remark before it (pendingName), or not
+// at all; remarks after its rows now and then; ended by an empty line, by another short line, or, when it
+// is the last piece of the file, now and then by the end of the file.
+void addLevelPiece(Generated *g, std::mt19937 &random, int *mark, bool tall, int pendingName, bool last) {
+    int level = g->levels++;
+    std::string m = std::to_string(*mark);
+    int height = 1 + pick(random, tall ? 14 : 6);
+    int width = 1 + pick(random, LEVEL_MAX_WIDTH);
+    int nameStyle = pick(random, 4);
+    int nameAt = nameStyle == 1 ? 1 : 0;
+    bool ownName = nameStyle < 2 && height > nameAt;
+    int naming = ownName ? -1 : pendingName; // the line that names the level, -1 for none
+    for (int r = 0; r < height; ++r) {
+        if (ownName && r == nameAt) {
+            naming = (int)g->lines.size();
+            addLine(g, "; Szint " + m, level, true);
+        }
+        // The first eleven rows are the level's cells, compared as the list; the rows past them are kept
+        // as they stood.
+        addLine(g, randomRow(random, 1 + pick(random, width)), level, false, r >= LEVEL_MAX_HEIGHT);
+        if (pick(random, 8) == 0 && r + 1 < height) {
+            addLine(g, "Szerző " + std::to_string(++*mark), -1, true);
+        }
+    }
+    addRemarksAfterRows(g, random, mark, level, &naming);
+    if (naming >= 0) {
+        g->owner[(size_t)naming] = level;
+        g->naming[(size_t)naming] = true;
+    }
+    int ending = pick(random, 4);
+    if (ending == 0) {
+        addLine(g, "--", -1, false);
+    } else if (ending != 1 || !last) {
+        addLine(g, "", -1, false);
+    }
 }
 
 Generated generate(std::mt19937 &random) {
     Generated g;
     int mark = 0;
-    auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
-    auto row = [&](int width) {
-        const char chars[] = "# $.@*+";
-        std::string r(1, '#');
-        while ((int)r.size() < width) {
-            r += chars[pick(7)];
-        }
-        return r;
-    };
     int pendingName = -1; // the newest name-like remark of the stretch, which a level without a name line takes
-    int pieces = 1 + pick(12);
+    int pieces = 1 + pick(random, 12);
     for (int p = 0; p < pieces; ++p) {
-        int kind = pick(10);
+        int kind = pick(random, 10);
         std::string m = std::to_string(++mark);
         if (kind == 0) {
             addLine(&g, "Title: Gyűjtemény " + m, -1, true);
@@ -263,47 +444,30 @@ Generated generate(std::mt19937 &random) {
             pendingName = (int)g.lines.size();
             addLine(&g, "; Megjegyzés, mint egy név " + m, -1, true);
         } else if (kind == 3) {
-            addLine(&g, pick(2) == 0 ? "" : "--", -1, false);
+            addLine(&g, pick(random, 2) == 0 ? "" : "--", -1, false);
         } else if (kind == 4) {
             // A level too wide to load: its lines stay, and it forgets the name before it.
             addLine(&g, "; Széles " + m, -1, true);
-            addLine(&g, row(20 + pick(10)) + std::string(mark % 7, '.'), -1, false);
-            addLine(&g, row(3), -1, false);
+            addLine(&g, randomRow(random, 20 + pick(random, 10)) + std::string(mark % 7, '.'), -1, false);
+            addLine(&g, randomRow(random, 3), -1, false);
             addLine(&g, "", -1, false);
             pendingName = -1;
         } else {
-            // A level: named by its own line (now and then after a row), by a remark before it, or not at all.
-            int level = g.levels++;
-            int height = 1 + pick(kind == 5 ? 14 : 6);
-            int width = 1 + pick(LEVEL_MAX_WIDTH);
-            int nameStyle = pick(4);
-            int nameAt = nameStyle == 1 ? 1 : 0;
-            bool ownName = nameStyle < 2 && height > nameAt;
-            if (!ownName && pendingName >= 0) {
-                g.owner[(size_t)pendingName] = level;
-            }
-            for (int r = 0; r < height; ++r) {
-                if (ownName && r == nameAt) {
-                    addLine(&g, "; Szint " + m, level, true);
-                }
-                // The first eleven rows are the level's cells, compared as the list; the rows past them
-                // are kept as they stood.
-                addLine(&g, row(1 + pick(width)), level, false, r >= LEVEL_MAX_HEIGHT);
-                if (pick(8) == 0 && r + 1 < height) {
-                    addLine(&g, "Szerző " + std::to_string(++mark), -1, true);
-                }
-            }
-            addLine(&g, "", -1, false);
+            addLevelPiece(&g, random, &mark, kind == 5, pendingName, p + 1 == pieces);
             pendingName = -1;
         }
     }
     for (const std::string &line : g.lines) {
         g.content += line + "\n";
     }
-    if (pick(3) == 0) {
+    // Now and then no line feed after the last line, which the reader still reads as a line.
+    if (!g.lines.empty() && !g.lines.back().empty() && pick(random, 3) == 0) {
+        g.content.pop_back();
+    }
+    if (pick(random, 3) == 0) {
         g.content = kitWithCrLf(g.content);
     }
-    if (pick(4) == 0) {
+    if (pick(random, 4) == 0) {
         g.content = "\xEF\xBB\xBF" + g.content;
     }
     return g;
@@ -395,7 +559,8 @@ TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
         LoadResult again = loadCollection(out.c_str());
         ASSERT_TRUE(again.status == LOAD_OK || again.status == LOAD_TOO_LARGE);
         EXPECT_EQ(listText(again.first), listText(first)) << g.content << "----\n" << saved;
-        // Every line that no deleted or renamed level owned comes back, in order, a marked one exactly once.
+        // Every line that no deleted level owned, but for the name lines of renamed levels, comes back, in
+        // order, a marked one exactly once.
         std::vector<std::string> savedLines;
         for (size_t at = 0, end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
             savedLines.push_back(saved.substr(at, end - at));
@@ -403,7 +568,7 @@ TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
         size_t next = 0;
         for (size_t i = 0; i < g.lines.size(); ++i) {
             int owner = g.owner[i];
-            bool expected = owner < 0 || (gone.count(owner) == 0 && renamed.count(owner) == 0);
+            bool expected = owner < 0 || (gone.count(owner) == 0 && !(g.naming[i] && renamed.count(owner) != 0));
             if (!expected || !g.checked[i] || g.lines[i].empty()) {
                 continue;
             }
