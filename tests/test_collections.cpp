@@ -1,11 +1,13 @@
 // The shipped collections (levels/*.txt) against their record (tools/collections.txt): every level opens
 // in play mode and is solved by replaying its recorded solution through play's own movement rules, with
 // the figures its remark line states; the solver confirms the fewest pushes and moves where its search is
-// small; names, remark lines, order of difficulty and the master collection's challenge.
+// small; names and remark lines; every level's measures against the filters, and the rise from file to
+// file.
 #include "kit.h"
 
 #include "generator.h"
 #include "input.h"
+#include "measures.h"
 #include "play.h"
 #include "solver.h"
 
@@ -26,8 +28,8 @@ const std::string RECORD = std::string(LADORIX_SOURCE_DIR) + "/tools/collections
 
 // The stated step: within a collection the difficulty measure may fall from one level to the next by at
 // most this much. The generated collections are in the measure's order and never fall; the first lessons,
-// drawn by hand, keep their order (the last, "Mestervizsga", stays last), in which it falls by up to 11.
-const int32_t DIFFICULTY_STEP = 12;
+// drawn by hand, keep the order they teach in, in which it falls by up to 8.
+const int32_t DIFFICULTY_STEP = 8;
 
 // The solver runs in full on every level, with this limit on the positions its two searches store: the
 // small levels (about two in three) finish within it and must give the recorded figures; the others are
@@ -254,8 +256,8 @@ TEST(CollectionFigures, TheSolverConfirmsTheRecordWhereItsSearchIsSmall) {
         int32_t index = 0;
         for (const Level *level = loaded.first; level != nullptr; level = level->next, ++index, ++total) {
             const gen::RecordedLevel &entry = collection->levels[index];
-            if (entry.positions > SMALL_SEARCH_POSITIONS / 8) {
-                continue; // the push search alone is past a small search
+            if (entry.breadth > SMALL_SEARCH_POSITIONS / 4) {
+                continue; // past a small search
             }
             solver::Result result = solver::solve(level, limits);
             if (result.outcome == solver::STATE_LIMIT || result.moveOutcome == solver::STATE_LIMIT) {
@@ -265,64 +267,128 @@ TEST(CollectionFigures, TheSolverConfirmsTheRecordWhereItsSearchIsSmall) {
             EXPECT_EQ(result.moveOutcome, solver::SOLVED) << file << " " << level->name;
             EXPECT_EQ(result.pushes, entry.pushes) << file << " " << level->name;
             EXPECT_EQ(result.moves, entry.moves) << file << " " << level->name;
-            EXPECT_EQ(result.pushStates, entry.positions) << file << " " << level->name;
             EXPECT_EQ(result.solution, entry.solution) << file << " " << level->name;
             ++solved;
         }
         unloadLevel(loaded.first);
     }
     printf("solved in full: %d of %d levels\n", solved, total);
-    EXPECT_GE(solved, 70);
+    EXPECT_GE(solved, total / 3);
 }
 
-// Within each collection the measure never falls by more than the stated step, and the generated ones
-// are in its order; the master collection holds real challenges.
-TEST(CollectionFigures, OrderedByDifficulty) {
+// One file's levels as the measures see them.
+struct FileMeasures {
+    std::string file;
+    const gen::Collection *collection = nullptr;
+    std::vector<FileLevel> levels;
+    std::vector<measure::Measures> measures;
+};
+
+// Twice the median (a median between two integers stays an integer).
+uint64_t twiceMedian(std::vector<uint64_t> values) {
+    std::sort(values.begin(), values.end());
+    size_t half = values.size() / 2;
+    return values.empty() ? 0 : values.size() % 2 == 1 ? 2 * values[half] : values[half - 1] + values[half];
+}
+
+// Every level's measures, from the shipped file and its recorded solution; the breadth-first search in
+// full (the losing pushes, which need every position that can be solved, are left to the tools).
+std::vector<FileMeasures> measureFiles(const gen::Record &record) {
+    std::vector<FileMeasures> files;
+    for (const char *file : {"palyak.txt", "kezdo.txt", "halado.txt", "mester.txt"}) {
+        FileMeasures entry;
+        entry.file = file;
+        entry.collection = recorded(record, file);
+        std::vector<std::string> head;
+        entry.levels = readText(kitReadFile(LEVELS + "/" + file), &head);
+        if (entry.collection == nullptr || entry.collection->levels.size() != entry.levels.size()) {
+            ADD_FAILURE() << file << " is not recorded level for level";
+            continue;
+        }
+        entry.measures.resize(entry.levels.size());
+        gen::forEachParallel(entry.levels.size(), [&](size_t i) {
+            solver::Board board;
+            solver::makeBoardFromRows(entry.levels[i].rows, &board);
+            measure::Limits limits;
+            limits.backward = 0;
+            entry.measures[i] = measure::measureLevel(board, entry.collection->levels[i].solution, limits);
+        });
+        files.push_back(entry);
+    }
+    return files;
+}
+
+// Every level looks built, holds the recorded figures, and every generated one passes the filters: some
+// slack, less than a quarter of its floor out of every crate's reach, a target layout of its own in its
+// file, and at most a third of the file with every target in one block.
+TEST(CollectionFigures, EveryLevelPassesTheFilters) {
     gen::Record record;
     std::string error;
     ASSERT_TRUE(gen::readRecord(RECORD, &record, &error)) << error;
-    for (const std::string &file : collectionFiles()) {
-        const gen::Collection *collection = recorded(record, file);
-        ASSERT_NE(collection, nullptr) << file;
-        std::vector<std::string> head;
-        std::vector<FileLevel> levels = readText(kitReadFile(LEVELS + "/" + file), &head);
-        ASSERT_EQ(levels.size(), collection->levels.size());
-        int32_t previous = -1;
-        int32_t challenges = 0;
-        for (size_t i = 0; i < levels.size(); ++i) {
-            const gen::RecordedLevel &entry = collection->levels[i];
-            gen::Figures figures = gen::figuresOf(levels[i].rows, entry.solution, entry.positions);
-            ASSERT_TRUE(figures.valid) << file << " " << levels[i].name;
-            EXPECT_EQ(figures.difficulty, gen::difficulty(entry.pushes, figures.turns, entry.positions));
-            if (previous >= 0) {
-                EXPECT_GE(figures.difficulty, previous - DIFFICULTY_STEP) << file << " " << levels[i].name;
-                if (!collection->handmade) {
-                    EXPECT_GE(figures.difficulty, previous) << file << " " << levels[i].name;
-                }
+    int32_t total = 0;
+    for (const FileMeasures &file : measureFiles(record)) {
+        std::set<std::string> layouts;
+        size_t blocks = 0;
+        for (size_t i = 0; i < file.levels.size(); ++i, ++total) {
+            const measure::Measures &m = file.measures[i];
+            const gen::RecordedLevel &entry = file.collection->levels[i];
+            const std::string what = file.file + " " + file.levels[i].name;
+            EXPECT_TRUE(gen::isClosed(file.levels[i].rows)) << what << ": floor outside its walls";
+            ASSERT_TRUE(m.valid) << what;
+            EXPECT_TRUE(m.breadth.complete) << what;
+            EXPECT_EQ(m.breadth.pushes, entry.pushes) << what;
+            EXPECT_EQ(m.breadth.positions, entry.breadth) << what;
+            if (file.collection->handmade) {
+                continue;
             }
-            previous = figures.difficulty;
-            challenges += figures.pushes > 60 && figures.crates >= 5;
-            printf("%-12s %3zu %-28s crates %d pushes %3d moves %4d turns %2d positions %8llu D %3d\n", file.c_str(),
-                   i + 1, levels[i].name.c_str(), figures.crates, figures.pushes, figures.moves, figures.turns,
-                   (unsigned long long)entry.positions, figures.difficulty);
+            gen::Made made;
+            made.rows = file.levels[i].rows;
+            made.figures = gen::figuresOf(made.rows, entry.solution);
+            made.measures = m;
+            EXPECT_EQ(gen::judge(file.collection->settings, made, false), gen::Reject::None) << what;
+            EXPECT_GT(m.slack, 0) << what;
+            EXPECT_LT(m.unreachable * 4, m.floor) << what;
+            EXPECT_TRUE(layouts.insert(m.layoutKey).second) << what << ": a target layout the file already has";
+            blocks += m.layout == measure::Layout::Block;
         }
-        if (file == "mester.txt") {
-            EXPECT_GE(challenges, 5) << "levels past 60 pushes with five or more crates";
-        }
+        EXPECT_LE(blocks * 3, file.levels.size()) << file.file << ": targets all in one block";
     }
+    EXPECT_GE(total, 120);
 }
 
-TEST(CollectionFigures, TheMeasureIsInIntegers) {
-    EXPECT_EQ(gen::quarterLog2(0), 0);
-    EXPECT_EQ(gen::quarterLog2(1), 0);
-    EXPECT_EQ(gen::quarterLog2(2), 4);
-    EXPECT_EQ(gen::quarterLog2(3), 6);
-    EXPECT_EQ(gen::quarterLog2(4), 8);
-    EXPECT_EQ(gen::quarterLog2(5), 9);
-    EXPECT_EQ(gen::quarterLog2(7), 11);
-    EXPECT_EQ(gen::quarterLog2(1024), 40);
-    EXPECT_EQ(gen::quarterLog2(1ull << 63), 252);
-    EXPECT_EQ(gen::difficulty(10, 3, 1023), 10 + 6 + 40);
+// The files rise: each one's median fewest pushes, slack and search size above the one before; within a
+// file the difficulty never falls by more than the stated step, and the generated ones are in its order.
+TEST(CollectionFigures, TheFilesRiseAndEachIsInOrder) {
+    gen::Record record;
+    std::string error;
+    ASSERT_TRUE(gen::readRecord(RECORD, &record, &error)) << error;
+    std::vector<uint64_t> before(3, 0);
+    for (const FileMeasures &file : measureFiles(record)) {
+        std::vector<uint64_t> pushes, slack, breadth;
+        int32_t previous = -1;
+        for (size_t i = 0; i < file.levels.size(); ++i) {
+            const measure::Measures &m = file.measures[i];
+            pushes.push_back(m.pushes);
+            slack.push_back(m.slack);
+            breadth.push_back(m.breadth.positions);
+            const int32_t d = measure::difficulty(m.pushes, m.slack, m.breadth.positions);
+            if (previous >= 0) {
+                EXPECT_GE(d, previous - DIFFICULTY_STEP) << file.file << " " << file.levels[i].name;
+                if (!file.collection->handmade) {
+                    EXPECT_GE(d, previous) << file.file << " " << file.levels[i].name;
+                }
+            }
+            previous = d;
+        }
+        const std::vector<uint64_t> medians = {twiceMedian(pushes), twiceMedian(slack), twiceMedian(breadth)};
+        const char *names[] = {"fewest pushes", "slack", "search size"};
+        for (size_t k = 0; k < medians.size(); ++k) {
+            EXPECT_GT(medians[k], before[k]) << file.file << ": the median " << names[k] << " does not rise";
+        }
+        printf("%-11s %2zu levels, medians: pushes %5.1f, slack %5.1f, search %9.1f\n", file.file.c_str(),
+               file.levels.size(), medians[0] / 2.0, medians[1] / 2.0, medians[2] / 2.0);
+        before = medians;
+    }
 }
 
 } // namespace

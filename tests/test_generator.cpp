@@ -1,5 +1,5 @@
 // The level generator (tools/generator.*): its random numbers, settings, rooms, the backward search
-// against the solver, the figures and filters, the names and the record.
+// against the solver, the figures and filters, carving and closing, the choice, the names and the record.
 #include "kit.h"
 
 #include "generator.h"
@@ -43,31 +43,32 @@ TEST(Generator, RandomNumbersAreSplitmix64OnEveryMachine) {
 
 TEST(Generator, SettingsAreReadAndWrittenAsWords) {
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings,
-                                   "width=9-14 height=7 crates=3-5 walls=18 pulls=1500000 pushes=28-80 turns=8 "
-                                   "returns=2 straight=0 cluster=60 positions=10000000 notches=0-2 floor=12"));
-    EXPECT_EQ(settings.minWidth, 9);
-    EXPECT_EQ(settings.maxWidth, 14);
-    EXPECT_EQ(settings.minHeight, 7);
-    EXPECT_EQ(settings.maxHeight, 7);
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=3-4 rows=2 crates=3-5 pulls=1500000 pushes=28-80 slack=4-14 "
+                                              "turns=8 straight=0 cluster=60 positions=10000000 floor=12 choose=5"));
+    EXPECT_EQ(settings.minColumns, 3);
+    EXPECT_EQ(settings.maxColumns, 4);
+    EXPECT_EQ(settings.minRows, 2);
+    EXPECT_EQ(settings.maxRows, 2);
     EXPECT_EQ(settings.cluster, 60);
+    EXPECT_EQ(settings.minSlack, 4);
+    EXPECT_EQ(settings.maxSlack, 14);
+    EXPECT_EQ(settings.choose, 5);
     EXPECT_EQ(settings.pulls, 1500000u);
     gen::Settings again;
     ASSERT_TRUE(gen::settingsParse(&again, gen::settingsText(settings)));
     EXPECT_EQ(gen::settingsText(again), gen::settingsText(settings));
-    // Refused, and nothing changed: an unknown key, a bad range, a room past 19 x 11, no value.
-    for (const char *bad : {"size=3", "width=9-", "width=12-9", "width=5-20", "height=3-12", "crates=0-2",
-                            "pulls=", "walls", "turns=-1", "positions=x"}) {
+    // Refused, and nothing changed: an unknown key, a bad range, a room past 19 x 11, no value, no choice.
+    for (const char *bad : {"size=3", "columns=2-", "columns=4-2", "columns=1-6", "rows=1-4", "crates=0-2",
+                            "pulls=", "slack", "slack=9-3", "turns=-1", "positions=x", "choose=0", "width=9"}) {
         gen::Settings kept = settings;
         EXPECT_FALSE(gen::settingsParse(&kept, bad)) << bad;
         EXPECT_EQ(gen::settingsText(kept), gen::settingsText(settings)) << bad;
     }
 }
 
-TEST(Generator, RoomsFitAndHaveNoDeadEndsOrOpenBlocks) {
+TEST(Generator, RoomsAreClosedFitAndHaveNoDeadEndsOrOpenBlocks) {
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings,
-                                   "width=13-19 height=9-11 crates=2-4 walls=20 cluster=50 pulls=1000 pushes=0-500"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-5 rows=2-3 crates=2-4 cluster=50 pulls=1000 pushes=0-500"));
     int32_t made = 0;
     for (uint64_t attempt = 0; attempt < 40; ++attempt) {
         gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("rooms", attempt));
@@ -76,41 +77,21 @@ TEST(Generator, RoomsFitAndHaveNoDeadEndsOrOpenBlocks) {
         }
         ++made;
         ASSERT_LE(candidate.rows.size(), (size_t)LEVEL_MAX_HEIGHT);
-        for (const std::string &row : candidate.rows) {
-            ASSERT_EQ(row.size(), candidate.rows[0].size());
-            ASSERT_LE(row.size(), (size_t)LEVEL_MAX_WIDTH);
-        }
+        ASSERT_LE(candidate.rows[0].size(), (size_t)LEVEL_MAX_WIDTH);
+        // Every cell that is no wall is the figure's to reach, and the outside is wall.
+        EXPECT_TRUE(gen::isClosed(candidate.rows));
         EXPECT_FALSE(gen::hasOpenBlock(candidate.rows));
         Level *level = levelOf(candidate.rows);
         solver::Board board;
         ASSERT_TRUE(solver::makeBoard(level, &board));
         freeLevel(level);
         EXPECT_EQ(board.crates.size(), board.targets.size());
-        // Inside the walls every floor cell has two open sides at least; outside there are only blanks.
-        std::vector<uint8_t> inside(board.cells, 0);
-        std::vector<int32_t> stack = {board.player};
-        inside[board.player] = 1;
-        while (!stack.empty()) {
-            int32_t at = stack.back();
-            stack.pop_back();
-            for (int32_t d = 0; d < 4; ++d) {
-                int32_t next = board.next[at][d];
-                if (next >= 0 && !inside[next]) {
-                    inside[next] = 1;
-                    stack.push_back(next);
-                }
-            }
-        }
         for (int32_t cell = 0; cell < board.cells; ++cell) {
             int32_t open = 0;
             for (int32_t d = 0; d < 4; ++d) {
                 open += board.next[cell][d] >= 0;
             }
-            if (inside[cell]) {
-                EXPECT_GE(open, 2) << "a dead end";
-            } else {
-                EXPECT_FALSE(board.isTarget[cell]);
-            }
+            EXPECT_GE(open, 2) << "a dead end";
         }
         // The same seed and settings make the same level.
         gen::Candidate again = gen::makeCandidate(settings, gen::attemptSeed("rooms", attempt));
@@ -128,7 +109,7 @@ TEST(Generator, RoomsFitAndHaveNoDeadEndsOrOpenBlocks) {
 TEST(Generator, TheBackwardSearchMeasuresTheFewestPushes) {
     // Its depth is what the solver finds, on starts it picked as the farthest.
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "width=8-11 height=7-9 crates=2-4 walls=15 pulls=200000 pushes=0-500"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-3 rows=2 crates=2-4 pulls=200000 pushes=0-500"));
     int32_t compared = 0;
     for (uint64_t attempt = 0; attempt < 40; ++attempt) {
         gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("depth", attempt));
@@ -147,7 +128,7 @@ TEST(Generator, TheBackwardSearchMeasuresTheFewestPushes) {
 
 TEST(Generator, BadStartsAreRefused) {
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "width=8 height=7 crates=2 pushes=0-500"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2 rows=2 crates=2 pushes=0-500"));
     uint64_t seed = 0;
     gen::Candidate made;
     for (uint64_t attempt = 0; !made.made && attempt < 20; ++attempt) {
@@ -161,17 +142,17 @@ TEST(Generator, BadStartsAreRefused) {
           std::string("1,2/2"), std::string("1,999/2"), std::string("1,x/2"), std::string("1,2/")}) {
         gen::Candidate candidate = gen::makeCandidate(settings, seed, &bad);
         EXPECT_FALSE(candidate.made) << bad;
-        EXPECT_EQ(candidate.reject, "start") << bad;
+        EXPECT_EQ(candidate.reject, gen::Reject::Start) << bad;
     }
 }
 
 TEST(Generator, FiguresOfASolution) {
     // Two crates, each pushed right in one straight run: no change of direction, two sessions.
     const std::vector<std::string> simple = {"#######", "#@$  .#", "#  $ .#", "#     #", "#######"};
-    EXPECT_FALSE(gen::figuresOf(simple, "L", 10).valid);           // into the wall
-    EXPECT_FALSE(gen::figuresOf(simple, "RRRdllllRRR", 10).valid); // walks into a crate
-    EXPECT_FALSE(gen::figuresOf(simple, "RRR", 10).valid);         // leaves a target empty
-    gen::Figures solved = gen::figuresOf(simple, "RRRddlluRR", 10);
+    EXPECT_FALSE(gen::figuresOf(simple, "L").valid);           // into the wall
+    EXPECT_FALSE(gen::figuresOf(simple, "RRRdllllRRR").valid); // walks into a crate
+    EXPECT_FALSE(gen::figuresOf(simple, "RRR").valid);         // leaves a target empty
+    gen::Figures solved = gen::figuresOf(simple, "RRRddlluRR");
     ASSERT_TRUE(solved.valid);
     EXPECT_EQ(solved.pushes, 5);
     EXPECT_EQ(solved.moves, 10);
@@ -181,21 +162,18 @@ TEST(Generator, FiguresOfASolution) {
     EXPECT_EQ(solved.straight, 2);
     EXPECT_EQ(solved.unmoved, 0);
     EXPECT_EQ(solved.onTarget, 0);
-    EXPECT_EQ(solved.positions, 10u);
-    EXPECT_EQ(solved.difficulty, gen::difficulty(5, 0, 10));
     // One crate pushed right, down, then right again: two changes of direction, one session.
     const std::vector<std::string> turning = {"#######", "#     #", "#@$   #", "#    .#", "#######"};
-    gen::Figures turned = gen::figuresOf(turning, "RRurDldR", 3);
+    gen::Figures turned = gen::figuresOf(turning, "RRurDldR");
     ASSERT_TRUE(turned.valid);
     EXPECT_EQ(turned.pushes, 4);
     EXPECT_EQ(turned.moves, 8);
     EXPECT_EQ(turned.turns, 2);
     EXPECT_EQ(turned.sessions, 1);
     EXPECT_EQ(turned.straight, 0);
-    EXPECT_EQ(turned.difficulty, 4 + 2 * 2 + gen::quarterLog2(4));
     // A crate that starts on its target, and one never pushed.
     const std::vector<std::string> resting = {"#######", "#@$ .*#", "#######"};
-    gen::Figures rest = gen::figuresOf(resting, "RR", 3);
+    gen::Figures rest = gen::figuresOf(resting, "RR");
     ASSERT_TRUE(rest.valid);
     EXPECT_EQ(rest.onTarget, 1);
     EXPECT_EQ(rest.unmoved, 1);
@@ -203,44 +181,151 @@ TEST(Generator, FiguresOfASolution) {
 
 TEST(Generator, TheFiltersSayWhy) {
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "pushes=5-50 turns=2 returns=1 straight=0"));
-    gen::Candidate candidate;
-    candidate.made = true;
-    candidate.depth = 10;
-    candidate.rows = {"#######", "#@$  .#", "#######"};
-    gen::Figures figures;
-    figures.valid = true;
-    figures.pushes = 10;
-    figures.crates = 2;
-    figures.turns = 2;
-    figures.sessions = 3;
-    EXPECT_EQ(gen::judge(settings, candidate, figures), "");
+    ASSERT_TRUE(gen::settingsParse(&settings, "pushes=5-50 turns=2 straight=0 slack=3-5"));
+    gen::Made made;
+    made.rows = {"#######", "#@$  .#", "#######"};
+    made.figures.valid = true;
+    made.figures.pushes = 10;
+    made.figures.crates = 2;
+    made.figures.turns = 2;
+    made.figures.sessions = 3;
+    made.measures.slack = 3;
+    made.measures.floor = 20;
+    made.measures.unreachable = 4;
+    EXPECT_EQ(gen::judge(settings, made, false), gen::Reject::None);
     struct Case {
-        const char *reason;
-        void (*change)(gen::Candidate *, gen::Figures *);
+        gen::Reject reject;
+        bool firstLessons;
+        void (*change)(gen::Made *);
     } cases[] = {
-        {"no solution", [](gen::Candidate *, gen::Figures *f) { f->valid = false; }},
-        {"pushes differ from the backward search", [](gen::Candidate *c, gen::Figures *) { c->depth = 11; }},
-        {"pushes", [](gen::Candidate *c, gen::Figures *f) { c->depth = f->pushes = 4; }},
-        {"pushes", [](gen::Candidate *c, gen::Figures *f) { c->depth = f->pushes = 51; }},
-        {"a crate never moves", [](gen::Candidate *, gen::Figures *f) { f->unmoved = 1; }},
-        {"turns", [](gen::Candidate *, gen::Figures *f) { f->turns = 1; }},
-        {"returns", [](gen::Candidate *, gen::Figures *f) { f->sessions = 2; }},
-        {"straight", [](gen::Candidate *, gen::Figures *f) { f->straight = 1; }},
-        {"open block",
-         [](gen::Candidate *c, gen::Figures *) {
-             c->rows = {"#####", "#@  #", "#   #", "#   #", "#####"};
+        {gen::Reject::Unsolved, false, [](gen::Made *m) { m->figures.valid = false; }},
+        {gen::Reject::Pushes, false, [](gen::Made *m) { m->figures.pushes = 4; }},
+        {gen::Reject::Pushes, false, [](gen::Made *m) { m->figures.pushes = 51; }},
+        {gen::Reject::Unmoved, false, [](gen::Made *m) { m->figures.unmoved = 1; }},
+        {gen::Reject::Turns, false, [](gen::Made *m) { m->figures.turns = 1; }},
+        {gen::Reject::Straight, false, [](gen::Made *m) { m->figures.straight = 1; }},
+        {gen::Reject::OpenBlock, false,
+         [](gen::Made *m) {
+             m->rows = {"#####", "#@  #", "#   #", "#   #", "#####"};
          }},
+        {gen::Reject::Slack, false, [](gen::Made *m) { m->measures.slack = 2; }},
+        {gen::Reject::Slack, false, [](gen::Made *m) { m->measures.slack = 6; }},
+        // The first lessons may have no slack at all.
+        {gen::Reject::None, true, [](gen::Made *m) { m->measures.slack = 0; }},
+        // A quarter of the floor that no crate reaches is too much; just under it is not.
+        {gen::Reject::Unreachable, false, [](gen::Made *m) { m->measures.unreachable = 5; }},
+        {gen::Reject::None, false, [](gen::Made *m) { m->measures.unreachable = 4; }},
     };
     for (const Case &c : cases) {
-        gen::Candidate changed = candidate;
-        gen::Figures altered = figures;
-        c.change(&changed, &altered);
-        EXPECT_EQ(gen::judge(settings, changed, altered), c.reason);
+        gen::Made changed = made;
+        c.change(&changed);
+        EXPECT_EQ(gen::judge(settings, changed, c.firstLessons), c.reject) << gen::rejectText(c.reject);
     }
-    // A depth the search did not measure (a recorded start) is not compared.
-    candidate.depth = -1;
-    EXPECT_EQ(gen::judge(settings, candidate, figures), "");
+    // A slack setting of 0 still asks for some detour after the first lessons.
+    settings.minSlack = 0;
+    made.measures.slack = 0;
+    EXPECT_EQ(gen::judge(settings, made, false), gen::Reject::Slack);
+}
+
+TEST(Generator, CarvingTakesOnlyFloorNoCrateReachesAndNoSolutionWalks) {
+    // The two cells above the corridor: no crate reaches them and the solution never walks there.
+    const std::vector<std::string> rows = {"######", "#  ###", "#@$ .#", "######"};
+    EXPECT_EQ(gen::carveCells(rows, "RR"), "0,1");
+    std::vector<std::string> carved;
+    ASSERT_TRUE(gen::applyCarve(rows, "0,1", &carved));
+    EXPECT_EQ(carved, std::vector<std::string>({"######", "#@$ .#", "######"}));
+    // A solution that walks over one of them keeps it.
+    EXPECT_EQ(gen::carveCells(rows, "udRR"), "1");
+    // Nothing to carve leaves the rows as they are; a list that does not fit is refused.
+    ASSERT_TRUE(gen::applyCarve(rows, "-", &carved));
+    EXPECT_EQ(carved, rows);
+    for (const char *bad : {"", "1,0", "0,0", "9", "x", "2", "0,"}) {
+        EXPECT_FALSE(gen::applyCarve(rows, bad, &carved)) << bad;
+    }
+}
+
+TEST(Generator, ClosedRoomsHaveWallOutside) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> rows;
+        bool closed;
+        std::vector<std::string> after; // closeRows
+    } cases[] = {
+        {"closed", {"#####", "#@$.#", "#####"}, true, {"#####", "#@$.#", "#####"}},
+        {"blanks outside", {" ####", "##@$.#", "#####"}, false, {"#####", "#@$.#", "#####"}},
+        {"a short row, filled with floor", {"######", "#@$.#", "######"}, false, {"#####", "#@$.#", "#####"}},
+        {"a pocket the figure cannot reach", {"#######", "#@$.# #", "#######"}, false, {"#####", "#@$.#", "#####"}},
+        {"floor on the edge", {"#####", " @$.#", "#####"}, false, {"#####", " @$.#", "#####"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(gen::isClosed(c.rows), c.closed) << c.what;
+        EXPECT_EQ(gen::closeRows(c.rows), c.after) << c.what;
+    }
+}
+
+TEST(Generator, TheChoiceTakesTheBestWithoutATargetLayoutTwice) {
+    // Six candidates: the best two share a layout, two of the others are blocks.
+    struct Entry {
+        int32_t quality;
+        const char *layout;
+        measure::Layout kind;
+    } entries[] = {
+        {50, "a", measure::Layout::Spread}, {49, "a", measure::Layout::Spread}, {40, "b", measure::Layout::Block},
+        {30, "c", measure::Layout::Block},  {20, "d", measure::Layout::Spread}, {10, "e", measure::Layout::Spread},
+    };
+    std::vector<gen::Made> pool;
+    uint64_t seed = 1;
+    for (const Entry &e : entries) {
+        gen::Made made;
+        made.quality = e.quality;
+        made.measures.layoutKey = e.layout;
+        made.measures.layout = e.kind;
+        made.recorded.seed = seed++;
+        pool.push_back(made);
+    }
+    // Three places: at most one block, no layout twice.
+    EXPECT_EQ(gen::chooseLevels(pool, 3), std::vector<size_t>({0, 2, 4}));
+    // Six places: two blocks may come; the second "a" never does.
+    EXPECT_EQ(gen::chooseLevels(pool, 6), std::vector<size_t>({0, 2, 3, 4, 5}));
+}
+
+TEST(Generator, ALevelMadeAgainFromItsRecordComesOutTheSame) {
+    gen::Settings settings;
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-3 rows=2 crates=2-3 pulls=100000 pushes=6-40 slack=1-100 "
+                                              "turns=1 straight=2"));
+    gen::Made made;
+    uint64_t seed = 0;
+    for (uint64_t attempt = 0; attempt < 200 && (made.rows.empty() || made.reject != gen::Reject::None); ++attempt) {
+        seed = gen::attemptSeed("again", attempt);
+        made = gen::makeLevel(settings, seed, nullptr, gen::WRITE_FULL);
+    }
+    ASSERT_EQ(made.reject, gen::Reject::None);
+    EXPECT_TRUE(gen::isClosed(made.rows));
+    EXPECT_GT(made.measures.slack, 0);
+    EXPECT_EQ(made.recorded.breadth, made.measures.breadth.positions);
+    for (gen::WriteMode mode : {gen::WRITE_QUICK, gen::WRITE_SEARCH, gen::WRITE_FULL}) {
+        gen::Made again = gen::makeLevel(settings, seed, &made.recorded, mode);
+        EXPECT_EQ(again.error, "") << mode;
+        EXPECT_EQ(again.rows, made.rows) << mode;
+        EXPECT_EQ(again.difficulty, made.difficulty) << mode;
+    }
+    // A record that does not fit says where.
+    struct Change {
+        gen::WriteMode mode;
+        void (*change)(gen::RecordedLevel *);
+    } changes[] = {
+        {gen::WRITE_SEARCH, [](gen::RecordedLevel *r) { r->start = "0,1/2"; }},
+        {gen::WRITE_QUICK, [](gen::RecordedLevel *r) { r->solution += "l"; }},
+        {gen::WRITE_QUICK, [](gen::RecordedLevel *r) { r->moves += 1; }},
+        {gen::WRITE_FULL, [](gen::RecordedLevel *r) { r->breadth += 1; }},
+        {gen::WRITE_FULL, [](gen::RecordedLevel *r) { r->carve = r->carve == "-" ? "0" : "-"; }},
+    };
+    for (const Change &c : changes) {
+        gen::RecordedLevel wrong = made.recorded;
+        c.change(&wrong);
+        gen::Made again = gen::makeLevel(settings, seed, &wrong, c.mode);
+        EXPECT_NE(again.error.find("seed "), std::string::npos) << c.mode;
+    }
 }
 
 TEST(Generator, ACrateOnItsTargetMustMove) {
@@ -296,15 +381,16 @@ TEST(Generator, TheRecordReadsAndWritesBackTheSame) {
             EXPECT_EQ(level.seed == 0, collection.handmade);
             EXPECT_EQ(level.name.empty(), !collection.handmade);
             EXPECT_EQ(level.start.empty(), collection.handmade);
+            EXPECT_EQ(level.carve.empty(), collection.handmade);
         }
     }
     // Broken records are refused with the line.
     std::string dir = kitTempDir();
     for (const char *bad :
-         {"level 0123456789abcdef 1 2 3 0,1/2 R\n", "collection a.txt\nsettings width=99\n",
-          "collection a.txt\nlevel 12 1 2 3 0,1/2 R\n", "collection a.txt\nlevel 0123456789abcdef 1\n",
-          "collection a.txt\nwhat\n", "handmade b.txt\nlevel 0123456789abcdef 1 2 3 R Név\n",
-          "handmade b.txt\nlevel - 1 2 3 R\n"}) {
+         {"level 0123456789abcdef 1 2 3 0,1/2 - R\n", "collection a.txt\nsettings columns=99\n",
+          "collection a.txt\nlevel 12 1 2 3 0,1/2 - R\n", "collection a.txt\nlevel 0123456789abcdef 1\n",
+          "collection a.txt\nlevel 0123456789abcdef 1 2 3 0,1/2 R\n", "collection a.txt\nwhat\n",
+          "handmade b.txt\nlevel 0123456789abcdef 1 2 3 R Név\n", "handmade b.txt\nlevel - 1 2 3 R\n"}) {
         kitWriteFile(dir + "/bad.txt", bad);
         gen::Record read;
         EXPECT_FALSE(gen::readRecord(dir + "/bad.txt", &read, &error)) << bad;

@@ -183,50 +183,35 @@ TEST(Solver, WhatIsNoPuzzleIsSaidSo) {
 
 // ---- The limits ----
 
-// The shipped level with the largest search, as the record says: a search of many seconds. *positions
-// gets the positions its push search expands in full.
-Level *largestLevel(LoadResult *loaded, uint64_t *positions) {
-    gen::Record record;
-    std::string error;
-    EXPECT_TRUE(gen::readRecord(LADORIX_SOURCE_DIR "/tools/collections.txt", &record, &error)) << error;
-    std::string file;
-    size_t index = 0;
-    uint64_t most = 0;
-    for (const gen::Collection &collection : record.collections) {
-        for (size_t i = 0; i < collection.levels.size(); ++i) {
-            if (collection.levels[i].positions > most) {
-                most = collection.levels[i].positions;
-                file = collection.file;
-                index = i;
-            }
-        }
-    }
-    EXPECT_GT(most, 100000u);
-    *positions = most;
-    *loaded = loadLevel((std::string(LADORIX_SOURCE_DIR) + "/levels/" + file).c_str());
-    Level *level = loaded->first;
-    for (size_t i = 0; i < index && level != nullptr; ++i) {
-        level = level->next;
-    }
-    return level;
-}
+// A large room that cannot be solved: one crate stands in a corner off the targets. With the pruning off
+// nothing tells so before the search has tried every place of the other crates, a search of a hundred
+// thousand positions and more.
+const std::vector<std::string> LONG_SEARCH = {
+    "###############", "#$            #", "#   $    $    #", "#      @      #", "#         $   #",
+    "#  .   .  .  .#", "#             #", "#             #", "###############",
+};
 
 TEST(Solver, LimitsStopTheSearchAndSaySo) {
-    LoadResult loaded;
-    uint64_t positions = 0;
-    Level *level = largestLevel(&loaded, &positions);
+    Level *level = kitMakeLevel("", LONG_SEARCH);
     ASSERT_NE(level, nullptr);
+    const solver::Pruning none = {false, false};
+    solver::Result whole = solver::solve(level, solver::Limits(), none);
+    ASSERT_EQ(whole.outcome, solver::UNSOLVABLE);
+    const uint64_t positions = whole.pushStates;
+    EXPECT_GT(positions, 100000u);
     struct Case {
         const char *what;
         solver::Limits limits;
         solver::Outcome outcome;
     } cases[] = {
         {"positions", {1000, 0, 1ull << 30}, solver::STATE_LIMIT},
-        {"time", {1ull << 40, 150, 1ull << 30}, solver::TIME_LIMIT},
+        // A millisecond: the search looks at the clock every 1024 positions, so it stops at the first look
+        // after that, long before it has seen them all.
+        {"time", {1ull << 40, 1, 1ull << 30}, solver::TIME_LIMIT},
         {"memory", {1ull << 40, 0, 1ull << 20}, solver::MEMORY_LIMIT},
     };
     for (const Case &c : cases) {
-        solver::Result result = solver::solve(level, c.limits);
+        solver::Result result = solver::solve(level, c.limits, none);
         EXPECT_EQ(result.outcome, c.outcome) << c.what;
         EXPECT_EQ(result.pushes, -1) << c.what;
         EXPECT_TRUE(result.solution.empty()) << c.what;
@@ -238,7 +223,7 @@ TEST(Solver, LimitsStopTheSearchAndSaySo) {
             EXPECT_LE(result.pushStates, 1000u) << c.what;
         }
     }
-    unloadLevel(loaded.first);
+    freeLevel(level);
 }
 
 // ---- The pruning ----
@@ -313,7 +298,7 @@ TEST(Solver, PruningKeepsTheFigures) {
 TEST(Solver, AgreesWithThePlainSearch) {
     // Rooms of the generator with two to four crates, from fixed seeds, their starts as it picks them.
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "width=6-9 height=5-8 crates=2-4 pulls=20000 pushes=0-100"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-3 rows=1-2 crates=2-4 pulls=20000 pushes=0-100"));
     int compared = 0;
     for (uint64_t attempt = 0; attempt < 120 && compared < 25; ++attempt) {
         gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("plain", attempt));

@@ -2,40 +2,47 @@
 //   generate write RECORD FOLDER [--quick | --full] [--sort-record]
 //       writes every generated collection of the record (tools/collections.txt) into FOLDER, made again
 //       from the recorded seeds and settings: the room, the targets and the start from the seed, the
-//       fewest pushes from the backward search; the recorded solutions are replayed for the fewest moves.
-//       With --full the solver runs again on every level and must give the recorded figures and solution;
-//       with --quick the backward search is left out and the recorded start taken instead.
-//       The record lists each collection's levels in the file's order; with --sort-record it is rewritten
-//       so (after a search added levels), otherwise a record out of that order is an error.
-//   generate search RECORD COLLECTION COUNT [--from ATTEMPT]
-//       tries candidates of a collection, attempt after attempt from ATTEMPT (0 by default), until COUNT
-//       more levels passed the solver and the filters, and adds them to the record as it goes.
+//       fewest pushes from the backward search, the recorded carving and solution replayed. With --full
+//       the solver runs again before and after carving and every measure is taken again: they must give
+//       the recorded carving, figures, solution and search size. With --quick the backward search is left
+//       out and the recorded start taken instead. The record lists each collection's levels in the file's
+//       order; with --sort-record it is rewritten so, otherwise a record out of that order is an error.
+//   generate choose RECORD COLLECTION COUNT [--from ATTEMPT]
+//       tries candidates of a collection, attempt after attempt from ATTEMPT (0 by default), until
+//       COUNT x choose (the settings' number of candidates per place) passed the solver and the filters,
+//       chooses the COUNT best of them (tools/generator.h, chooseLevels) and records them in place of the
+//       collection's levels.
 //   generate resolve RECORD FOLDER
-//       runs the solver again on every recorded level (the generated ones from their recorded starts, the
-//       ones drawn by hand from FOLDER) and records its figures and solutions: after a change to the
-//       solver. Then "write ... --sort-record" puts the levels in the measure's order again.
+//       solves the levels drawn by hand (in FOLDER) again and records their figures and solutions.
 //   generate try RECORD COLLECTION ATTEMPT...
-//       shows the candidates of the given attempts with their figures and what the filters say.
+//       shows the candidates of the given attempts with their measures and what the filters say.
+//   generate table RECORD FOLDER
+//       prints every shipped level's measures, taken from the files in FOLDER and the recorded solutions,
+//       and each file's medians, as Markdown tables.
 // Exit code 0 on success, 1 when a collection does not come out as recorded, 2 for a wrong command.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "generator.h"
+#include "measures.h"
 #include "solver.h"
 
 namespace {
 
 int usage() {
     fprintf(stderr, "usage: generate write RECORD FOLDER [--quick | --full] [--sort-record]\n"
-                    "       generate search RECORD COLLECTION COUNT [--from ATTEMPT]\n"
+                    "       generate choose RECORD COLLECTION COUNT [--from ATTEMPT]\n"
                     "       generate resolve RECORD FOLDER\n"
-                    "       generate try RECORD COLLECTION ATTEMPT...\n");
+                    "       generate try RECORD COLLECTION ATTEMPT...\n"
+                    "       generate table RECORD FOLDER\n");
     return 2;
 }
 
@@ -48,11 +55,30 @@ bool writeFile(const std::string &path, const std::string &text) {
     return fclose(file) == 0 && ok;
 }
 
+bool readRecordOrSay(const std::string &path, gen::Record *record) {
+    std::string error;
+    if (!gen::readRecord(path, record, &error)) {
+        fprintf(stderr, "generate: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeRecordOrSay(const std::string &path, const gen::Record &record) {
+    if (!writeFile(path, gen::recordText(record))) {
+        fprintf(stderr, "generate: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 int write(const std::string &recordPath, const std::string &folder, gen::WriteMode mode, bool sortRecord) {
     gen::Record record;
-    std::string error;
-    if (!gen::readRecord(recordPath, &record, &error)) {
-        fprintf(stderr, "generate: %s\n", error.c_str());
+    if (!readRecordOrSay(recordPath, &record)) {
         return 1;
     }
     std::vector<uint8_t> taken;
@@ -63,6 +89,7 @@ int write(const std::string &recordPath, const std::string &folder, gen::WriteMo
         }
         auto start = std::chrono::steady_clock::now();
         gen::Written written;
+        std::string error;
         if (!gen::writeCollection(collection, mode, &taken, &written, &error)) {
             fprintf(stderr, "generate: %s\n", error.c_str());
             return 1;
@@ -72,21 +99,18 @@ int write(const std::string &recordPath, const std::string &folder, gen::WriteMo
             fprintf(stderr, "generate: cannot write %s\n", path.c_str());
             return 1;
         }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         printf("%s: %zu levels, difficulty %d to %d, %.1f s\n", path.c_str(), written.names.size(),
                written.difficulties.empty() ? 0 : written.difficulties.front(),
-               written.difficulties.empty() ? 0 : written.difficulties.back(), seconds);
+               written.difficulties.empty() ? 0 : written.difficulties.back(), secondsSince(start));
         for (size_t i = 0; i < written.order.size(); ++i) {
             sorted = sorted && written.order[i].seed == collection.levels[i].seed;
         }
         collection.levels = written.order;
     }
     if (sortRecord) {
-        if (!writeFile(recordPath, gen::recordText(record))) {
-            fprintf(stderr, "generate: cannot write %s\n", recordPath.c_str());
-            return 1;
-        }
-    } else if (!sorted) {
+        return writeRecordOrSay(recordPath, record) ? 0 : 1;
+    }
+    if (!sorted) {
         fprintf(stderr, "generate: the record does not list the levels in the files' order; "
                         "write with --sort-record to put it in that order\n");
         return 1;
@@ -100,181 +124,200 @@ gen::Collection *findCollection(gen::Record *record, const std::string &file) {
             return &collection;
         }
     }
+    fprintf(stderr, "generate: no generated collection %s in the record\n", file.c_str());
     return nullptr;
 }
 
-// A candidate made, solved and judged.
-struct Tried {
-    gen::Candidate candidate;
-    solver::Result result;
-    gen::Figures figures;
-    std::string reason; // empty when kept
-    double seconds = 0;
-};
-
-Tried tryAttempt(const gen::Collection &collection, uint64_t seed) {
-    Tried tried;
-    auto start = std::chrono::steady_clock::now();
-    tried.candidate = gen::makeCandidate(collection.settings, seed);
-    if (!tried.candidate.made) {
-        tried.reason = tried.candidate.reject;
-    } else {
-        Level *level = gen::levelFromRows(tried.candidate.rows, "");
-        solver::Limits limits;
-        limits.states = collection.settings.positions;
-        tried.result = solver::solve(level, limits);
-        freeLevel(level);
-        if (tried.result.outcome != solver::SOLVED) {
-            tried.reason = std::string("solver: ") + solver::outcomeText(tried.result.outcome);
-        } else if (tried.result.moveOutcome != solver::SOLVED) {
-            tried.reason = std::string("solver moves: ") + solver::outcomeText(tried.result.moveOutcome);
-        } else {
-            tried.figures = gen::figuresOf(tried.candidate.rows, tried.result.solution, tried.result.pushStates);
-            tried.reason = gen::judge(collection.settings, tried.candidate, tried.figures);
-            if (tried.reason.empty() && tried.figures.onTarget > 0 &&
-                !gen::cratesOnTargetsMustMove(tried.candidate.rows, limits)) {
-                tried.reason = "a crate on its target need not move";
-            }
-        }
+void show(uint64_t attempt, const gen::Made &made, bool rows) {
+    const measure::Measures &m = made.measures;
+    printf("attempt %llu seed %016llx: %s", (unsigned long long)attempt, (unsigned long long)made.recorded.seed,
+           gen::rejectText(made.reject));
+    if (made.figures.valid) {
+        printf("; crates %d pushes %d moves %d slack %d changes %d lines %d breadth %llu sequences %llu losing %d/%d"
+               " floor %d unreachable %d %s D %d Q %d",
+               made.figures.crates, made.figures.pushes, made.figures.moves, m.slack, m.changes, m.lines,
+               (unsigned long long)m.breadth.positions, (unsigned long long)m.breadth.sequences, m.fatal.atStart,
+               m.fatal.along, m.floor, m.unreachable, measure::layoutText(m.layout), made.difficulty, made.quality);
     }
-    tried.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return tried;
-}
-
-void show(uint64_t attempt, uint64_t seed, const Tried &tried, bool rows) {
-    printf("attempt %llu seed %016llx: %s; depth %d, pulled %llu%s", (unsigned long long)attempt,
-           (unsigned long long)seed, tried.reason.empty() ? "kept" : tried.reason.c_str(), tried.candidate.depth,
-           (unsigned long long)tried.candidate.pulled, tried.candidate.complete ? " (all)" : "");
-    if (tried.result.outcome == solver::SOLVED) {
-        const gen::Figures &f = tried.figures;
-        printf("; crates %d pushes %d moves %d turns %d sessions %d straight %d positions %llu+%llu D %d", f.crates,
-               f.pushes, f.moves, f.turns, f.sessions, f.straight, (unsigned long long)tried.result.pushStates,
-               (unsigned long long)tried.result.moveStates, f.difficulty);
-    }
-    printf("; %.2f s\n", tried.seconds);
-    if (rows && tried.candidate.made) {
-        for (const std::string &row : tried.candidate.rows) {
+    printf("\n");
+    if (rows) {
+        for (const std::string &row : made.rows) {
             printf("  %s\n", row.c_str());
         }
     }
     fflush(stdout);
 }
 
-// Reads the record and finds FILE's collection in it; says on standard error why when it cannot.
-gen::Collection *readCollection(const std::string &recordPath, const std::string &file, gen::Record *record) {
-    std::string error;
-    if (!gen::readRecord(recordPath, record, &error)) {
-        fprintf(stderr, "generate: %s\n", error.c_str());
-        return nullptr;
+// Candidates from attempt from on, in batches on every thread, until want of them passed.
+std::vector<gen::Made> passedCandidates(const gen::Collection &collection, size_t want, uint64_t from) {
+    std::vector<gen::Made> pool;
+    const size_t batch = 64;
+    for (uint64_t attempt = from; pool.size() < want; attempt += batch) {
+        std::vector<gen::Made> made(batch);
+        gen::forEachParallel(batch, [&](size_t i) {
+            made[i] = gen::makeLevel(collection.settings, gen::attemptSeed(collection.file, attempt + i), nullptr,
+                                     gen::WRITE_FULL);
+        });
+        for (size_t i = 0; i < batch; ++i) {
+            if (made[i].reject == gen::Reject::None) {
+                show(attempt + i, made[i], false);
+                pool.push_back(made[i]);
+            }
+        }
+        printf("-- attempts %llu: %zu passed\n", (unsigned long long)(attempt + batch), pool.size());
     }
-    gen::Collection *collection = findCollection(record, file);
-    if (collection == nullptr) {
-        fprintf(stderr, "generate: no collection %s in %s\n", file.c_str(), recordPath.c_str());
-    }
-    return collection;
+    return pool;
 }
 
-int search(const std::string &recordPath, const std::string &file, uint64_t count, uint64_t from) {
+int choose(const std::string &recordPath, const std::string &file, uint64_t count, uint64_t from) {
     gen::Record record;
-    gen::Collection *collection = readCollection(recordPath, file, &record);
+    if (!readRecordOrSay(recordPath, &record)) {
+        return 1;
+    }
+    gen::Collection *collection = findCollection(&record, file);
     if (collection == nullptr) {
         return 1;
     }
-    uint64_t kept = 0;
-    for (uint64_t attempt = from; kept < count; ++attempt) {
-        uint64_t seed = gen::attemptSeed(file, attempt);
-        bool known = false;
-        for (const gen::RecordedLevel &level : collection->levels) {
-            known = known || level.seed == seed;
-        }
-        if (known) {
-            continue;
-        }
-        Tried tried = tryAttempt(*collection, seed);
-        show(attempt, seed, tried, tried.reason.empty());
-        if (!tried.reason.empty()) {
-            continue;
-        }
-        gen::RecordedLevel level;
-        level.seed = seed;
-        level.pushes = tried.result.pushes;
-        level.moves = tried.result.moves;
-        level.positions = tried.result.pushStates;
-        level.start = tried.candidate.start;
-        level.solution = tried.result.solution;
-        collection->levels.push_back(level);
-        ++kept;
-        if (!writeFile(recordPath, gen::recordText(record))) {
-            fprintf(stderr, "generate: cannot write %s\n", recordPath.c_str());
-            return 1;
-        }
+    std::vector<gen::Made> pool = passedCandidates(*collection, count * collection->settings.choose, from);
+    std::vector<size_t> chosen = gen::chooseLevels(pool, count);
+    std::vector<gen::Made> levels;
+    for (size_t index : chosen) {
+        levels.push_back(pool[index]);
     }
-    return 0;
+    std::stable_sort(levels.begin(), levels.end(), [](const gen::Made &a, const gen::Made &b) {
+        return a.difficulty != b.difficulty ? a.difficulty < b.difficulty : a.recorded.seed < b.recorded.seed;
+    });
+    collection->levels.clear();
+    for (const gen::Made &level : levels) {
+        collection->levels.push_back(level.recorded);
+    }
+    printf("%s: %zu of %zu candidates chosen\n", file.c_str(), levels.size(), pool.size());
+    return writeRecordOrSay(recordPath, record) ? 0 : 1;
 }
 
 int tryAttempts(const std::string &recordPath, const std::string &file, const std::vector<uint64_t> &attempts) {
     gen::Record record;
-    gen::Collection *collection = readCollection(recordPath, file, &record);
+    if (!readRecordOrSay(recordPath, &record)) {
+        return 1;
+    }
+    gen::Collection *collection = findCollection(&record, file);
     if (collection == nullptr) {
         return 1;
     }
     for (uint64_t attempt : attempts) {
-        uint64_t seed = gen::attemptSeed(file, attempt);
-        show(attempt, seed, tryAttempt(*collection, seed), true);
+        gen::Made made =
+            gen::makeLevel(collection->settings, gen::attemptSeed(file, attempt), nullptr, gen::WRITE_FULL);
+        show(attempt, made, true);
     }
     return 0;
 }
 
 int resolve(const std::string &recordPath, const std::string &folder) {
     gen::Record record;
-    std::string error;
-    if (!gen::readRecord(recordPath, &record, &error)) {
-        fprintf(stderr, "generate: %s\n", error.c_str());
+    if (!readRecordOrSay(recordPath, &record)) {
         return 1;
     }
     for (gen::Collection &collection : record.collections) {
-        std::vector<Level *> levels;
-        LoadResult loaded = {LOAD_OK, nullptr, nullptr};
-        if (collection.handmade) {
-            loaded = loadLevel((folder + "/" + collection.file).c_str());
-            for (Level *level = loaded.first; level != nullptr; level = level->next) {
-                levels.push_back(level);
-            }
-        } else {
-            for (const gen::RecordedLevel &level : collection.levels) {
-                gen::Candidate candidate = gen::makeCandidate(collection.settings, level.seed, &level.start);
-                levels.push_back(candidate.made ? gen::levelFromRows(candidate.rows, "") : nullptr);
-            }
+        if (!collection.handmade) {
+            continue;
         }
-        if (levels.size() != collection.levels.size()) {
-            fprintf(stderr, "generate: %s does not hold the recorded levels\n", collection.file.c_str());
-            return 1;
-        }
-        for (size_t i = 0; i < levels.size(); ++i) {
-            gen::RecordedLevel &entry = collection.levels[i];
-            solver::Limits limits;
-            limits.states = collection.settings.positions;
-            solver::Result result = solver::solve(levels[i], limits);
-            if (result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED ||
-                result.pushes != entry.pushes) {
-                fprintf(stderr, "generate: %s, level %zu: %s, %d pushes\n", collection.file.c_str(), i + 1,
-                        solver::outcomeText(result.outcome), result.pushes);
+        LoadResult loaded = loadLevel((folder + "/" + collection.file).c_str());
+        collection.levels.clear();
+        for (const Level *level = loaded.first; level != nullptr; level = level->next) {
+            solver::Board board;
+            solver::makeBoard(level, &board);
+            solver::Result result = solver::solveBoard(board);
+            measure::Breadth breadth = measure::searchBreadth(board, measure::Limits().breadth);
+            if (result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED || !breadth.complete) {
+                fprintf(stderr, "generate: %s, %s: %s\n", collection.file.c_str(), level->name,
+                        solver::outcomeText(result.outcome));
+                unloadLevel(loaded.first);
                 return 1;
             }
+            gen::RecordedLevel entry;
+            entry.pushes = result.pushes;
             entry.moves = result.moves;
-            entry.positions = result.pushStates;
+            entry.breadth = breadth.positions;
             entry.solution = result.solution;
-            printf("%s %zu: %d pushes, %d moves, %llu positions\n", collection.file.c_str(), i + 1, result.pushes,
-                   result.moves, (unsigned long long)result.pushStates);
-            if (!collection.handmade) {
-                freeLevel(levels[i]);
-            }
+            entry.name = level->name;
+            collection.levels.push_back(entry);
+            printf("%s %s: %d pushes, %d moves, %llu positions\n", collection.file.c_str(), level->name, result.pushes,
+                   result.moves, (unsigned long long)breadth.positions);
         }
         unloadLevel(loaded.first);
     }
-    if (!writeFile(recordPath, gen::recordText(record))) {
-        fprintf(stderr, "generate: cannot write %s\n", recordPath.c_str());
+    return writeRecordOrSay(recordPath, record) ? 0 : 1;
+}
+
+// The median of values, as twice its value (so that a median between two integers stays an integer).
+uint64_t twiceMedian(std::vector<uint64_t> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? 2 * values[half] : values[half - 1] + values[half];
+}
+
+std::string halves(uint64_t twice) {
+    return std::to_string(twice / 2) + (twice % 2 ? ".5" : "");
+}
+
+struct FileSums {
+    std::string file;
+    std::vector<uint64_t> pushes, slack, breadth, changes;
+    int32_t blocks = 0;
+};
+
+void printLevelRow(const std::string &file, int32_t number, const Level *level, const measure::Measures &m,
+                   FileSums *sums) {
+    const std::string losing = (m.fatal.atStart < 0 ? std::string("?") : std::to_string(m.fatal.atStart)) + " / " +
+                               (m.fatal.along < 0 ? std::string("?") : std::to_string(m.fatal.along));
+    printf("| %s | %d | %s | %d | %d | %d | %d | %llu | %llu%s | %s | %d / %d | %s | %d |\n", file.c_str(), number,
+           level->name, m.pushes, m.slack, m.changes, m.lines, (unsigned long long)m.breadth.positions,
+           (unsigned long long)m.breadth.sequences, m.breadth.sequences >= measure::SEQUENCE_CAP ? "+" : "",
+           losing.c_str(), m.unreachable, m.floor, measure::layoutText(m.layout),
+           measure::difficulty(m.pushes, m.slack, m.breadth.positions));
+    sums->pushes.push_back(m.pushes);
+    sums->slack.push_back(m.slack);
+    sums->breadth.push_back(m.breadth.positions);
+    sums->changes.push_back(m.changes);
+    sums->blocks += m.layout == measure::Layout::Block;
+}
+
+int table(const std::string &recordPath, const std::string &folder) {
+    gen::Record record;
+    if (!readRecordOrSay(recordPath, &record)) {
         return 1;
+    }
+    printf("| file | # | level | pushes | slack | crate changes | crate lines | search | optimal sequences | losing "
+           "pushes (start / along) | floor no crate reaches | targets | D |\n");
+    printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
+    std::vector<FileSums> files;
+    for (const gen::Collection &collection : record.collections) {
+        LoadResult loaded = loadLevel((folder + "/" + collection.file).c_str());
+        FileSums sums;
+        sums.file = collection.file;
+        int32_t number = 0;
+        for (const Level *level = loaded.first; level != nullptr; level = level->next, ++number) {
+            solver::Board board;
+            if (number >= (int32_t)collection.levels.size() || !solver::makeBoard(level, &board)) {
+                fprintf(stderr, "generate: %s does not hold the recorded levels\n", collection.file.c_str());
+                unloadLevel(loaded.first);
+                return 1;
+            }
+            measure::Measures m = measure::measureLevel(board, collection.levels[number].solution);
+            printLevelRow(collection.file, number + 1, level, m, &sums);
+        }
+        unloadLevel(loaded.first);
+        files.push_back(sums);
+    }
+    printf("\n| file | levels | median pushes | median slack | median search | median crate changes | targets in one "
+           "block |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const FileSums &sums : files) {
+        printf("| %s | %zu | %s | %s | %s | %s | %d |\n", sums.file.c_str(), sums.pushes.size(),
+               halves(twiceMedian(sums.pushes)).c_str(), halves(twiceMedian(sums.slack)).c_str(),
+               halves(twiceMedian(sums.breadth)).c_str(), halves(twiceMedian(sums.changes)).c_str(), sums.blocks);
     }
     return 0;
 }
@@ -285,6 +328,23 @@ bool number(const char *text, uint64_t *value) {
     return end != text && *end == '\0' && text[0] != '-';
 }
 
+int writeCommand(int argc, char **argv) {
+    gen::WriteMode mode = gen::WRITE_SEARCH;
+    bool sortRecord = false;
+    for (int i = 4; i < argc; ++i) {
+        if (strcmp(argv[i], "--full") == 0) {
+            mode = gen::WRITE_FULL;
+        } else if (strcmp(argv[i], "--quick") == 0) {
+            mode = gen::WRITE_QUICK;
+        } else if (strcmp(argv[i], "--sort-record") == 0) {
+            sortRecord = true;
+        } else {
+            return usage();
+        }
+    }
+    return write(argv[2], argv[3], mode, sortRecord);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -293,31 +353,21 @@ int main(int argc, char **argv) {
     }
     std::string command = argv[1];
     if (command == "write" && argc >= 4) {
-        gen::WriteMode mode = gen::WRITE_SEARCH;
-        bool sortRecord = false;
-        for (int i = 4; i < argc; ++i) {
-            if (strcmp(argv[i], "--full") == 0) {
-                mode = gen::WRITE_FULL;
-            } else if (strcmp(argv[i], "--quick") == 0) {
-                mode = gen::WRITE_QUICK;
-            } else if (strcmp(argv[i], "--sort-record") == 0) {
-                sortRecord = true;
-            } else {
-                return usage();
-            }
-        }
-        return write(argv[2], argv[3], mode, sortRecord);
+        return writeCommand(argc, argv);
     }
-    if (command == "search" && (argc == 5 || argc == 7)) {
+    if (command == "choose" && (argc == 5 || argc == 7)) {
         uint64_t count = 0;
         uint64_t from = 0;
         if (!number(argv[4], &count) || (argc == 7 && (strcmp(argv[5], "--from") != 0 || !number(argv[6], &from)))) {
             return usage();
         }
-        return search(argv[2], argv[3], count, from);
+        return choose(argv[2], argv[3], count, from);
     }
     if (command == "resolve" && argc == 4) {
         return resolve(argv[2], argv[3]);
+    }
+    if (command == "table" && argc == 4) {
+        return table(argv[2], argv[3]);
     }
     if (command == "try" && argc >= 5) {
         std::vector<uint64_t> attempts;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -20,7 +21,7 @@ const int32_t ROW_STEP[4] = {0, -1, 0, 1};
 
 // ---- Rooms ----
 
-typedef std::vector<std::string> Grid; // '#' wall, ' ' floor
+typedef std::vector<std::string> Grid; // '#' wall, anything else floor
 
 bool isFloor(const Grid &grid, int32_t x, int32_t y) {
     return y >= 0 && y < (int32_t)grid.size() && x >= 0 && x < (int32_t)grid[y].size() && grid[y][x] != '#';
@@ -36,42 +37,66 @@ int32_t floorCount(const Grid &grid) {
     return count;
 }
 
-// True when every floor cell is reachable from every other.
-bool connected(const Grid &grid) {
-    const int32_t height = (int32_t)grid.size();
-    const int32_t width = height > 0 ? (int32_t)grid[0].size() : 0;
-    if (width <= 0) {
-        return true;
-    }
-    std::vector<uint8_t> seen((size_t)width * height, 0);
-    std::vector<int32_t> stack;
-    int32_t total = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            if (grid[y][x] != '#') {
-                if (stack.empty() && total == 0) {
-                    stack.push_back(x + y * width);
-                    seen[x + y * width] = 1;
-                }
-                ++total;
-            }
-        }
-    }
+// The floor cells reachable from (x, y), marked in seen (column + row * width); their number.
+int32_t floodGrid(const Grid &grid, int32_t x, int32_t y, std::vector<uint8_t> *seen) {
+    const int32_t width = (int32_t)grid[0].size();
+    std::vector<int32_t> stack = {x + y * width};
+    (*seen)[x + y * width] = 1;
     int32_t reached = 0;
     while (!stack.empty()) {
         int32_t at = stack.back();
         stack.pop_back();
         ++reached;
         for (int32_t d = 0; d < 4; ++d) {
-            int32_t x = at % width + COLUMN_STEP[d];
-            int32_t y = at / width + ROW_STEP[d];
-            if (isFloor(grid, x, y) && !seen[x + y * width]) {
-                seen[x + y * width] = 1;
-                stack.push_back(x + y * width);
+            int32_t nx = at % width + COLUMN_STEP[d];
+            int32_t ny = at / width + ROW_STEP[d];
+            if (isFloor(grid, nx, ny) && !(*seen)[nx + ny * width]) {
+                (*seen)[nx + ny * width] = 1;
+                stack.push_back(nx + ny * width);
             }
         }
     }
-    return reached == total;
+    return reached;
+}
+
+// True when every floor cell is reachable from every other.
+bool connected(const Grid &grid) {
+    const int32_t width = grid.empty() ? 0 : (int32_t)grid[0].size();
+    for (int32_t at = 0; at < width * (int32_t)grid.size(); ++at) {
+        if (grid[at / width][at % width] != '#') {
+            std::vector<uint8_t> seen(grid.size() * width, 0);
+            return floodGrid(grid, at % width, at / width, &seen) == floorCount(grid);
+        }
+    }
+    return true;
+}
+
+// Keeps the largest piece of floor (the first of the largest) and walls up the others.
+void keepLargestFloor(Grid *grid) {
+    const int32_t width = (int32_t)(*grid)[0].size();
+    const int32_t size = width * (int32_t)grid->size();
+    std::vector<uint8_t> seen(size, 0);
+    std::vector<uint8_t> best;
+    int32_t bestCount = 0;
+    for (int32_t at = 0; at < size; ++at) {
+        if ((*grid)[at / width][at % width] == '#' || seen[at]) {
+            continue;
+        }
+        std::vector<uint8_t> piece(size, 0);
+        int32_t count = floodGrid(*grid, at % width, at / width, &piece);
+        for (int32_t i = 0; i < size; ++i) {
+            seen[i] = seen[i] || piece[i];
+        }
+        if (count > bestCount) {
+            bestCount = count;
+            best = piece;
+        }
+    }
+    for (int32_t at = 0; at < size; ++at) {
+        if (best.empty() || !best[at]) {
+            (*grid)[at / width][at % width] = '#';
+        }
+    }
 }
 
 int32_t wallNeighbours(const Grid &grid, int32_t x, int32_t y) {
@@ -116,305 +141,76 @@ bool findOpenBlock(const Grid &grid, int32_t *column, int32_t *row) {
     return false;
 }
 
-struct Piece {
-    int32_t cells;
-    int32_t x[3];
-    int32_t y[3];
-};
-// The wall pieces placed inside a room: a block, bars of two and three, and the four corners of three.
-const Piece PIECES[] = {
-    {1, {0}, {0}},
-    {2, {0, 1}, {0, 0}},
-    {2, {0, 0}, {0, 1}},
-    {3, {0, 1, 2}, {0, 0, 0}},
-    {3, {0, 0, 0}, {0, 1, 2}},
-    {3, {0, 1, 0}, {0, 0, 1}},
-    {3, {0, 1, 1}, {0, 0, 1}},
-    {3, {0, 0, 1}, {0, 1, 1}},
-    {3, {1, 0, 1}, {0, 1, 1}},
-};
-const int32_t PIECE_COUNT = (int32_t)(sizeof PIECES / sizeof PIECES[0]);
-
-// A room: an outer wall, rectangles cut from its sides, wall pieces inside that keep the floor in one
-// piece, no dead ends and no open 3 x 3 block. Empty when the room came out too small.
-Grid makeRoom(const Settings &settings, Random *random) {
-    const int32_t width = randomBetween(random, settings.minWidth, settings.maxWidth);
-    const int32_t height = randomBetween(random, settings.minHeight, settings.maxHeight);
-    Grid grid(height, std::string(width, '#'));
-    for (int32_t y = 1; y < height - 1; ++y) {
-        for (int32_t x = 1; x < width - 1; ++x) {
-            grid[y][x] = ' ';
-        }
-    }
-    const int32_t innerWidth = width - 2;
-    const int32_t innerHeight = height - 2;
-    const int32_t notches = randomBetween(random, settings.minNotches, settings.maxNotches);
-    for (int32_t n = 0; n < notches; ++n) {
-        int32_t w = randomBetween(random, 1, std::max(1, innerWidth / 3));
-        int32_t h = randomBetween(random, 1, std::max(1, innerHeight / 3));
-        int32_t place = (int32_t)randomBelow(random, 8);
-        int32_t x0 = 1;
-        int32_t y0 = 1;
-        switch (place) {
-        case 0: // top left
-            break;
-        case 1: // top right
-            x0 = width - 1 - w;
-            break;
-        case 2: // bottom left
-            y0 = height - 1 - h;
-            break;
-        case 3: // bottom right
-            x0 = width - 1 - w;
-            y0 = height - 1 - h;
-            break;
-        case 4: // top side
-            x0 = randomBetween(random, 1, width - 1 - w);
-            break;
-        case 5: // bottom side
-            x0 = randomBetween(random, 1, width - 1 - w);
-            y0 = height - 1 - h;
-            break;
-        case 6: // left side
-            y0 = randomBetween(random, 1, height - 1 - h);
-            break;
-        default: // right side
-            x0 = width - 1 - w;
-            y0 = randomBetween(random, 1, height - 1 - h);
-            break;
-        }
-        Grid before = grid;
-        for (int32_t y = y0; y < y0 + h; ++y) {
-            for (int32_t x = x0; x < x0 + w; ++x) {
-                grid[y][x] = '#';
-            }
-        }
-        if (floorCount(grid) == 0 || !connected(grid)) {
-            grid = before;
-        }
-    }
-    const int32_t tries = settings.walls * innerWidth * innerHeight / 100;
-    for (int32_t t = 0; t < tries; ++t) {
-        const Piece &piece = PIECES[randomBelow(random, PIECE_COUNT)];
-        int32_t x0 = randomBetween(random, 1, width - 2);
-        int32_t y0 = randomBetween(random, 1, height - 2);
-        bool fits = true;
-        for (int32_t i = 0; i < piece.cells && fits; ++i) {
-            int32_t x = x0 + piece.x[i];
-            int32_t y = y0 + piece.y[i];
-            fits = x < width - 1 && y < height - 1 && grid[y][x] != '#';
-        }
-        if (!fits) {
-            continue;
-        }
-        for (int32_t i = 0; i < piece.cells; ++i) {
-            grid[y0 + piece.y[i]][x0 + piece.x[i]] = '#';
-        }
-        if (!connected(grid)) {
-            for (int32_t i = 0; i < piece.cells; ++i) {
-                grid[y0 + piece.y[i]][x0 + piece.x[i]] = ' ';
-            }
-        }
-    }
-    fillDeadEnds(&grid);
-    // Open blocks get a wall in their middle, or one of their other cells, while the floor stays whole.
+// Open blocks get a wall in their middle, or one of their other cells, while the floor stays whole;
+// false when one cannot.
+bool breakOpenBlocks(Grid *grid) {
     int32_t column;
     int32_t row;
-    while (findOpenBlock(grid, &column, &row)) {
+    while (findOpenBlock(*grid, &column, &row)) {
         static const int32_t ORDER[9] = {4, 0, 2, 6, 8, 1, 3, 5, 7};
         bool placed = false;
         for (int32_t i = 0; i < 9 && !placed; ++i) {
             int32_t x = column + ORDER[i] % 3;
             int32_t y = row + ORDER[i] / 3;
-            grid[y][x] = '#';
-            placed = connected(grid);
+            (*grid)[y][x] = '#';
+            placed = connected(*grid);
             if (!placed) {
-                grid[y][x] = ' ';
+                (*grid)[y][x] = ' ';
             }
         }
         if (!placed) {
-            return Grid();
+            return false;
         }
-        fillDeadEnds(&grid);
+        fillDeadEnds(grid);
     }
-    if (floorCount(grid) < settings.minFloor || !connected(grid)) {
+    return true;
+}
+
+// The pieces a room is put together from, 3 x 3 cells each, every one turned and mirrored at random:
+// open floor, a corner, a pillar, short and long bars along a side, an L, a stub, two diagonal corners,
+// a hook, a block, a corner wall, teeth.
+const char *const PIECES[][3] = {
+    {"   ", "   ", "   "}, {"#  ", "   ", "   "}, {"   ", " # ", "   "}, {"## ", "   ", "   "}, {"###", "   ", "   "},
+    {"#  ", "#  ", "   "}, {"## ", "#  ", "   "}, {"   ", "## ", "   "}, {"#  ", "   ", "  #"}, {" # ", " ##", "   "},
+    {"## ", "## ", "   "}, {"###", "#  ", "#  "}, {"# #", "   ", "   "}, {" # ", "   ", "   "}, {"  #", "   ", "#  "},
+};
+const int32_t PIECE_COUNT = (int32_t)(sizeof PIECES / sizeof PIECES[0]);
+
+// The cell of a piece at (x, y) after one of the eight turns and mirrors.
+char pieceCell(int32_t piece, int32_t transform, int32_t x, int32_t y) {
+    if (transform & 4) {
+        std::swap(x, y);
+    }
+    if (transform & 1) {
+        x = 2 - x;
+    }
+    if (transform & 2) {
+        y = 2 - y;
+    }
+    return PIECES[piece][y][x];
+}
+
+// A room: an outer wall around pieces laid side by side, its largest piece of floor, no dead ends and no
+// open 3 x 3 block. Empty when the room came out too small.
+Grid makeRoom(const Settings &settings, Random *random) {
+    const int32_t columns = randomBetween(random, settings.minColumns, settings.maxColumns);
+    const int32_t rows = randomBetween(random, settings.minRows, settings.maxRows);
+    Grid grid(rows * 3 + 2, std::string(columns * 3 + 2, '#'));
+    for (int32_t by = 0; by < rows; ++by) {
+        for (int32_t bx = 0; bx < columns; ++bx) {
+            const int32_t piece = (int32_t)randomBelow(random, PIECE_COUNT);
+            const int32_t transform = (int32_t)randomBelow(random, 8);
+            for (int32_t i = 0; i < 9; ++i) {
+                grid[1 + by * 3 + i / 3][1 + bx * 3 + i % 3] = pieceCell(piece, transform, i % 3, i / 3);
+            }
+        }
+    }
+    keepLargestFloor(&grid);
+    fillDeadEnds(&grid);
+    if (!breakOpenBlocks(&grid) || floorCount(grid) < settings.minFloor || !connected(grid)) {
         return Grid();
     }
     return grid;
-}
-
-// The level's rows: walls that touch no floor cell (even at a corner) become blanks outside the room, and
-// the rows and columns that hold nothing else are cut away.
-std::vector<std::string> finish(const Grid &grid) {
-    const int32_t height = (int32_t)grid.size();
-    const int32_t width = (int32_t)grid[0].size();
-    Grid out = grid;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            if (grid[y][x] != '#') {
-                continue;
-            }
-            bool touches = false;
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    int32_t nx = x + dx;
-                    int32_t ny = y + dy;
-                    touches = touches || (ny >= 0 && ny < height && nx >= 0 && nx < width && grid[ny][nx] != '#');
-                }
-            }
-            if (!touches) {
-                out[y][x] = '\x01';
-            }
-        }
-    }
-    int32_t top = height;
-    int32_t bottom = -1;
-    int32_t left = width;
-    int32_t right = -1;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            if (out[y][x] != '\x01') {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-        }
-    }
-    std::vector<std::string> rows;
-    for (int32_t y = top; y <= bottom; ++y) {
-        std::string row = out[y].substr(left, right - left + 1);
-        std::replace(row.begin(), row.end(), '\x01', ' ');
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// ---- The backward search ----
-
-// Pulls crates back from the solved position, breadth first, over the sorted crates and the smallest
-// cell of the figure's area: the depth at which a position is first stored is the fewest pushes that
-// solve it. Stops storing at the limit; the positions stored by then keep their exact depth.
-struct Backward {
-    solver::PositionTable table;
-    std::vector<uint16_t> depth;
-    bool complete = false;
-};
-
-// The cells the figure reaches around the crates, marked with the number of the last run.
-struct Flood {
-    const solver::Board *board = nullptr;
-    std::vector<uint32_t> stamp;
-    uint32_t mark = 0;
-    std::vector<int32_t> stack;
-};
-
-void floodInit(Flood *flood, const solver::Board &board) {
-    flood->board = &board;
-    flood->stamp.assign(board.cells, 0);
-    flood->mark = 0;
-    flood->stack.assign(board.cells, 0);
-}
-
-// Marks the cells reachable from cell around the crates; returns the smallest.
-int32_t floodRun(Flood *flood, int32_t cell, const std::vector<uint8_t> &crateAt) {
-    ++flood->mark;
-    int32_t top = 0;
-    flood->stack[top++] = cell;
-    flood->stamp[cell] = flood->mark;
-    int32_t smallest = cell;
-    while (top > 0) {
-        int32_t at = flood->stack[--top];
-        smallest = std::min(smallest, at);
-        for (int32_t d = 0; d < 4; ++d) {
-            int32_t to = flood->board->next[at][d];
-            if (to >= 0 && flood->stamp[to] != flood->mark && !crateAt[to]) {
-                flood->stamp[to] = flood->mark;
-                flood->stack[top++] = to;
-            }
-        }
-    }
-    return smallest;
-}
-
-bool floodReached(const Flood &flood, int32_t cell) {
-    return flood.stamp[cell] == flood.mark;
-}
-
-void searchBackward(const solver::Board &board, uint64_t limit, Backward *search) {
-    const int32_t count = (int32_t)board.targets.size();
-    const int32_t stride = count + 1;
-    std::vector<uint8_t> crateAt(board.cells, 0);
-    std::vector<uint8_t> key(stride);
-    std::vector<uint8_t> child(stride);
-    Flood area;
-    floodInit(&area, board);
-    Flood childArea;
-    floodInit(&childArea, board);
-    for (int32_t i = 0; i < count; ++i) {
-        key[i] = (uint8_t)board.targets[i];
-        crateAt[board.targets[i]] = 1;
-    }
-    std::sort(key.begin(), key.begin() + count);
-    // The solved positions: the figure in each area the crates leave.
-    std::vector<uint8_t> claimed(board.cells, 0);
-    for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if (crateAt[cell] || claimed[cell]) {
-            continue;
-        }
-        key[count] = (uint8_t)floodRun(&area, cell, crateAt);
-        for (int32_t c = 0; c < board.cells; ++c) {
-            claimed[c] = claimed[c] || floodReached(area, c);
-        }
-        bool inserted;
-        solver::tableFind(&search->table, key.data(), &inserted);
-        search->depth.push_back(0);
-    }
-    std::fill(crateAt.begin(), crateAt.end(), 0);
-    // The table's order is the search's queue.
-    for (uint32_t index = 0; index < search->table.count; ++index) {
-        if (search->table.count >= limit) {
-            return;
-        }
-        const uint8_t *stored = solver::tableKey(search->table, index);
-        std::copy(stored, stored + stride, key.begin());
-        for (int32_t i = 0; i < count; ++i) {
-            crateAt[key[i]] = 1;
-        }
-        floodRun(&area, key[count], crateAt);
-        const uint16_t next = (uint16_t)(search->depth[index] + 1);
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t crate = key[i];
-            for (int32_t d = 0; d < 4; ++d) {
-                // The figure stands beside the crate on side d and steps on, pulling it along.
-                const int32_t stand = board.next[crate][d];
-                if (stand < 0 || !floodReached(area, stand)) {
-                    continue;
-                }
-                const int32_t step = board.next[stand][d];
-                if (step < 0 || crateAt[step]) {
-                    continue;
-                }
-                crateAt[crate] = 0;
-                crateAt[stand] = 1;
-                std::copy(key.begin(), key.end(), child.begin());
-                child[i] = (uint8_t)stand;
-                std::sort(child.begin(), child.begin() + count);
-                child[count] = (uint8_t)floodRun(&childArea, step, crateAt);
-                crateAt[stand] = 0;
-                crateAt[crate] = 1;
-                bool inserted;
-                solver::tableFind(&search->table, child.data(), &inserted);
-                if (inserted) {
-                    search->depth.push_back(next);
-                }
-            }
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            crateAt[key[i]] = 0;
-        }
-    }
-    search->complete = true;
 }
 
 // ---- Names ----
@@ -510,15 +306,59 @@ uint64_t attemptSeed(const std::string &collection, uint64_t attempt) {
 // ---- Settings ----
 
 std::string settingsText(const Settings &settings) {
-    return "width=" + range(settings.minWidth, settings.maxWidth) +
-           " height=" + range(settings.minHeight, settings.maxHeight) +
-           " crates=" + range(settings.minCrates, settings.maxCrates) +
-           " notches=" + range(settings.minNotches, settings.maxNotches) + " walls=" + std::to_string(settings.walls) +
-           " floor=" + std::to_string(settings.minFloor) + " pulls=" + std::to_string(settings.pulls) +
-           " pushes=" + range(settings.minPushes, settings.maxPushes) + " turns=" + std::to_string(settings.turns) +
-           " returns=" + std::to_string(settings.returns) + " straight=" + std::to_string(settings.straight) +
-           " cluster=" + std::to_string(settings.cluster) + " positions=" + std::to_string(settings.positions);
+    return "columns=" + range(settings.minColumns, settings.maxColumns) +
+           " rows=" + range(settings.minRows, settings.maxRows) +
+           " crates=" + range(settings.minCrates, settings.maxCrates) + " floor=" + std::to_string(settings.minFloor) +
+           " cluster=" + std::to_string(settings.cluster) + " pulls=" + std::to_string(settings.pulls) +
+           " pushes=" + range(settings.minPushes, settings.maxPushes) +
+           " slack=" + range(settings.minSlack, settings.maxSlack) + " turns=" + std::to_string(settings.turns) +
+           " straight=" + std::to_string(settings.straight) + " positions=" + std::to_string(settings.positions) +
+           " choose=" + std::to_string(settings.choose);
 }
+
+namespace {
+
+// One "key=value" word into read; false when the key is unknown or the value bad.
+bool parseWord(const std::string &key, const std::string &value, Settings *read) {
+    int32_t low = 0;
+    int32_t high = 0;
+    uint64_t number = 0;
+    if (key == "columns") {
+        return readRange(value, &read->minColumns, &read->maxColumns) && read->minColumns >= 1 &&
+               read->maxColumns * 3 + 2 <= LEVEL_MAX_WIDTH;
+    }
+    if (key == "rows") {
+        return readRange(value, &read->minRows, &read->maxRows) && read->minRows >= 1 &&
+               read->maxRows * 3 + 2 <= LEVEL_MAX_HEIGHT;
+    }
+    if (key == "crates") {
+        return readRange(value, &read->minCrates, &read->maxCrates) && read->minCrates >= 1;
+    }
+    if (key == "pushes") {
+        return readRange(value, &read->minPushes, &read->maxPushes);
+    }
+    if (key == "slack") {
+        return readRange(value, &read->minSlack, &read->maxSlack);
+    }
+    if (key == "floor" || key == "cluster" || key == "turns" || key == "straight" || key == "choose") {
+        int32_t *field = key == "floor"     ? &read->minFloor
+                         : key == "cluster" ? &read->cluster
+                         : key == "turns"   ? &read->turns
+                         : key == "choose"  ? &read->choose
+                                            : &read->straight;
+        bool ok = readRange(value, &low, &high) && low == high;
+        *field = low;
+        return ok && (key != "choose" || low >= 1);
+    }
+    if (key == "pulls" || key == "positions") {
+        bool ok = readNumber(value, &number) && number > 0;
+        (key == "pulls" ? read->pulls : read->positions) = number;
+        return ok;
+    }
+    return false;
+}
+
+} // namespace
 
 bool settingsParse(Settings *settings, const std::string &text) {
     Settings read = *settings;
@@ -526,44 +366,7 @@ bool settingsParse(Settings *settings, const std::string &text) {
     std::string word;
     while (words >> word) {
         size_t equals = word.find('=');
-        if (equals == std::string::npos) {
-            return false;
-        }
-        std::string key = word.substr(0, equals);
-        std::string value = word.substr(equals + 1);
-        int32_t low = 0;
-        int32_t high = 0;
-        uint64_t number = 0;
-        bool ok = true;
-        if (key == "width") {
-            ok = readRange(value, &read.minWidth, &read.maxWidth) && read.minWidth >= 3 &&
-                 read.maxWidth <= LEVEL_MAX_WIDTH;
-        } else if (key == "height") {
-            ok = readRange(value, &read.minHeight, &read.maxHeight) && read.minHeight >= 3 &&
-                 read.maxHeight <= LEVEL_MAX_HEIGHT;
-        } else if (key == "crates") {
-            ok = readRange(value, &read.minCrates, &read.maxCrates) && read.minCrates >= 1;
-        } else if (key == "notches") {
-            ok = readRange(value, &read.minNotches, &read.maxNotches);
-        } else if (key == "pushes") {
-            ok = readRange(value, &read.minPushes, &read.maxPushes);
-        } else if (key == "walls" || key == "floor" || key == "turns" || key == "returns" || key == "straight" ||
-                   key == "cluster") {
-            ok = readRange(value, &low, &high) && low == high;
-            int32_t *field = key == "walls"     ? &read.walls
-                             : key == "floor"   ? &read.minFloor
-                             : key == "turns"   ? &read.turns
-                             : key == "returns" ? &read.returns
-                             : key == "cluster" ? &read.cluster
-                                                : &read.straight;
-            *field = low;
-        } else if (key == "pulls" || key == "positions") {
-            ok = readNumber(value, &number) && number > 0;
-            (key == "pulls" ? read.pulls : read.positions) = number;
-        } else {
-            ok = false;
-        }
-        if (!ok) {
+        if (equals == std::string::npos || !parseWord(word.substr(0, equals), word.substr(equals + 1), &read)) {
             return false;
         }
     }
@@ -571,7 +374,43 @@ bool settingsParse(Settings *settings, const std::string &text) {
     return true;
 }
 
-// ---- Candidates ----
+const char *rejectText(Reject reject) {
+    switch (reject) {
+    case Reject::None:
+        return "kept";
+    case Reject::Room:
+        return "room";
+    case Reject::Board:
+        return "board";
+    case Reject::Start:
+        return "start";
+    case Reject::Shallow:
+        return "shallow";
+    case Reject::Unsolved:
+        return "no solution";
+    case Reject::Differs:
+        return "pushes differ from the backward search";
+    case Reject::Pushes:
+        return "pushes";
+    case Reject::Unmoved:
+        return "a crate never moves";
+    case Reject::Resting:
+        return "a crate on its target need not move";
+    case Reject::Turns:
+        return "turns";
+    case Reject::Straight:
+        return "straight";
+    case Reject::OpenBlock:
+        return "open block";
+    case Reject::Slack:
+        return "slack";
+    case Reject::Unreachable:
+        return "floor no crate reaches";
+    }
+    return "?";
+}
+
+// ---- Rows ----
 
 Level *levelFromRows(const std::vector<std::string> &rows, const char *name) {
     int32_t width = 0;
@@ -589,6 +428,89 @@ Level *levelFromRows(const std::vector<std::string> &rows, const char *name) {
     }
     return level;
 }
+
+namespace {
+
+// The rows filled with blanks to the widest, as the reader fills them.
+Grid padded(const std::vector<std::string> &rows) {
+    size_t width = 0;
+    for (const std::string &row : rows) {
+        width = std::max(width, row.size());
+    }
+    Grid grid = rows;
+    for (std::string &row : grid) {
+        row.resize(width, ' ');
+    }
+    return grid;
+}
+
+// The cells the figure reaches through everything that is no wall, crates included; false without a
+// figure.
+bool figureReach(const Grid &grid, std::vector<uint8_t> *seen) {
+    const int32_t width = grid.empty() ? 0 : (int32_t)grid[0].size();
+    seen->assign(grid.size() * width, 0);
+    for (int32_t at = 0; at < width * (int32_t)grid.size(); ++at) {
+        char c = grid[at / width][at % width];
+        if (c == '@' || c == '+') {
+            floodGrid(grid, at % width, at / width, seen);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<std::string> closeRows(const std::vector<std::string> &rows) {
+    Grid grid = padded(rows);
+    std::vector<uint8_t> seen;
+    if (!figureReach(grid, &seen)) {
+        return grid;
+    }
+    const int32_t width = (int32_t)grid[0].size();
+    const int32_t height = (int32_t)grid.size();
+    int32_t left = width, right = -1, top = height, bottom = -1;
+    for (int32_t at = 0; at < width * height; ++at) {
+        if (!seen[at]) {
+            grid[at / width][at % width] = '#';
+            continue;
+        }
+        left = std::min(left, at % width);
+        right = std::max(right, at % width);
+        top = std::min(top, at / width);
+        bottom = std::max(bottom, at / width);
+    }
+    left = std::max(0, left - 1);
+    top = std::max(0, top - 1);
+    right = std::min(width - 1, right + 1);
+    bottom = std::min(height - 1, bottom + 1);
+    Grid closed;
+    for (int32_t y = top; y <= bottom; ++y) {
+        closed.push_back(grid[y].substr(left, right - left + 1));
+    }
+    return closed;
+}
+
+bool isClosed(const std::vector<std::string> &rows) {
+    Grid grid = padded(rows);
+    std::vector<uint8_t> seen;
+    if (grid != rows || !figureReach(grid, &seen)) {
+        return false;
+    }
+    const int32_t width = (int32_t)grid[0].size();
+    const int32_t height = (int32_t)grid.size();
+    for (int32_t at = 0; at < width * height; ++at) {
+        const int32_t x = at % width;
+        const int32_t y = at / width;
+        const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+        if (grid[y][x] != '#' && (border || !seen[at])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Candidates ----
 
 namespace {
 
@@ -631,139 +553,98 @@ bool readStart(const std::string &text, const solver::Board &board, int32_t crat
 
 } // namespace
 
-Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start) {
-    Candidate candidate;
-    Random random = {seed};
-    Grid room = makeRoom(settings, &random);
-    if (room.empty()) {
-        candidate.reject = "room";
-        return candidate;
-    }
-    std::vector<int32_t> floor;
-    const int32_t width = (int32_t)room[0].size();
-    if (width <= 0) {
-        candidate.reject = "room";
-        return candidate;
-    }
-    for (int32_t y = 0; y < (int32_t)room.size(); ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            if (room[y][x] != '#') {
-                floor.push_back(x + y * width);
-            }
-        }
-    }
-    const int32_t crates = randomBetween(&random, settings.minCrates, settings.maxCrates);
-    if ((int32_t)floor.size() < crates + 4) {
-        candidate.reject = "room";
-        return candidate;
-    }
-    Grid level = room;
-    // The targets: distinct floor cells, drawn one by one; with clustering, a target is drawn next to one
-    // already drawn that often (per hundred).
+namespace {
+
+// The targets: distinct floor cells, drawn one by one; with clustering, a target is drawn next to one
+// already drawn that often (per hundred). Drawn targets come first in floor.
+void placeTargets(const Settings &settings, int32_t crates, Random *random, std::vector<int32_t> *floor, Grid *level) {
+    const int32_t width = (int32_t)(*level)[0].size();
     for (int32_t n = 0; n < crates; ++n) {
         std::vector<int32_t> beside;
-        if (n > 0 && settings.cluster > 0 && (int32_t)randomBelow(&random, 100) < settings.cluster) {
-            for (int32_t i = n; i < (int32_t)floor.size(); ++i) {
-                int32_t x = floor[i] % width;
-                int32_t y = floor[i] / width;
+        if (n > 0 && settings.cluster > 0 && (int32_t)randomBelow(random, 100) < settings.cluster) {
+            for (int32_t i = n; i < (int32_t)floor->size(); ++i) {
+                int32_t x = (*floor)[i] % width;
+                int32_t y = (*floor)[i] / width;
                 bool near = false;
                 for (int32_t d = 0; d < 4; ++d) {
-                    near = near || level[y + ROW_STEP[d]][x + COLUMN_STEP[d]] == '*';
+                    near = near || (*level)[y + ROW_STEP[d]][x + COLUMN_STEP[d]] == '*';
                 }
                 if (near) {
                     beside.push_back(i);
                 }
             }
         }
-        int32_t pick = beside.empty() ? n + (int32_t)randomBelow(&random, (uint32_t)(floor.size() - n))
-                                      : beside[randomBelow(&random, (uint32_t)beside.size())];
-        std::swap(floor[n], floor[pick]);
-        level[floor[n] / width][floor[n] % width] = '*';
+        int32_t pick = beside.empty() ? n + (int32_t)randomBelow(random, (uint32_t)(floor->size() - n))
+                                      : beside[randomBelow(random, (uint32_t)beside.size())];
+        std::swap((*floor)[n], (*floor)[pick]);
+        (*level)[(*floor)[n] / width][(*floor)[n] % width] = '*';
     }
-    // A figure anywhere, for the board; the search places it later.
-    for (int32_t at : floor) {
-        if (level[at / width][at % width] == ' ') {
-            level[at / width][at % width] = '@';
-            break;
-        }
+}
+
+// The start the backward search finds farthest from the solved position: one of the deepest positions,
+// the ones with the fewest crates on targets first, the figure on a random cell of its area.
+Reject searchStart(const Settings &settings, const solver::Board &board, Random *random, Candidate *candidate,
+                   std::vector<uint8_t> *crateAt, int32_t *player) {
+    const int32_t crates = (int32_t)board.targets.size();
+    measure::Backward backward;
+    measure::searchBackward(board, settings.pulls, &backward);
+    candidate->pulled = backward.table.count;
+    candidate->complete = backward.complete;
+    const uint32_t size = backward.table.count;
+    const uint16_t deepest = backward.depth[size - 1];
+    candidate->depth = deepest;
+    if (deepest < settings.minPushes) {
+        return Reject::Shallow;
     }
-    solver::Board board;
-    if (!solver::makeBoardFromRows(level, &board)) {
-        candidate.reject = "board";
-        return candidate;
+    uint32_t first = size;
+    while (first > 0 && backward.depth[first - 1] == deepest) {
+        --first;
     }
-    std::vector<uint8_t> crateAt;
-    int32_t player = -1;
-    if (start != nullptr) {
-        // The start as recorded: no backward search.
-        if (!readStart(*start, board, crates, &crateAt, &player)) {
-            candidate.reject = "start";
-            return candidate;
-        }
-        candidate.depth = -1;
-    } else {
-        crateAt.assign(board.cells, 0);
-        Backward backward;
-        solver::tableInit(&backward.table, crates + 1);
-        searchBackward(board, settings.pulls, &backward);
-        candidate.pulled = backward.table.count;
-        candidate.complete = backward.complete;
-        const uint32_t size = backward.table.count;
-        const uint16_t deepest = backward.depth[size - 1];
-        candidate.depth = deepest;
-        if (deepest < settings.minPushes) {
-            candidate.reject = "shallow";
-            return candidate;
-        }
-        // The deepest positions, the ones with the fewest crates on targets first; one of those at random.
-        uint32_t first = size;
-        while (first > 0 && backward.depth[first - 1] == deepest) {
-            --first;
-        }
-        int32_t bestOn = crates + 1;
-        std::vector<uint32_t> choice;
-        for (uint32_t index = first; index < size; ++index) {
-            const uint8_t *key = solver::tableKey(backward.table, index);
-            int32_t on = 0;
-            for (int32_t i = 0; i < crates; ++i) {
-                on += board.isTarget[key[i]];
-            }
-            if (on < bestOn) {
-                bestOn = on;
-                choice.clear();
-            }
-            if (on == bestOn) {
-                choice.push_back(index);
-            }
-        }
-        if (choice.empty()) {
-            candidate.reject = "search";
-            return candidate;
-        }
-        const uint8_t *key = solver::tableKey(backward.table, choice[randomBelow(&random, (uint32_t)choice.size())]);
-        // The figure on a cell of its area, at random.
+    int32_t bestOn = crates + 1;
+    std::vector<uint32_t> choice;
+    for (uint32_t index = first; index < size; ++index) {
+        const uint8_t *key = solver::tableKey(backward.table, index);
+        int32_t on = 0;
         for (int32_t i = 0; i < crates; ++i) {
-            crateAt[key[i]] = 1;
+            on += board.isTarget[key[i]];
         }
-        Flood area;
-        floodInit(&area, board);
-        floodRun(&area, key[crates], crateAt);
-        std::vector<int32_t> cells;
-        for (int32_t cell = 0; cell < board.cells; ++cell) {
-            if (floodReached(area, cell)) {
-                cells.push_back(cell);
-            }
+        if (on < bestOn) {
+            bestOn = on;
+            choice.clear();
         }
-        player = cells[randomBelow(&random, (uint32_t)cells.size())];
+        if (on == bestOn) {
+            choice.push_back(index);
+        }
     }
-    candidate.start.clear();
+    const uint8_t *key = solver::tableKey(backward.table, choice[randomBelow(random, (uint32_t)choice.size())]);
+    crateAt->assign(board.cells, 0);
+    for (int32_t i = 0; i < crates; ++i) {
+        (*crateAt)[key[i]] = 1;
+    }
+    measure::Flood area;
+    measure::floodInit(&area, board);
+    measure::floodRun(&area, key[crates], *crateAt);
+    std::vector<int32_t> cells;
+    for (int32_t cell = 0; cell < board.cells; ++cell) {
+        if (measure::floodReached(area, cell)) {
+            cells.push_back(cell);
+        }
+    }
+    *player = cells[randomBelow(random, (uint32_t)cells.size())];
+    return Reject::None;
+}
+
+// The start as text ("crate,crate,.../figure") and the rows with the crates and the figure in place.
+void writeStart(const solver::Board &board, const std::vector<uint8_t> &crateAt, int32_t player, Grid *level,
+                Candidate *candidate) {
+    const int32_t width = (int32_t)(*level)[0].size();
+    std::string crates;
     for (int32_t cell = 0; cell < board.cells; ++cell) {
         if (crateAt[cell]) {
-            candidate.start += std::to_string(cell) + ",";
+            crates += (crates.empty() ? "" : ",") + std::to_string(cell);
         }
     }
-    candidate.start.back() = '/';
-    candidate.start += std::to_string(player);
+    candidate->start = crates + "/" + std::to_string(player);
     for (int32_t cell = 0; cell < board.cells; ++cell) {
         const int32_t at = board.levelIndex[cell];
         char c = board.isTarget[cell] ? '.' : ' ';
@@ -772,40 +653,111 @@ Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::stri
         } else if (cell == player) {
             c = board.isTarget[cell] ? '+' : '@';
         }
-        level[at / width][at % width] = c;
+        (*level)[at / width][at % width] = c;
     }
-    candidate.rows = finish(level);
-    int32_t widest = 0;
-    for (const std::string &row : candidate.rows) {
-        widest = std::max(widest, (int32_t)row.size());
+    candidate->rows = closeRows(*level);
+}
+
+} // namespace
+
+Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start) {
+    Candidate candidate;
+    Random random = {seed};
+    Grid level = makeRoom(settings, &random);
+    candidate.reject = Reject::Room;
+    if (level.empty()) {
+        return candidate;
     }
-    for (std::string &row : candidate.rows) {
-        row.resize(widest, ' ');
+    const int32_t width = (int32_t)level[0].size();
+    std::vector<int32_t> floor;
+    for (int32_t at = 0; at < width * (int32_t)level.size(); ++at) {
+        if (level[at / width][at % width] != '#') {
+            floor.push_back(at);
+        }
     }
+    const int32_t crates = randomBetween(&random, settings.minCrates, settings.maxCrates);
+    if ((int32_t)floor.size() < crates + 4) {
+        return candidate;
+    }
+    placeTargets(settings, crates, &random, &floor, &level);
+    // A figure on the first free floor cell, for the board; the start places it later.
+    const int32_t figure = floor[crates];
+    level[figure / width][figure % width] = '@';
+    solver::Board board;
+    candidate.reject = Reject::Board;
+    if (!solver::makeBoardFromRows(level, &board)) {
+        return candidate;
+    }
+    std::vector<uint8_t> crateAt;
+    int32_t player = -1;
+    if (start != nullptr) {
+        candidate.reject = Reject::Start;
+        if (!readStart(*start, board, crates, &crateAt, &player)) {
+            return candidate;
+        }
+        candidate.depth = -1;
+    } else {
+        candidate.reject = searchStart(settings, board, &random, &candidate, &crateAt, &player);
+        if (candidate.reject != Reject::None) {
+            return candidate;
+        }
+    }
+    writeStart(board, crateAt, player, &level, &candidate);
+    candidate.reject = Reject::None;
     candidate.made = true;
     return candidate;
 }
 
-// ---- Figures, filters and the measure ----
+// ---- Carving ----
 
-int32_t quarterLog2(uint64_t value) {
-    if (value == 0) {
-        return 0;
+std::string carveCells(const std::vector<std::string> &rows, const std::string &solution) {
+    solver::Board board;
+    if (!solver::makeBoardFromRows(rows, &board)) {
+        return "-";
     }
-    int32_t bits = 0;
-    while ((value >> bits) > 1) {
-        ++bits;
+    solver::Replay replayed = solver::replay(board, solution);
+    std::vector<uint8_t> unreachable = measure::crateUnreachable(board);
+    std::string carve;
+    for (int32_t cell = 0; cell < board.cells; ++cell) {
+        if (unreachable[cell] && !replayed.used[cell]) {
+            carve += (carve.empty() ? "" : ",") + std::to_string(cell);
+        }
     }
-    // The two bits below the top one, as quarters.
-    uint64_t below = bits >= 2 ? (value >> (bits - 2)) & 3 : (value << (2 - bits)) & 3;
-    return 4 * bits + (int32_t)below;
+    return carve.empty() ? "-" : carve;
 }
 
-int32_t difficulty(int32_t pushes, int32_t turns, uint64_t positions) {
-    return pushes + 2 * turns + quarterLog2(positions + 1);
+bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, std::vector<std::string> *carved) {
+    solver::Board board;
+    if (!solver::makeBoardFromRows(rows, &board)) {
+        return false;
+    }
+    Grid grid = padded(rows);
+    if (carve != "-") {
+        int32_t previous = -1;
+        for (size_t at = 0; at <= carve.size();) {
+            size_t end = std::min(carve.find(',', at), carve.size());
+            const std::string item = carve.substr(at, end - at);
+            char *stop = nullptr;
+            long cell = strtol(item.c_str(), &stop, 10);
+            if (item.empty() || *stop != '\0' || cell <= previous || cell >= board.cells) {
+                return false;
+            }
+            const int32_t index = board.levelIndex[cell];
+            if (grid[index / board.width][index % board.width] != ' ') {
+                return false; // only plain floor is carved
+            }
+            grid[index / board.width][index % board.width] = '#';
+            previous = (int32_t)cell;
+            at = end + 1;
+        }
+    }
+    *carved = closeRows(grid);
+    return true;
 }
 
-Figures figuresOf(const std::vector<std::string> &rows, const std::string &solution, uint64_t positions) {
+// ---- Figures and filters ----
+
+Figures figuresOf(const std::vector<std::string> &rows, const std::string &solution) {
     Figures figures;
     solver::Board board;
     if (!solver::makeBoardFromRows(rows, &board)) {
@@ -816,7 +768,6 @@ Figures figuresOf(const std::vector<std::string> &rows, const std::string &solut
     figures.pushes = replayed.pushes;
     figures.moves = replayed.moves;
     figures.crates = (int32_t)board.crates.size();
-    figures.positions = positions;
     std::vector<int32_t> lastDirection(board.crates.size(), -1);
     std::vector<int32_t> sessions(board.crates.size(), 0);
     std::vector<uint8_t> directions(board.crates.size(), 0);
@@ -840,7 +791,6 @@ Figures figuresOf(const std::vector<std::string> &rows, const std::string &solut
         figures.straight += sessions[i] == 1 && (directions[i] & (directions[i] - 1)) == 0;
         figures.onTarget += board.isTarget[board.crates[i]];
     }
-    figures.difficulty = difficulty(figures.pushes, figures.turns, positions);
     return figures;
 }
 
@@ -866,61 +816,87 @@ bool cratesOnTargetsMustMove(const std::vector<std::string> &rows, const solver:
 }
 
 bool hasOpenBlock(const std::vector<std::string> &rows) {
-    Grid grid = rows;
-    for (std::string &row : grid) {
-        for (char &c : row) {
-            c = c == '#' ? '#' : ' ';
-        }
-    }
-    // Blanks outside the room are no floor a player sees as open: only cells inside count.
-    int32_t column;
-    int32_t row;
-    solver::Board board;
-    if (!solver::makeBoardFromRows(rows, &board)) {
+    // Blanks outside the room are no floor a player sees as open: only cells the figure reaches count.
+    Grid grid = padded(rows);
+    std::vector<uint8_t> seen;
+    if (!figureReach(grid, &seen)) {
         return true;
     }
-    std::vector<uint8_t> crateAt(board.cells, 0);
-    Flood area;
-    floodInit(&area, board);
-    floodRun(&area, board.player, crateAt);
-    for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if (!floodReached(area, cell)) {
-            int32_t at = board.levelIndex[cell];
-            grid[at / board.width][at % board.width] = '#';
-        }
+    const int32_t width = grid.empty() ? 0 : (int32_t)grid[0].size();
+    for (int32_t at = 0; at < width * (int32_t)grid.size(); ++at) {
+        grid[at / width][at % width] = seen[at] ? ' ' : '#';
     }
+    int32_t column;
+    int32_t row;
     return findOpenBlock(grid, &column, &row);
 }
 
-std::string judge(const Settings &settings, const Candidate &candidate, const Figures &figures) {
-    if (!candidate.made) {
-        return candidate.reject;
-    }
+Reject judgeFigures(const Settings &settings, const Figures &figures) {
     if (!figures.valid) {
-        return "no solution";
-    }
-    if (candidate.depth >= 0 && figures.pushes != candidate.depth) {
-        return "pushes differ from the backward search";
+        return Reject::Unsolved;
     }
     if (figures.pushes < settings.minPushes || figures.pushes > settings.maxPushes) {
-        return "pushes";
+        return Reject::Pushes;
     }
     if (figures.unmoved > 0) {
-        return "a crate never moves";
+        return Reject::Unmoved;
     }
     if (figures.turns < settings.turns) {
-        return "turns";
-    }
-    if (figures.sessions - figures.crates < settings.returns) {
-        return "returns";
+        return Reject::Turns;
     }
     if (figures.straight > settings.straight) {
-        return "straight";
+        return Reject::Straight;
     }
-    if (hasOpenBlock(candidate.rows)) {
-        return "open block";
+    return Reject::None;
+}
+
+Reject judge(const Settings &settings, const Made &made, bool firstLessons) {
+    Reject figures = judgeFigures(settings, made.figures);
+    if (figures != Reject::None) {
+        return figures;
     }
-    return std::string();
+    if (hasOpenBlock(made.rows)) {
+        return Reject::OpenBlock;
+    }
+    if (!firstLessons &&
+        (made.measures.slack < std::max(1, settings.minSlack) || made.measures.slack > settings.maxSlack)) {
+        return Reject::Slack;
+    }
+    if (made.measures.unreachable * 4 >= made.measures.floor) {
+        return Reject::Unreachable;
+    }
+    return Reject::None;
+}
+
+int32_t quality(const measure::Measures &measures) {
+    const int32_t losing = std::min(std::max(measures.fatal.atStart, 0), 3);
+    return 4 * measures.slack + 2 * measures.changes + 4 * losing -
+           measure::quarterLog2(measures.breadth.sequences) / 2;
+}
+
+std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
+    std::vector<size_t> order(pool.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return pool[a].quality != pool[b].quality ? pool[a].quality > pool[b].quality
+                                                  : pool[a].recorded.seed < pool[b].recorded.seed;
+    });
+    std::vector<size_t> chosen;
+    std::set<std::string> layouts;
+    size_t blocks = 0;
+    for (size_t index : order) {
+        const measure::Measures &measures = pool[index].measures;
+        const bool block = measures.layout == measure::Layout::Block;
+        if (chosen.size() >= count || layouts.count(measures.layoutKey) > 0 || (block && (blocks + 1) * 3 > count)) {
+            continue;
+        }
+        layouts.insert(measures.layoutKey);
+        blocks += block;
+        chosen.push_back(index);
+    }
+    return chosen;
 }
 
 // ---- Names ----
@@ -951,6 +927,38 @@ std::string remarkLine(int32_t pushes, int32_t moves) {
 
 // ---- The record ----
 
+namespace {
+
+// A level line of the record: "SEED PUSHES MOVES BREADTH START CARVE SOLUTION" for a generated level,
+// "- PUSHES MOVES BREADTH SOLUTION NAME" for one drawn by hand.
+bool readLevelLine(const std::string &rest, bool handmade, RecordedLevel *level) {
+    std::istringstream fields(rest);
+    std::string seed;
+    unsigned long long breadth = 0;
+    if (!(fields >> seed >> level->pushes >> level->moves >> breadth) ||
+        (!handmade && !(fields >> level->start >> level->carve)) || !(fields >> level->solution)) {
+        return false;
+    }
+    level->breadth = breadth;
+    if (level->solution == "-") {
+        level->solution.clear();
+    }
+    if (handmade) {
+        std::getline(fields, level->name);
+        if (seed != "-" || level->name.size() < 2 || level->name[0] != ' ') {
+            return false;
+        }
+        level->name.erase(0, 1);
+        return true;
+    }
+    char *end = nullptr;
+    level->seed = strtoull(seed.c_str(), &end, 16);
+    std::string more;
+    return seed.size() == 16 && *end == '\0' && !(fields >> more);
+}
+
+} // namespace
+
 bool readRecord(const std::string &path, Record *record, std::string *error) {
     *record = Record();
     std::ifstream in(path);
@@ -963,11 +971,8 @@ bool readRecord(const std::string &path, Record *record, std::string *error) {
     while (std::getline(in, line)) {
         ++number;
         std::string where = path + ":" + std::to_string(number) + ": ";
-        if (line.empty()) {
-            continue;
-        }
-        if (line[0] == '#') {
-            if (record->collections.empty()) {
+        if (line.empty() || line[0] == '#') {
+            if (!line.empty() && record->collections.empty()) {
                 record->head.push_back(line);
             }
             continue;
@@ -992,46 +997,19 @@ bool readRecord(const std::string &path, Record *record, std::string *error) {
             return false;
         }
         Collection &collection = record->collections.back();
+        RecordedLevel level;
+        bool ok = true;
         if (word == "title") {
             collection.title = rest;
         } else if (word == "settings") {
-            if (!settingsParse(&collection.settings, rest)) {
-                *error = where + "bad settings";
-                return false;
-            }
-        } else if (word == "level") {
-            RecordedLevel level;
-            std::istringstream fields(rest);
-            std::string seed;
-            unsigned long long positions = 0;
-            if (!(fields >> seed >> level.pushes >> level.moves >> positions) ||
-                (!collection.handmade && !(fields >> level.start)) || !(fields >> level.solution)) {
-                *error = where + "bad level";
-                return false;
-            }
-            if (level.solution == "-") {
-                level.solution.clear();
-            }
-            if (collection.handmade) {
-                std::getline(fields, level.name);
-                if (seed != "-" || level.name.size() < 2 || level.name[0] != ' ') {
-                    *error = where + "a level drawn by hand has no seed and a name";
-                    return false;
-                }
-                level.name.erase(0, 1);
-            } else {
-                char *end = nullptr;
-                level.seed = strtoull(seed.c_str(), &end, 16);
-                std::string more;
-                if (seed.size() != 16 || *end != '\0' || (fields >> more)) {
-                    *error = where + "bad level";
-                    return false;
-                }
-            }
-            level.positions = positions;
+            ok = settingsParse(&collection.settings, rest);
+        } else if (word == "level" && readLevelLine(rest, collection.handmade, &level)) {
             collection.levels.push_back(level);
         } else {
-            *error = where + "unknown line";
+            ok = false;
+        }
+        if (!ok) {
+            *error = where + (word == "level" ? "bad level" : word == "settings" ? "bad settings" : "unknown line");
             return false;
         }
     }
@@ -1054,7 +1032,8 @@ std::string recordText(const Record &record) {
             snprintf(seed, sizeof seed, "%016llx", (unsigned long long)level.seed);
             text += "level " + (collection.handmade ? std::string("-") : std::string(seed)) + " " +
                     std::to_string(level.pushes) + " " + std::to_string(level.moves) + " " +
-                    std::to_string(level.positions) + " " + (collection.handmade ? "" : level.start + " ") +
+                    std::to_string(level.breadth) + " " +
+                    (collection.handmade ? "" : level.start + " " + level.carve + " ") +
                     (level.solution.empty() ? "-" : level.solution);
             text += collection.handmade ? " " + level.name + "\n" : "\n";
         }
@@ -1062,110 +1041,208 @@ std::string recordText(const Record &record) {
     return text;
 }
 
+// ---- Making a level from its seed ----
+
 namespace {
 
-struct Made {
-    uint64_t seed = 0;
-    std::vector<std::string> rows;
-    Figures figures;
-    RecordedLevel recorded;
-    std::string error; // empty when the level came out as recorded
-};
+std::string seedText(uint64_t seed) {
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", (unsigned long long)seed);
+    return text;
+}
 
-// One recorded level made again (its own memory only, so that several run at once).
-Made makeAgain(const Collection &collection, const RecordedLevel &level, WriteMode mode) {
-    Made made;
-    made.seed = level.seed;
-    made.recorded = level;
-    char seed[17];
-    snprintf(seed, sizeof seed, "%016llx", (unsigned long long)level.seed);
-    std::string where = collection.file + ", seed " + seed + ": ";
-    Candidate candidate = makeCandidate(collection.settings, level.seed, mode == WRITE_QUICK ? &level.start : nullptr);
-    if (!candidate.made) {
-        made.error = where + "no level (" + candidate.reject + ")";
-        return made;
+// What carving takes away, from a solution with the fewest pushes before carving (FULL), or from the
+// record. The solution before carving must already pass the filters of its figures.
+Reject findCarve(const Settings &settings, const Candidate &candidate, const RecordedLevel *recorded, WriteMode mode,
+                 std::string *carve) {
+    if (mode != WRITE_FULL) {
+        *carve = recorded->carve;
+        return Reject::None;
     }
-    if (candidate.start != level.start || (mode != WRITE_QUICK && candidate.depth != level.pushes)) {
-        made.error = where + "the backward search found the start " + candidate.start + " at " +
-                     std::to_string(candidate.depth) + " pushes, not as recorded";
-        return made;
+    solver::Board board;
+    solver::makeBoardFromRows(candidate.rows, &board);
+    solver::Limits limits;
+    limits.states = settings.positions;
+    solver::Result result = solver::solvePushes(board, limits);
+    if (result.outcome != solver::SOLVED) {
+        return Reject::Unsolved;
     }
-    if (mode == WRITE_FULL) {
-        solver::Board board;
-        solver::makeBoardFromRows(candidate.rows, &board);
-        solver::Limits limits;
-        limits.states = collection.settings.positions;
-        solver::Result result = solver::solveBoard(board, limits);
-        if (result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED || result.pushes != level.pushes ||
-            result.moves != level.moves || result.solution != level.solution || result.pushStates != level.positions) {
-            made.error = where + "the solver found " + std::to_string(result.pushes) + " pushes, " +
-                         std::to_string(result.moves) + " moves, " + std::to_string(result.pushStates) +
-                         " positions, not as recorded";
-            return made;
-        }
+    if (candidate.depth >= 0 && result.pushes != candidate.depth) {
+        return Reject::Differs;
     }
-    made.figures = figuresOf(candidate.rows, level.solution, level.positions);
-    if (!made.figures.valid || made.figures.pushes != level.pushes || made.figures.moves != level.moves) {
-        made.error = where + "the recorded solution does not solve the level with its recorded figures";
-        return made;
+    Reject early = judgeFigures(settings, figuresOf(candidate.rows, result.solution));
+    if (early != Reject::None) {
+        return early;
     }
-    std::string reason = judge(collection.settings, candidate, made.figures);
-    if (!reason.empty()) {
-        made.error = where;
-        made.error += "fails the filters: " + reason;
-        return made;
+    *carve = carveCells(candidate.rows, result.solution);
+    return Reject::None;
+}
+
+// The carved level solved again (FULL), or its recorded solution.
+Reject findSolution(const Settings &settings, const Made &made, const RecordedLevel *recorded, WriteMode mode,
+                    std::string *solution) {
+    if (mode != WRITE_FULL) {
+        *solution = recorded->solution;
+        return Reject::None;
     }
-    made.rows = candidate.rows;
-    return made;
+    solver::Board board;
+    solver::makeBoardFromRows(made.rows, &board);
+    solver::Limits limits;
+    limits.states = settings.positions;
+    solver::Result result = solver::solveBoard(board, limits);
+    if (result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED) {
+        return Reject::Unsolved;
+    }
+    *solution = result.solution;
+    return Reject::None;
+}
+
+// The measures that need no search (the search size is the recorded one outside FULL), the difficulty
+// and the filters.
+Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, WriteMode mode, Made *made) {
+    solver::Board board;
+    solver::makeBoardFromRows(made->rows, &board);
+    measure::Limits none;
+    none.breadth = 0;
+    none.backward = 0;
+    made->measures = measure::measureLevel(board, made->recorded.solution, none);
+    made->recorded.breadth = mode == WRITE_FULL ? 0 : recorded->breadth;
+    made->measures.breadth.positions = made->recorded.breadth;
+    made->difficulty = measure::difficulty(made->figures.pushes, made->measures.slack, made->recorded.breadth);
+    return judge(settings, *made, false);
+}
+
+// The searches of a level that passed the filters (FULL): the breadth-first search, which must find the
+// same fewest pushes, the losing pushes, and whether a crate that starts on its target must move.
+Reject measureFully(const Settings &settings, Made *made) {
+    solver::Board board;
+    solver::makeBoardFromRows(made->rows, &board);
+    measure::Limits limits;
+    limits.breadth = settings.positions;
+    limits.backward = settings.pulls;
+    made->measures = measure::measureLevel(board, made->recorded.solution, limits);
+    made->recorded.breadth = made->measures.breadth.positions;
+    made->difficulty = measure::difficulty(made->figures.pushes, made->measures.slack, made->recorded.breadth);
+    made->quality = quality(made->measures);
+    if (!made->measures.breadth.complete || made->measures.breadth.pushes != made->figures.pushes) {
+        return Reject::Differs;
+    }
+    solver::Limits solverLimits;
+    solverLimits.states = settings.positions;
+    if (made->figures.onTarget > 0 && !cratesOnTargetsMustMove(made->rows, solverLimits)) {
+        return Reject::Resting;
+    }
+    return Reject::None;
+}
+
+// What a level made again from its record must show: its start, carving, figures and search size.
+std::string differences(const Made &made, const Candidate &candidate, const RecordedLevel &recorded, WriteMode mode) {
+    if (candidate.start != recorded.start || (mode != WRITE_QUICK && candidate.depth != recorded.pushes)) {
+        return "the backward search found the start " + candidate.start + " at " + std::to_string(candidate.depth) +
+               " pushes, not as recorded";
+    }
+    if (made.recorded.carve != recorded.carve) {
+        return "carving takes " + made.recorded.carve + ", not as recorded";
+    }
+    if (!made.figures.valid || made.figures.pushes != recorded.pushes || made.figures.moves != recorded.moves) {
+        return "the solution does not solve the level with its recorded figures";
+    }
+    if (made.recorded.solution != recorded.solution || made.recorded.breadth != recorded.breadth) {
+        return "the solver found the solution " + made.recorded.solution + " and " +
+               std::to_string(made.recorded.breadth) + " positions, not as recorded";
+    }
+    return std::string();
 }
 
 } // namespace
+
+Made makeLevel(const Settings &settings, uint64_t seed, const RecordedLevel *recorded, WriteMode mode) {
+    Made made;
+    if (recorded == nullptr) {
+        mode = WRITE_FULL;
+    }
+    made.recorded.seed = seed;
+    Candidate candidate = makeCandidate(settings, seed, mode == WRITE_QUICK ? &recorded->start : nullptr);
+    made.reject = candidate.reject;
+    if (made.reject == Reject::None) {
+        made.recorded.start = candidate.start;
+        made.reject = findCarve(settings, candidate, recorded, mode, &made.recorded.carve);
+    }
+    if (made.reject == Reject::None && !applyCarve(candidate.rows, made.recorded.carve, &made.rows)) {
+        made.reject = Reject::Start;
+    }
+    if (made.reject == Reject::None) {
+        made.reject = findSolution(settings, made, recorded, mode, &made.recorded.solution);
+    }
+    if (made.reject == Reject::None) {
+        made.figures = figuresOf(made.rows, made.recorded.solution);
+        made.recorded.pushes = made.figures.pushes;
+        made.recorded.moves = made.figures.moves;
+        made.reject = measureCheaply(settings, recorded, mode, &made);
+    }
+    if (made.reject == Reject::None && mode == WRITE_FULL) {
+        made.reject = measureFully(settings, &made);
+    }
+    if (recorded != nullptr) {
+        std::string where = "seed " + seedText(seed) + ": ";
+        std::string error = made.reject != Reject::None ? std::string("no level (") + rejectText(made.reject) + ")"
+                                                        : differences(made, candidate, *recorded, mode);
+        made.error = error.empty() ? error : where + error;
+    }
+    return made;
+}
+
+void forEachParallel(size_t count, const std::function<void(size_t)> &work) {
+    std::atomic<size_t> next(0);
+    auto run = [&]() {
+        for (size_t i = next++; i < count; i = next++) {
+            work(i);
+        }
+    };
+    size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min(threads, std::max((size_t)1, count));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(run);
+    }
+    run();
+    for (std::thread &thread : pool) {
+        thread.join();
+    }
+}
 
 bool writeCollection(const Collection &collection, WriteMode mode, std::vector<uint8_t> *taken, Written *written,
                      std::string *error) {
     // Each level is made on its own, on as many threads as the machine has; the order comes after.
     std::vector<Made> made(collection.levels.size());
-    std::atomic<size_t> next(0);
-    auto work = [&]() {
-        for (size_t i = next++; i < made.size(); i = next++) {
-            made[i] = makeAgain(collection, collection.levels[i], mode);
-        }
-    };
-    size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min(threads, std::max((size_t)1, made.size()));
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread &thread : pool) {
-        thread.join();
-    }
+    forEachParallel(made.size(), [&](size_t i) {
+        made[i] = makeLevel(collection.settings, collection.levels[i].seed, &collection.levels[i], mode);
+    });
     for (const Made &level : made) {
         if (!level.error.empty()) {
-            *error = level.error;
+            *error = collection.file + ", " + level.error;
             return false;
         }
     }
     std::stable_sort(made.begin(), made.end(), [](const Made &a, const Made &b) {
-        return a.figures.difficulty != b.figures.difficulty ? a.figures.difficulty < b.figures.difficulty
-                                                            : a.seed < b.seed;
+        return a.difficulty != b.difficulty ? a.difficulty < b.difficulty : a.recorded.seed < b.recorded.seed;
     });
     written->text = collection.title.empty() ? std::string() : collection.title + "\n";
     written->difficulties.clear();
     written->names.clear();
     written->order.clear();
     for (const Made &level : made) {
-        std::string name = pickName(level.seed, taken);
+        std::string name = pickName(level.recorded.seed, taken);
         written->text += "; " + name + "\n";
         for (const std::string &row : level.rows) {
             written->text += row + "\n";
         }
         written->text += remarkLine(level.figures.pushes, level.figures.moves) + "\n\n";
-        written->difficulties.push_back(level.figures.difficulty);
+        written->difficulties.push_back(level.difficulty);
         written->names.push_back(name);
         written->order.push_back(level.recorded);
     }
+    written->made = made;
     return true;
 }
 

@@ -1,14 +1,18 @@
-// The level generator: rooms that fit 19 x 11, targets, and the start farthest from the solved position
-// found by pulling the crates backwards from it; the figures of a solution, the quality filters, the
-// difficulty measure, the level names and the collection files. Seeded and deterministic: only integer
-// arithmetic and its own random numbers (splitmix64), never the standard library's.
+// The level generator: compact rooms put together from small pieces, targets, and the start farthest from
+// the solved position found by pulling the crates backwards from it; floor that no crate can reach and
+// the solution never walks over carved away; the figures and measures of a level, the quality filters,
+// the choice of the best candidates, the level names and the collection files. Seeded and
+// deterministic: only integer arithmetic and its own random numbers (splitmix64), never the standard
+// library's.
 #pragma once
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "measures.h"
 #include "solver.h"
 
 namespace gen {
@@ -26,32 +30,51 @@ int32_t randomBetween(Random *random, int32_t low, int32_t high);
 // The seed of the attempt-th candidate of a collection.
 uint64_t attemptSeed(const std::string &collection, uint64_t attempt);
 
-// What a collection's candidates are made of and what they must show to be kept. Written and read as
-// "key=value" words, ranges as "low-high".
+// What a collection's candidates are made of, what they must show to be kept and how many are weighed
+// for each place. Written and read as "key=value" words, ranges as "low-high".
 struct Settings {
-    int32_t minWidth = 7, maxWidth = 9; // the room's outer size, walls included
-    int32_t minHeight = 6, maxHeight = 8;
+    int32_t minColumns = 2, maxColumns = 3; // the room's pieces of 3 x 3 cells across (at most 5)
+    int32_t minRows = 2, maxRows = 2;       // and down (at most 3)
     int32_t minCrates = 2, maxCrates = 3;
-    int32_t minNotches = 0, maxNotches = 2; // rectangles cut from the room's sides and corners
-    int32_t walls = 12;                     // wall pieces tried, per hundred cells inside the room
-    int32_t minFloor = 12;                  // floor cells of the room at least
-    uint64_t pulls = 100000;                // positions of the backward search at most
-    int32_t minPushes = 6, maxPushes = 40;  // the fewest pushes of a kept level
-    int32_t turns = 1;                      // pushes that change a crate's direction, at least
-    int32_t returns = 0;                    // times a crate is taken up again after another one, at least
-    int32_t straight = 1;                   // crates pushed in one straight run all at once, at most
-    int32_t cluster = 0;                    // targets drawn beside one drawn before, per hundred
-    uint64_t positions = 4000000;           // the solver's limit on positions for a candidate
+    int32_t minFloor = 12;                 // floor cells of the room at least
+    int32_t cluster = 0;                   // targets drawn beside one drawn before, per hundred
+    uint64_t pulls = 100000;               // positions of the backward search at most
+    int32_t minPushes = 6, maxPushes = 40; // the fewest pushes of a kept level
+    int32_t minSlack = 1, maxSlack = 1000; // the slack of a kept level (never less than 1)
+    int32_t turns = 1;                     // pushes that change a crate's direction, at least
+    int32_t straight = 1;                  // crates pushed in one straight run all at once, at most
+    uint64_t positions = 4000000;          // the solver's limit on positions for a candidate
+    int32_t choose = 6;                    // candidates that pass the filters, per place in the file
 };
 std::string settingsText(const Settings &settings);
 // False for an unknown key or a bad value; nothing is changed then.
 bool settingsParse(Settings *settings, const std::string &text);
 
-// A generated level before it is judged: its rows and what the backward search found.
+// Why a candidate is no level.
+enum class Reject : int32_t {
+    None,
+    Room,       // the pieces made no room with enough floor
+    Board,      // the rows are no puzzle the solver takes
+    Start,      // a recorded start or carving that does not fit the room
+    Shallow,    // the backward search found no start far enough
+    Unsolved,   // the solver found no solution within its limit
+    Differs,    // the solver's fewest pushes are not the backward search's
+    Pushes,     // the fewest pushes outside the collection's range
+    Unmoved,    // a crate never moves
+    Resting,    // a crate that starts on its target need not move
+    Turns,      // too few pushes change a crate's direction
+    Straight,   // too many crates are pushed in one straight run
+    OpenBlock,  // a 3 x 3 block of floor
+    Slack,      // too little slack: each crate may take its own way
+    Unreachable // a quarter of the floor or more is floor no crate can reach
+};
+const char *rejectText(Reject reject);
+
+// A generated room with its targets and start, before it is judged.
 struct Candidate {
     bool made = false;
-    std::string reject;            // why there is no level, when not made
-    std::vector<std::string> rows; // the level in the usual characters, every row as wide as the level
+    Reject reject = Reject::None;  // why there is no candidate, when not made
+    std::vector<std::string> rows; // the level, closed: every cell outside the room is wall
     int32_t depth = 0;             // the fewest pushes, as the backward search measured them; -1 unknown
     uint64_t pulled = 0;           // positions the backward search stored
     bool complete = false;         // the backward search saw every position it could reach
@@ -61,11 +84,23 @@ struct Candidate {
 // from the solved position; with start, that start instead of the search (a recorded start, quickly).
 Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start = nullptr);
 
-// A level made from rows ('~' for no cell is not used); freed with freeLevel. None when memory ran out.
+// The floor cells of rows that no crate can reach and the solution never walks over, as "cell,cell,..."
+// (floor cells of the rows in order), or "-" for none.
+std::string carveCells(const std::vector<std::string> &rows, const std::string &solution);
+// The rows with those cells turned into wall and closed again; false when the list does not fit them.
+bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, std::vector<std::string> *carved);
+// The rows with every cell the figure cannot reach (crates and all) turned into wall, and the rows and
+// columns that then hold only wall beyond the room's outer wall cut away.
+std::vector<std::string> closeRows(const std::vector<std::string> &rows);
+// True when the rows look built: as wide as each other, every cell that is no wall reachable by the
+// figure, and the outermost rows and columns all wall.
+bool isClosed(const std::vector<std::string> &rows);
+
+// A level made from rows; freed with freeLevel. None when memory ran out.
 Level *levelFromRows(const std::vector<std::string> &rows, const char *name);
 
-// The figures of a level and its solution. A push changes direction when its crate was pushed before in
-// another direction; a session is a run of pushes of one crate; a straight crate is pushed in a single
+// The figures of a solution, for the filters. A push changes direction when its crate was pushed before
+// in another direction; a session is a run of pushes of one crate; a straight crate is pushed in a single
 // session in a single direction.
 struct Figures {
     bool valid = false; // the solution solves the level
@@ -77,21 +112,11 @@ struct Figures {
     int32_t unmoved = 0;  // crates never pushed
     int32_t onTarget = 0; // crates that start on a target
     int32_t crates = 0;
-    uint64_t positions = 0; // positions expanded by the solver's push search
-    int32_t difficulty = 0;
 };
-Figures figuresOf(const std::vector<std::string> &rows, const std::string &solution, uint64_t positions);
+Figures figuresOf(const std::vector<std::string> &rows, const std::string &solution);
 
-// The difficulty measure: pushes + 2 x direction changes + 4 x log2(positions + 1), the logarithm in
-// quarters, rounded down; integers only.
-int32_t difficulty(int32_t pushes, int32_t turns, uint64_t positions);
-// 4 x log2(value), rounded down to a quarter; 0 for 0.
-int32_t quarterLog2(uint64_t value);
-
-// The quality filters; the reason when a candidate fails them, empty when it passes.
-std::string judge(const Settings &settings, const Candidate &candidate, const Figures &figures);
 // True when each crate that starts on a target must move: the level with that crate turned into a wall
-// has no solution (the solver proves it within the limits). Slow; the search for levels asks it.
+// has no solution (the solver proves it within the limits).
 bool cratesOnTargetsMustMove(const std::vector<std::string> &rows, const solver::Limits &limits);
 // No 3 x 3 block of the level is all floor (the figure's and the targets' cells count as floor).
 bool hasOpenBlock(const std::vector<std::string> &rows);
@@ -111,8 +136,9 @@ struct RecordedLevel {
     uint64_t seed = 0; // none (0) for a level drawn by hand
     int32_t pushes = 0;
     int32_t moves = 0;
-    uint64_t positions = 0; // the solver's push search, the measure's "size of the search"
-    std::string start;      // of a generated level: where the backward search put the crates and the figure
+    uint64_t breadth = 0; // positions of the breadth-first search: the measure's size of the search
+    std::string start;    // of a generated level: where the backward search put the crates and the figure
+    std::string carve;    // of a generated level: the floor cells turned into wall, "-" for none
     std::string solution;
     std::string name; // of a level drawn by hand; a generated level's name comes from its seed
 };
@@ -135,22 +161,56 @@ struct Record {
 bool readRecord(const std::string &path, Record *record, std::string *error);
 std::string recordText(const Record &record);
 
-// A generated collection as the game's writer would write it, levels in order of difficulty (then seed),
-// each named and followed by its remark line. How much is made again from the seeds:
-// - QUICK: the room and the targets; the start is the recorded one; the recorded solution is replayed.
+// How much of a level is made again from its seed:
+// - QUICK: the room and the targets; the start, the carving and the solution are the recorded ones.
 // - SEARCH: also the backward search, which must find the recorded start and its fewest pushes.
-// - FULL: also the solver, which must find the recorded fewest moves, solution and positions.
-// False with the reason when a level does not come out as recorded (the first such level of the record).
-// Written's order gets the record's levels in the file's order. The levels are made on as many threads as
-// the machine has; the result does not depend on it.
+// - FULL: also the solver before and after carving and the measures, which must give the recorded
+//   carving, figures, solution and search size.
 enum WriteMode : int32_t { WRITE_QUICK = 0, WRITE_SEARCH = 1, WRITE_FULL = 2 };
+
+// A level made from its seed: its final rows, its record and, in FULL, its measures.
+struct Made {
+    Reject reject = Reject::None;
+    std::string error; // when a recorded level did not come out as recorded
+    std::vector<std::string> rows;
+    RecordedLevel recorded;
+    Figures figures;
+    measure::Measures measures; // FULL only
+    int32_t difficulty = 0;
+    int32_t quality = 0; // FULL only: how good a puzzle it is, for the choice
+};
+// With recorded, the level must come out as recorded (error says where it did not); without, a new
+// candidate is made and judged in full.
+Made makeLevel(const Settings &settings, uint64_t seed, const RecordedLevel *recorded, WriteMode mode);
+
+// The filters on the figures of a solution with the fewest pushes: its pushes, every crate moved, the
+// changes of direction, the straight crates.
+Reject judgeFigures(const Settings &settings, const Figures &figures);
+// Those and the filters on the level and its measures: no open block, the slack (not for the first
+// lessons), the floor no crate reaches.
+Reject judge(const Settings &settings, const Made &made, bool firstLessons);
+// How good a puzzle a made level is: its slack, its crate changes, its losing first pushes, fewer
+// solutions of the fewest pushes; higher is better.
+int32_t quality(const measure::Measures &measures);
+// The levels chosen from a pool of passed candidates: the best by quality first, no target layout twice,
+// at most a third with every target in one block. Indices into pool, at most count of them.
+std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count);
+
+// A generated collection as the game's writer would write it, levels in order of difficulty (then seed),
+// each named and followed by its remark line. False with the reason when a level does not come out as
+// recorded. Written's order gets the record's levels in the file's order. The levels are made on as many
+// threads as the machine has; the result does not depend on it.
 struct Written {
     std::string text;
     std::vector<int32_t> difficulties; // in the file's order
     std::vector<std::string> names;
     std::vector<RecordedLevel> order;
+    std::vector<Made> made; // in the file's order
 };
 bool writeCollection(const Collection &collection, WriteMode mode, std::vector<uint8_t> *taken, Written *written,
                      std::string *error);
+
+// Runs work(i) for i in [0, count) on as many threads as the machine has.
+void forEachParallel(size_t count, const std::function<void(size_t)> &work);
 
 } // namespace gen

@@ -1,9 +1,12 @@
 // Solves the levels of a collection: the fewest pushes and, among those, the fewest moves.
 //   solve [--states N] [--time SECONDS] [--memory MIB] [--no-dead-squares] [--no-frozen] [--table]
-//         FILE [LEVEL...]
+//         [--measures] FILE [LEVEL...]
 // LEVEL numbers count from 1; without them every level is solved. For each level it prints its number,
 // name, the outcome with the figures and the search's size, and on the next line the solution in the
 // usual letters (lurd walks, LURD pushes). With --table it prints one Markdown row per level instead.
+// With --measures it also prints each solved level's measures (tools/measures.h): the slack, the crate
+// changes and lines of the solution, the breadth-first search's positions, the optimal push sequences,
+// the losing pushes, the floor no crate reaches and the targets' layout.
 // Exit code: 0 when every level was solved, 1 when some level has no solution, 2 when a limit stopped a
 // search, 3 for a wrong command or a file that does not load.
 #include <stdio.h>
@@ -14,14 +17,27 @@
 #include <vector>
 
 #include "file.h"
+#include "measures.h"
 #include "solver.h"
 
 namespace {
 
 int usage() {
     fprintf(stderr, "usage: solve [--states N] [--time SECONDS] [--memory MIB] [--no-dead-squares] [--no-frozen]"
-                    " [--table] FILE [LEVEL...]\n");
+                    " [--table] [--measures] FILE [LEVEL...]\n");
     return 3;
+}
+
+void printMeasures(const solver::Board &board, const std::string &solution) {
+    measure::Measures m = measure::measureLevel(board, solution);
+    std::string fatalStart = m.fatal.atStart < 0 ? "?" : std::to_string(m.fatal.atStart);
+    std::string fatalAlong = m.fatal.along < 0 ? "?" : std::to_string(m.fatal.along);
+    printf("  slack %d (alone %d), crate changes %d, lines %d, breadth %llu%s, optimal sequences %llu%s, losing"
+           " pushes %s at the start and %s along, floor %d of which no crate reaches %d, targets %s, D %d\n",
+           m.slack, m.alone, m.changes, m.lines, (unsigned long long)m.breadth.positions,
+           m.breadth.complete ? "" : "+ (limit)", (unsigned long long)m.breadth.sequences,
+           m.breadth.sequences >= measure::SEQUENCE_CAP ? "+" : "", fatalStart.c_str(), fatalAlong.c_str(), m.floor,
+           m.unreachable, measure::layoutText(m.layout), measure::difficulty(m.pushes, m.slack, m.breadth.positions));
 }
 
 bool number(const char *text, unsigned long long *value) {
@@ -36,6 +52,7 @@ int main(int argc, char **argv) {
     solver::Limits limits;
     solver::Pruning pruning;
     bool table = false;
+    bool measures = false;
     const char *path = nullptr;
     std::vector<unsigned long long> wanted;
     for (int i = 1; i < argc; ++i) {
@@ -58,6 +75,8 @@ int main(int argc, char **argv) {
             pruning.frozenCrates = false;
         } else if (arg == "--table") {
             table = true;
+        } else if (arg == "--measures") {
+            measures = true;
         } else if (path == nullptr && arg.size() > 0 && arg[0] != '-') {
             path = argv[i];
         } else if (path != nullptr && number(argv[i], &value) && value > 0) {
@@ -104,6 +123,9 @@ int main(int argc, char **argv) {
                    (unsigned long long)result.moveStates, result.seconds, (double)result.peakBytes / (1 << 20));
             if (result.outcome == solver::SOLVED) {
                 printf("%s\n", result.solution.c_str());
+            }
+            if (measures && result.outcome == solver::SOLVED) {
+                printMeasures(board, result.solution);
             }
         }
         fflush(stdout);

@@ -787,6 +787,18 @@ uint32_t tableFind(PositionTable *table, const uint8_t *key, bool *inserted) {
     return table->count++;
 }
 
+int64_t tableLookup(const PositionTable &table, const uint8_t *key) {
+    uint32_t slot = (uint32_t)tableHash(table, key) & table.mask;
+    while (table.slots[slot] != 0) {
+        uint32_t index = table.slots[slot] - 1;
+        if (memcmp(tableKey(table, index), key, (size_t)table.stride) == 0) {
+            return index;
+        }
+        slot = (slot + 1) & table.mask;
+    }
+    return -1;
+}
+
 const char *outcomeText(Outcome outcome) {
     switch (outcome) {
     case SOLVED:
@@ -936,6 +948,31 @@ Result solveBoard(const Board &board, const Limits &limits, const Pruning &pruni
     result.peakBytes = search.peakBytes;
     result.seconds = secondsSince(search);
     return result;
+}
+
+Result solvePushes(const Board &board, const Limits &limits, const Pruning &pruning) {
+    Result result;
+    Search search;
+    searchInit(&search, board, limits, pruning);
+    PushSearch found = searchPushes(search, 0);
+    result.pushStates = found.expanded;
+    result.outcome = found.outcome;
+    if (found.outcome == SOLVED) {
+        result.pushes = found.pushes;
+        result.solution = spell(board, found.chain);
+        result.moves = (int32_t)result.solution.size();
+    }
+    result.peakBytes = search.peakBytes;
+    result.seconds = secondsSince(search);
+    return result;
+}
+
+int32_t leastAlonePushes(const Board &board) {
+    Search search;
+    searchInit(&search, board, Limits(), Pruning());
+    std::vector<uint8_t> crates(board.crates.begin(), board.crates.end());
+    int32_t least = estimatePushes(&search, crates.data());
+    return least >= LOST ? -1 : least;
 }
 
 Result solve(const Level *level, const Limits &limits, const Pruning &pruning) {

@@ -30,6 +30,8 @@ struct PositionTable {
 void tableInit(PositionTable *table, int32_t stride);
 // The index of key, inserted when it is new (*inserted tells which).
 uint32_t tableFind(PositionTable *table, const uint8_t *key, bool *inserted);
+// The index of key, or -1 when the table does not hold it.
+int64_t tableLookup(const PositionTable &table, const uint8_t *key);
 inline const uint8_t *tableKey(const PositionTable &table, uint32_t index) {
     return table.keys.data() + (size_t)index * table.stride;
 }
@@ -105,6 +107,12 @@ struct Result {
 // Solves a level: first the fewest pushes with an A* search over the crates and the figure's area, then
 // the fewest moves among solutions with that many pushes with a second A* over the crates and the
 // figure's cell, bounded by the first's count.
+// The fewest pushes alone: the push search without the move search; its solution has the fewest pushes,
+// its moves are not always the fewest among those.
+Result solvePushes(const Board &board, const Limits &limits = Limits(), const Pruning &pruning = Pruning());
+// The least total of each crate's pushes alone in an otherwise empty room, crates matched to targets at
+// the least cost (the searches' estimate at the start); -1 when some target can get no crate.
+int32_t leastAlonePushes(const Board &board);
 Result solve(const Level *level, const Limits &limits = Limits(), const Pruning &pruning = Pruning());
 Result solveBoard(const Board &board, const Limits &limits = Limits(), const Pruning &pruning = Pruning());
 

@@ -9,10 +9,10 @@ target_compile_options(testkit PUBLIC -include ${CMAKE_CURRENT_SOURCE_DIR}/win/p
 target_link_libraries(testkit PUBLIC psapi)
 
 # Programs that test Linux things only: the atlas tool and the icon theme (tools run as Linux processes),
-# the start-up of the Linux game (fork and exec), and the level solver and generator, which make the
-# collections on the Linux machine that packs the game (test_collections still replays every shipped level
-# under wine). The Windows start-up failures are tested with the real exe in tests/winexe/.
-set(LADORIX_WIN_NOT_BUILT test_atlas test_icon test_startup test_solver test_generator)
+# the start-up of the Linux game (fork and exec), and the level solver, measures and generator, which make
+# the collections on the Linux machine that packs the game (test_collections still replays and measures
+# every shipped level under wine). The Windows start-up failures are tested with the real exe in tests/winexe/.
+set(LADORIX_WIN_NOT_BUILT test_atlas test_icon test_startup test_solver test_measures test_generator)
 
 # Tests left out under wine, by program, each for a reason that has no Windows meaning; their Windows
 # counterparts are in win/test_platform_win32.cpp.

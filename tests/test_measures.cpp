@@ -1,0 +1,363 @@
+// The measures of a level (tools/measures.*): on small levels made by hand with values worked out on
+// paper, and against a plain search written here, position by position, on generated levels.
+#include "kit.h"
+
+#include "generator.h"
+#include "measures.h"
+#include "solver.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+solver::Board boardOf(const std::vector<std::string> &rows) {
+    solver::Board board;
+    EXPECT_TRUE(solver::makeBoardFromRows(rows, &board));
+    return board;
+}
+
+// Levels worked out by hand: every measure of a given solution.
+struct HandCase {
+    const char *what;
+    std::vector<std::string> rows;
+    const char *solution;
+    int32_t pushes, alone, slack, changes, lines;
+    uint64_t breadth, sequences;
+    int32_t losingAtStart, losingAlong;
+    int32_t floor, unreachable;
+    measure::Layout layout;
+};
+
+TEST(Measures, LevelsWorkedOutByHand) {
+    const HandCase cases[] = {
+        // One crate down a corridor: nothing to find. Three positions before the solution (the crate on
+        // each of its first three cells), one way, no push that loses.
+        {"corridor", {"#######", "#@$  .#", "#######"}, "RRR", 3, 3, 0, 0, 1, 3, 1, 0, 0, 5, 0, measure::Layout::Block},
+        // One crate to a far corner of a 4 x 3 room: right, right, down in any order that keeps it off the
+        // dead edges (RRD, RDR, DRR). Up or left at the start loses it on an edge; along RRD one more
+        // push loses at each of the next two positions.
+        {"corner",
+         {"######", "#@   #", "# $  #", "#   .#", "######"},
+         "dRRurD",
+         3,
+         3,
+         0,
+         0,
+         2,
+         5,
+         3,
+         2,
+         4,
+         12,
+         0,
+         measure::Layout::Block},
+        // Two crates, each on a line of its own: two straight runs, one change between them; the middle
+        // row is floor no crate can reach (a crate on the top or bottom row cannot be pushed off it).
+        {"two lines",
+         {"#######", "#@$ . #", "#     #", "# $ . #", "#######"},
+         "RRdlldRR",
+         4,
+         4,
+         0,
+         1,
+         2,
+         0,
+         0,
+         -1,
+         -1,
+         15,
+         5,
+         measure::Layout::Spread},
+    };
+    for (const HandCase &c : cases) {
+        solver::Board board = boardOf(c.rows);
+        measure::Measures m = measure::measureLevel(board, c.solution);
+        ASSERT_TRUE(m.valid) << c.what;
+        EXPECT_EQ(m.pushes, c.pushes) << c.what;
+        EXPECT_EQ(m.alone, c.alone) << c.what;
+        EXPECT_EQ(m.slack, c.slack) << c.what;
+        EXPECT_EQ(m.changes, c.changes) << c.what;
+        EXPECT_EQ(m.lines, c.lines) << c.what;
+        EXPECT_EQ(m.floor, c.floor) << c.what;
+        EXPECT_EQ(m.unreachable, c.unreachable) << c.what;
+        EXPECT_EQ(m.layout, c.layout) << c.what;
+        if (c.breadth > 0) {
+            EXPECT_TRUE(m.breadth.complete) << c.what;
+            EXPECT_EQ(m.breadth.pushes, c.pushes) << c.what;
+            EXPECT_EQ(m.breadth.positions, c.breadth) << c.what;
+            EXPECT_EQ(m.breadth.sequences, c.sequences) << c.what;
+        }
+        if (c.losingAtStart >= 0) {
+            EXPECT_EQ(m.fatal.atStart, c.losingAtStart) << c.what;
+            EXPECT_EQ(m.fatal.along, c.losingAlong) << c.what;
+        }
+    }
+}
+
+TEST(Measures, SlackIsTheDetourTheCratesForceOnEachOther) {
+    // The crate on the left stands where the figure must stand to push the other one: it has to step
+    // down and come back, two pushes more than each crate alone.
+    const std::vector<std::string> rows = {"#########", "#       #", "#@$$  ..#",
+                                           "#       #", "#       #", "#########"};
+    solver::Board board = boardOf(rows);
+    solver::Result result = solver::solveBoard(board);
+    ASSERT_EQ(result.outcome, solver::SOLVED);
+    measure::Measures m = measure::measureLevel(board, result.solution);
+    EXPECT_EQ(m.alone, 8);
+    EXPECT_EQ(m.pushes, result.pushes);
+    EXPECT_GE(m.slack, 2);
+    EXPECT_EQ(m.slack, result.pushes - 8);
+}
+
+TEST(Measures, TheSearchStopsAtItsLimitAndSaysSo) {
+    solver::Board board = boardOf({"#######", "#@$  .#", "#######"});
+    measure::Breadth cut = measure::searchBreadth(board, 2);
+    EXPECT_FALSE(cut.complete);
+    EXPECT_EQ(cut.pushes, -1);
+    // A level already solved needs no push, and one with no way has no fewest pushes.
+    measure::Breadth solved = measure::searchBreadth(boardOf({"#####", "#@* #", "#####"}), 100);
+    EXPECT_TRUE(solved.complete);
+    EXPECT_EQ(solved.pushes, 0);
+    EXPECT_EQ(solved.sequences, 1u);
+    measure::Breadth stuck = measure::searchBreadth(boardOf({"######", "#@ .$#", "######"}), 100);
+    EXPECT_TRUE(stuck.complete);
+    EXPECT_EQ(stuck.pushes, -1);
+    // Losing pushes are unknown with a spare crate or when the backward search is cut short.
+    solver::Board spare = boardOf({"#######", "#@$$ .#", "#######"});
+    EXPECT_EQ(measure::fatalPushes(spare, "RRR", 1000).atStart, -1);
+    EXPECT_EQ(measure::fatalPushes(boardOf({"######", "#@   #", "# $  #", "#   .#", "######"}), "dRRurD", 3).along, -1);
+}
+
+TEST(Measures, TargetLayouts) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> rows;
+        measure::Layout layout;
+    } cases[] = {
+        {"side by side", {"#######", "#@$$..#", "#######"}, measure::Layout::Block},
+        {"an L", {"######", "#@$$.#", "# $..#", "######"}, measure::Layout::Block},
+        {"diagonal", {"######", "#@$$.#", "# $. #", "#  . #", "######"}, measure::Layout::Spread},
+        {"apart", {"########", "#.@$$ .#", "########"}, measure::Layout::Spread},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(measure::layoutOf(boardOf(c.rows)), c.layout) << c.what;
+    }
+    // The same shape moved, turned or mirrored has the same key; another shape another one.
+    std::string l = measure::layoutKey(boardOf({"######", "#@$$.#", "# $..#", "######"}));
+    std::string turned = measure::layoutKey(boardOf({"#####", "#@..#", "# .$#", "#$$ #", "#####"}));
+    std::string mirrored = measure::layoutKey(boardOf({"#######", "# .$$@#", "# ..$ #", "#######"}));
+    std::string line = measure::layoutKey(boardOf({"#######", "#@$$$ #", "#  ...#", "#######"}));
+    EXPECT_EQ(l, turned);
+    EXPECT_EQ(l, mirrored);
+    EXPECT_NE(l, line);
+}
+
+TEST(Measures, FloorNoCrateCanReach) {
+    // The two cells above the corridor: a crate pushed up there would need the figure below it, in the
+    // wall.
+    solver::Board board = boardOf({"######", "#  ###", "#@$ .#", "######"});
+    std::vector<uint8_t> unreachable = measure::crateUnreachable(board);
+    EXPECT_EQ(std::vector<uint8_t>({1, 1, 0, 0, 0, 0}), unreachable);
+}
+
+TEST(Measures, TheDifficultyIsInIntegers) {
+    EXPECT_EQ(measure::quarterLog2(0), 0);
+    EXPECT_EQ(measure::quarterLog2(1), 0);
+    EXPECT_EQ(measure::quarterLog2(2), 4);
+    EXPECT_EQ(measure::quarterLog2(3), 6);
+    EXPECT_EQ(measure::quarterLog2(5), 9);
+    EXPECT_EQ(measure::quarterLog2(7), 11);
+    EXPECT_EQ(measure::quarterLog2(1024), 40);
+    EXPECT_EQ(measure::quarterLog2(1ull << 63), 252);
+    EXPECT_EQ(measure::difficulty(10, 3, 1023), 10 + 6 + 40);
+}
+
+// ---- A plain search, position by position, for the generated levels ----
+
+struct Plain {
+    const solver::Board *board;
+    std::vector<uint8_t> dead; // a crate alone can reach no target from here
+};
+
+typedef std::pair<std::vector<int32_t>, int32_t> State; // sorted crates, smallest cell of the figure's area
+
+std::set<int32_t> reach(const solver::Board &board, const std::vector<int32_t> &crates, int32_t from) {
+    std::set<int32_t> seen = {from};
+    std::vector<int32_t> stack = {from};
+    while (!stack.empty()) {
+        int32_t at = stack.back();
+        stack.pop_back();
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t to = board.next[at][d];
+            if (to >= 0 && !seen.count(to) && std::find(crates.begin(), crates.end(), to) == crates.end()) {
+                seen.insert(to);
+                stack.push_back(to);
+            }
+        }
+    }
+    return seen;
+}
+
+// Every push from a state, as the states it leads to.
+std::vector<State> pushes(const solver::Board &board, const State &state) {
+    std::vector<State> children;
+    std::set<int32_t> area = reach(board, state.first, state.second);
+    for (size_t i = 0; i < state.first.size(); ++i) {
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t crate = state.first[i];
+            int32_t stand = board.next[crate][d ^ 2];
+            int32_t to = board.next[crate][d];
+            if (stand < 0 || to < 0 || !area.count(stand) ||
+                std::find(state.first.begin(), state.first.end(), to) != state.first.end()) {
+                continue;
+            }
+            std::vector<int32_t> moved = state.first;
+            moved[i] = to;
+            std::sort(moved.begin(), moved.end());
+            std::set<int32_t> after = reach(board, moved, crate);
+            children.push_back(State(moved, *after.begin()));
+        }
+    }
+    return children;
+}
+
+bool solvedState(const solver::Board &board, const State &state) {
+    for (int16_t target : board.targets) {
+        if (std::find(state.first.begin(), state.first.end(), target) == state.first.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool solvable(const solver::Board &board, const State &from) {
+    std::set<State> seen = {from};
+    std::vector<State> queue = {from};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        if (solvedState(board, queue[i])) {
+            return true;
+        }
+        for (const State &child : pushes(board, queue[i])) {
+            if (seen.insert(child).second) {
+                queue.push_back(child);
+            }
+        }
+    }
+    return false;
+}
+
+// A lone crate's fewest pushes from cell to target, the figure anywhere it needs to stand.
+int32_t lonePushes(const solver::Board &board, int32_t cell, int32_t target) {
+    std::map<int32_t, int32_t> depth = {{cell, 0}};
+    std::vector<int32_t> queue = {cell};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        if (queue[i] == target) {
+            return depth[queue[i]];
+        }
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t to = board.next[queue[i]][d];
+            if (to >= 0 && board.next[queue[i]][d ^ 2] >= 0 && !depth.count(to)) {
+                depth[to] = depth[queue[i]] + 1;
+                queue.push_back(to);
+            }
+        }
+    }
+    return -1;
+}
+
+struct PlainFigures {
+    int32_t pushes = -1;
+    uint64_t breadth = 0;
+    uint64_t sequences = 0;
+    int32_t alone = 0;
+};
+
+PlainFigures plainSearch(const solver::Board &board) {
+    PlainFigures figures;
+    std::vector<int32_t> crates(board.crates.begin(), board.crates.end());
+    std::sort(crates.begin(), crates.end());
+    State start(crates, *reach(board, crates, board.player).begin());
+    std::map<State, uint64_t> layer = {{start, 1}};
+    std::set<State> seen = {start};
+    for (int32_t depth = 0; !layer.empty() && depth < 60; ++depth) {
+        std::map<State, uint64_t> next;
+        uint64_t solved = 0;
+        for (const auto &entry : layer) {
+            bool lost = false;
+            for (int32_t crate : entry.first.first) {
+                bool alive = false;
+                for (int16_t target : board.targets) {
+                    alive = alive || lonePushes(board, crate, target) >= 0;
+                }
+                lost = lost || !alive;
+            }
+            figures.breadth += !lost;
+            for (const State &child : pushes(board, entry.first)) {
+                if (solvedState(board, child)) {
+                    solved += entry.second;
+                } else if (!seen.count(child) || next.count(child)) {
+                    seen.insert(child);
+                    next[child] += entry.second;
+                }
+            }
+        }
+        if (solved > 0) {
+            figures.pushes = depth + 1;
+            figures.sequences = std::min(solved, measure::SEQUENCE_CAP);
+            break;
+        }
+        layer = next;
+    }
+    // The least total of lone pushes over every way of giving each crate a target.
+    std::vector<int32_t> order(board.targets.begin(), board.targets.end());
+    std::sort(order.begin(), order.end());
+    figures.alone = 1 << 30;
+    do {
+        int32_t total = 0;
+        for (size_t i = 0; i < crates.size() && total < (1 << 30); ++i) {
+            int32_t d = lonePushes(board, crates[i], order[i]);
+            total = d < 0 ? 1 << 30 : total + d;
+        }
+        figures.alone = std::min(figures.alone, total);
+    } while (std::next_permutation(order.begin(), order.end()));
+    return figures;
+}
+
+TEST(Measures, AgreeWithAPlainSearchOnGeneratedLevels) {
+    gen::Settings settings;
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2 rows=2 crates=2-3 pulls=20000 pushes=1-40"));
+    int32_t compared = 0;
+    for (uint64_t attempt = 0; attempt < 40 && compared < 8; ++attempt) {
+        gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("measures", attempt));
+        if (!candidate.made) {
+            continue;
+        }
+        solver::Board board = boardOf(candidate.rows);
+        solver::Result result = solver::solveBoard(board);
+        ASSERT_EQ(result.outcome, solver::SOLVED);
+        measure::Measures m = measure::measureLevel(board, result.solution);
+        PlainFigures plain = plainSearch(board);
+        EXPECT_EQ(m.breadth.pushes, plain.pushes) << candidate.start;
+        EXPECT_EQ(m.pushes, plain.pushes) << candidate.start;
+        EXPECT_EQ(m.breadth.positions, plain.breadth) << candidate.start;
+        EXPECT_EQ(m.breadth.sequences, plain.sequences) << candidate.start;
+        EXPECT_EQ(m.alone, plain.alone) << candidate.start;
+        // The losing pushes from the start: each push tried to the end.
+        std::vector<int32_t> crates(board.crates.begin(), board.crates.end());
+        std::sort(crates.begin(), crates.end());
+        State start(crates, *reach(board, crates, board.player).begin());
+        int32_t losing = 0;
+        for (const State &child : pushes(board, start)) {
+            losing += !solvable(board, child);
+        }
+        EXPECT_EQ(m.fatal.atStart, losing) << candidate.start;
+        ++compared;
+    }
+    EXPECT_GE(compared, 8);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The measures of a level: what makes it a puzzle rather than a walk. How far the fewest pushes lie above
+// what each crate would need alone (the slack), how wide a search must look before it finds them, how
+// many push sequences reach them, how many pushes lose the level, how much floor no crate can use and how
+// the targets lie. Shared by the generator, the solve command and the tests; deterministic, integers only.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "solver.h"
+
+namespace measure {
+
+// Positions pulled back from the solved positions, breadth first, each a sorted list of crates and the
+// smallest cell of the figure's area: the depth at which a position is first stored is the fewest pushes
+// that solve it, and when the search is complete the table holds every position that can still be
+// solved. Only for levels with as many crates as targets.
+struct Backward {
+    solver::PositionTable table;
+    std::vector<uint16_t> depth;
+    bool complete = false;
+};
+void searchBackward(const solver::Board &board, uint64_t limit, Backward *search);
+
+// The figure's area around the crates (crateAt per floor cell): the cells it reaches, marked with the
+// number of the last run, and the smallest of them.
+struct Flood {
+    const solver::Board *board = nullptr;
+    std::vector<uint32_t> stamp;
+    uint32_t mark = 0;
+    std::vector<int32_t> stack;
+};
+void floodInit(Flood *flood, const solver::Board &board);
+int32_t floodRun(Flood *flood, int32_t cell, const std::vector<uint8_t> &crateAt);
+bool floodReached(const Flood &flood, int32_t cell);
+
+// How the targets lie: all in one block (side by side, one group) or spread over the room.
+enum class Layout : int32_t { Block, Spread };
+const char *layoutText(Layout layout);
+// The targets' shape, the same for shapes that are only moved, turned or mirrored.
+std::string layoutKey(const solver::Board &board);
+Layout layoutOf(const solver::Board &board);
+
+// Floor cells on which no crate can ever stand: no pushes bring any crate there from its start, even
+// alone in the room.
+std::vector<uint8_t> crateUnreachable(const solver::Board &board);
+
+// The breadth-first push search from the start, which no order of trying changes: every position with
+// fewer pushes than the fewest that solve the level (dead squares left out when there are as many crates
+// as targets), and the number of distinct push sequences that solve it with the fewest pushes.
+struct Breadth {
+    bool complete = false;  // reached the fewest pushes within the limit
+    int32_t pushes = -1;    // the fewest pushes it found
+    uint64_t positions = 0; // positions with fewer pushes than that
+    uint64_t sequences = 0; // push sequences of the fewest pushes, at most SEQUENCE_CAP
+};
+const uint64_t SEQUENCE_CAP = 1000000;
+Breadth searchBreadth(const solver::Board &board, uint64_t limit);
+
+// The pushes that lose the level: from the start, and summed over every position of the solution before
+// each of its pushes (the start included). -1 when unknown (more crates than targets, or a search that
+// could not see every position that can still be solved within the limit).
+struct Fatal {
+    int32_t atStart = -1;
+    int32_t along = -1;
+};
+Fatal fatalPushes(const solver::Board &board, const std::string &solution, uint64_t limit);
+
+// Everything at once, for a level with its solution of the fewest pushes.
+struct Measures {
+    bool valid = false;      // the solution solves the level
+    int32_t pushes = 0;      // of the solution: the fewest
+    int32_t moves = 0;       // of the solution
+    int32_t alone = -1;      // the least total of each crate's pushes alone, matched to targets
+    int32_t slack = 0;       // pushes - alone
+    int32_t changes = 0;     // times the solution turns from one crate to another
+    int32_t lines = 0;       // straight runs of one crate in one direction
+    Breadth breadth;         // the search's size and the number of optimal push sequences
+    Fatal fatal;             // pushes that lose the level
+    int32_t floor = 0;       // floor cells
+    int32_t unreachable = 0; // floor cells no crate can ever stand on
+    Layout layout = Layout::Spread;
+    std::string layoutKey;
+};
+struct Limits {
+    uint64_t breadth = 4000000;  // positions of the breadth-first search
+    uint64_t backward = 6000000; // positions of the backward search for the fatal pushes; 0: not measured
+};
+Measures measureLevel(const solver::Board &board, const std::string &solution, const Limits &limits = Limits());
+
+// The difficulty: pushes + 2 x slack + 4 x log2(positions + 1) of the breadth-first search, the logarithm
+// in quarters, rounded down; integers only, and nothing in it depends on an order of trying.
+int32_t difficulty(int32_t pushes, int32_t slack, uint64_t positions);
+// 4 x log2(value), rounded down to a quarter; 0 for 0.
+int32_t quarterLog2(uint64_t value);
+
+} // namespace measure
