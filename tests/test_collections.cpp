@@ -282,6 +282,7 @@ struct FileMeasures {
     const gen::Collection *collection = nullptr;
     std::vector<FileLevel> levels;
     std::vector<measure::Measures> measures;
+    std::vector<uint8_t> searched; // per level: its breadth-first search taken again here
 };
 
 // Twice the median (a median between two integers stays an integer).
@@ -291,10 +292,24 @@ uint64_t twiceMedian(std::vector<uint64_t> values) {
     return values.empty() ? 0 : values.size() % 2 == 1 ? 2 * values[half] : values[half - 1] + values[half];
 }
 
-// Every level's measures, from the shipped file and its recorded solution; the breadth-first search in
-// full (the losing pushes, which need every position that can be solved, are left to the tools).
-std::vector<FileMeasures> measureFiles(const gen::Record &record) {
-    std::vector<FileMeasures> files;
+// The searches taken again here: every one in the plain build, the small ones elsewhere (the sanitizers
+// make them many times slower); the others keep the recorded size, which the full regeneration checks.
+#if defined(LADORIX_EVERY_SEARCH)
+const uint64_t SEARCH_AGAIN_UP_TO = UINT64_MAX;
+#else
+const uint64_t SEARCH_AGAIN_UP_TO = 50000;
+#endif
+
+// Every level's measures, from the shipped file and its recorded solution, taken once for the tests that
+// follow; the losing pushes, which need every position that can be solved, are left to the tools.
+const std::vector<FileMeasures> &shippedMeasures() {
+    static std::vector<FileMeasures> files;
+    static gen::Record record;
+    if (!files.empty()) {
+        return files;
+    }
+    std::string error;
+    EXPECT_TRUE(gen::readRecord(RECORD, &record, &error)) << error;
     for (const char *file : {"palyak.txt", "kezdo.txt", "halado.txt", "mester.txt"}) {
         FileMeasures entry;
         entry.file = file;
@@ -306,12 +321,21 @@ std::vector<FileMeasures> measureFiles(const gen::Record &record) {
             continue;
         }
         entry.measures.resize(entry.levels.size());
+        entry.searched.resize(entry.levels.size());
         gen::forEachParallel(entry.levels.size(), [&](size_t i) {
             solver::Board board;
             solver::makeBoardFromRows(entry.levels[i].rows, &board);
-            measure::Limits limits;
-            limits.backward = 0;
-            entry.measures[i] = measure::measureLevel(board, entry.collection->levels[i].solution, limits);
+            measure::Limits cheap;
+            cheap.breadth = 0;
+            cheap.backward = 0;
+            const gen::RecordedLevel &recordedLevel = entry.collection->levels[i];
+            entry.measures[i] = measure::measureLevel(board, recordedLevel.solution, cheap);
+            entry.searched[i] = recordedLevel.breadth <= SEARCH_AGAIN_UP_TO;
+            if (entry.searched[i]) {
+                entry.measures[i].breadth = measure::searchBreadth(board, measure::Limits().breadth);
+            } else {
+                entry.measures[i].breadth.positions = recordedLevel.breadth;
+            }
         });
         files.push_back(entry);
     }
@@ -321,67 +345,71 @@ std::vector<FileMeasures> measureFiles(const gen::Record &record) {
 // Every level looks built, holds the recorded figures, and every generated one passes the filters: some
 // slack, less than a quarter of its floor out of every crate's reach, a target layout of its own in its
 // file, and at most a third of the file with every target in one block.
-TEST(CollectionFigures, EveryLevelPassesTheFilters) {
-    gen::Record record;
-    std::string error;
-    ASSERT_TRUE(gen::readRecord(RECORD, &record, &error)) << error;
-    int32_t total = 0;
-    for (const FileMeasures &file : measureFiles(record)) {
-        std::set<std::string> layouts;
-        size_t blocks = 0;
-        for (size_t i = 0; i < file.levels.size(); ++i, ++total) {
-            const measure::Measures &m = file.measures[i];
-            const gen::RecordedLevel &entry = file.collection->levels[i];
-            const std::string what = file.file + " " + file.levels[i].name;
-            EXPECT_TRUE(gen::isClosed(file.levels[i].rows)) << what << ": floor outside its walls";
-            ASSERT_TRUE(m.valid) << what;
+void expectFilters(const FileMeasures &file, int32_t *total, int32_t *searched) {
+    std::set<std::string> layouts;
+    size_t blocks = 0;
+    for (size_t i = 0; i < file.levels.size(); ++i, ++*total) {
+        const measure::Measures &m = file.measures[i];
+        const gen::RecordedLevel &entry = file.collection->levels[i];
+        const std::string what = file.file + " " + file.levels[i].name;
+        EXPECT_TRUE(gen::isClosed(file.levels[i].rows)) << what << ": floor outside its walls";
+        ASSERT_TRUE(m.valid) << what;
+        if (file.searched[i]) {
             EXPECT_TRUE(m.breadth.complete) << what;
             EXPECT_EQ(m.breadth.pushes, entry.pushes) << what;
             EXPECT_EQ(m.breadth.positions, entry.breadth) << what;
-            if (file.collection->handmade) {
-                continue;
-            }
-            gen::Made made;
-            made.rows = file.levels[i].rows;
-            made.figures = gen::figuresOf(made.rows, entry.solution);
-            made.measures = m;
-            EXPECT_EQ(gen::judge(file.collection->settings, made, false), gen::Reject::None) << what;
-            EXPECT_GT(m.slack, 0) << what;
-            EXPECT_LT(m.unreachable * 4, m.floor) << what;
-            EXPECT_TRUE(layouts.insert(m.layoutKey).second) << what << ": a target layout the file already has";
-            blocks += m.layout == measure::Layout::Block;
+            ++*searched;
         }
-        EXPECT_LE(blocks * 3, file.levels.size()) << file.file << ": targets all in one block";
+        if (file.collection->handmade) {
+            continue;
+        }
+        gen::Made made;
+        made.rows = file.levels[i].rows;
+        made.figures = gen::figuresOf(made.rows, entry.solution);
+        made.measures = m;
+        EXPECT_EQ(gen::judge(file.collection->settings, made, false), gen::Reject::None) << what;
+        EXPECT_GT(m.slack, 0) << what;
+        EXPECT_LT(m.unreachable * 4, m.floor) << what;
+        EXPECT_TRUE(layouts.insert(m.layoutKey).second) << what << ": a target layout the file already has";
+        blocks += m.layout == measure::Layout::Block;
     }
-    EXPECT_GE(total, 120);
+    EXPECT_LE(blocks * 3, file.levels.size()) << file.file << ": targets all in one block";
 }
 
-// The files rise: each one's median fewest pushes, slack and search size above the one before; within a
-// file the difficulty never falls by more than the stated step, and the generated ones are in its order.
-TEST(CollectionFigures, TheFilesRiseAndEachIsInOrder) {
-    gen::Record record;
-    std::string error;
-    ASSERT_TRUE(gen::readRecord(RECORD, &record, &error)) << error;
-    std::vector<uint64_t> before(3, 0);
-    for (const FileMeasures &file : measureFiles(record)) {
-        std::vector<uint64_t> pushes, slack, breadth;
-        int32_t previous = -1;
-        for (size_t i = 0; i < file.levels.size(); ++i) {
-            const measure::Measures &m = file.measures[i];
-            pushes.push_back(m.pushes);
-            slack.push_back(m.slack);
-            breadth.push_back(m.breadth.positions);
-            const int32_t d = measure::difficulty(m.pushes, m.slack, m.breadth.positions);
-            if (previous >= 0) {
-                EXPECT_GE(d, previous - DIFFICULTY_STEP) << file.file << " " << file.levels[i].name;
-                if (!file.collection->handmade) {
-                    EXPECT_GE(d, previous) << file.file << " " << file.levels[i].name;
-                }
+// Within a file the difficulty never falls by more than the stated step, and the generated files are in
+// its order; the file's medians of fewest pushes, slack and search size (twice each) go to medians.
+void expectOrder(const FileMeasures &file, std::vector<uint64_t> *medians) {
+    std::vector<uint64_t> pushes, slack, breadth;
+    int32_t previous = -1;
+    for (size_t i = 0; i < file.levels.size(); ++i) {
+        const measure::Measures &m = file.measures[i];
+        pushes.push_back(m.pushes);
+        slack.push_back(m.slack);
+        breadth.push_back(m.breadth.positions);
+        const int32_t d = measure::difficulty(m.pushes, m.slack, m.breadth.positions);
+        if (previous >= 0) {
+            EXPECT_GE(d, previous - DIFFICULTY_STEP) << file.file << " " << file.levels[i].name;
+            if (!file.collection->handmade) {
+                EXPECT_GE(d, previous) << file.file << " " << file.levels[i].name;
             }
-            previous = d;
         }
-        const std::vector<uint64_t> medians = {twiceMedian(pushes), twiceMedian(slack), twiceMedian(breadth)};
-        const char *names[] = {"fewest pushes", "slack", "search size"};
+        previous = d;
+    }
+    *medians = {twiceMedian(pushes), twiceMedian(slack), twiceMedian(breadth)};
+}
+
+// Every shipped level measured from its file: the filters, the order within each file, and the files
+// rising from the first lessons to mester, each one's median fewest pushes, slack and search size above
+// the one before.
+TEST(CollectionFigures, EveryLevelPassesTheFiltersAndTheFilesRise) {
+    int32_t total = 0;
+    int32_t searched = 0;
+    std::vector<uint64_t> before(3, 0);
+    const char *names[] = {"fewest pushes", "slack", "search size"};
+    for (const FileMeasures &file : shippedMeasures()) {
+        expectFilters(file, &total, &searched);
+        std::vector<uint64_t> medians;
+        expectOrder(file, &medians);
         for (size_t k = 0; k < medians.size(); ++k) {
             EXPECT_GT(medians[k], before[k]) << file.file << ": the median " << names[k] << " does not rise";
         }
@@ -389,6 +417,9 @@ TEST(CollectionFigures, TheFilesRiseAndEachIsInOrder) {
                file.levels.size(), medians[0] / 2.0, medians[1] / 2.0, medians[2] / 2.0);
         before = medians;
     }
+    EXPECT_GE(total, 120);
+    EXPECT_GE(searched, total * 2 / 3) << "too few searches taken again";
+    printf("breadth-first searches taken again: %d of %d\n", searched, total);
 }
 
 } // namespace
