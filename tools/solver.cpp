@@ -929,20 +929,29 @@ bool makeBoardFromRows(const std::vector<std::string> &rows, Board *board) {
     return boardOfCells(width, height, cells, board);
 }
 
-Result solveBoard(const Board &board, const Limits &limits, const Pruning &pruning) {
+namespace {
+
+// The push search, and with moves the move search after it; the solution of the last search that found
+// one.
+Result solveWith(const Board &board, const Limits &limits, const Pruning &pruning, bool moves) {
     Result result;
     Search search;
     searchInit(&search, board, limits, pruning);
     PushSearch found = searchPushes(search, 0);
     result.pushStates = found.expanded;
     result.outcome = found.outcome;
-    result.moveOutcome = found.outcome;
+    if (moves) {
+        result.moveOutcome = found.outcome;
+    }
     if (found.outcome == SOLVED) {
         result.pushes = found.pushes;
-        MoveSearch best = searchMoves(search, found.pushes, found.stored);
-        result.moveStates = best.expanded;
-        result.moveOutcome = best.outcome;
-        result.solution = spell(board, best.outcome == SOLVED ? best.chain : found.chain);
+        MoveSearch best;
+        if (moves) {
+            best = searchMoves(search, found.pushes, found.stored);
+            result.moveStates = best.expanded;
+            result.moveOutcome = best.outcome;
+        }
+        result.solution = spell(board, moves && best.outcome == SOLVED ? best.chain : found.chain);
         result.moves = (int32_t)result.solution.size();
     }
     result.peakBytes = search.peakBytes;
@@ -950,21 +959,14 @@ Result solveBoard(const Board &board, const Limits &limits, const Pruning &pruni
     return result;
 }
 
+} // namespace
+
+Result solveBoard(const Board &board, const Limits &limits, const Pruning &pruning) {
+    return solveWith(board, limits, pruning, true);
+}
+
 Result solvePushes(const Board &board, const Limits &limits, const Pruning &pruning) {
-    Result result;
-    Search search;
-    searchInit(&search, board, limits, pruning);
-    PushSearch found = searchPushes(search, 0);
-    result.pushStates = found.expanded;
-    result.outcome = found.outcome;
-    if (found.outcome == SOLVED) {
-        result.pushes = found.pushes;
-        result.solution = spell(board, found.chain);
-        result.moves = (int32_t)result.solution.size();
-    }
-    result.peakBytes = search.peakBytes;
-    result.seconds = secondsSince(search);
-    return result;
+    return solveWith(board, limits, pruning, false);
 }
 
 int32_t leastAlonePushes(const Board &board) {

@@ -108,7 +108,7 @@ struct Result {
 // the fewest moves among solutions with that many pushes with a second A* over the crates and the
 // figure's cell, bounded by the first's count.
 // The fewest pushes alone: the push search without the move search; its solution has the fewest pushes,
-// its moves are not always the fewest among those.
+// its moves are not always the fewest among those (moveOutcome stays NOT_A_PUZZLE).
 Result solvePushes(const Board &board, const Limits &limits = Limits(), const Pruning &pruning = Pruning());
 // The least total of each crate's pushes alone in an otherwise empty room, crates matched to targets at
 // the least cost (the searches' estimate at the start); -1 when some target can get no crate.
