@@ -151,7 +151,7 @@ void show(uint64_t attempt, const gen::Made &made, bool rows) {
 // Candidates from attempt from on, in batches on every thread, until want of them passed.
 std::vector<gen::Made> passedCandidates(const gen::Collection &collection, size_t want, uint64_t from) {
     std::vector<gen::Made> pool;
-    const size_t batch = 64;
+    const uint64_t batch = 64;
     for (uint64_t attempt = from; pool.size() < want; attempt += batch) {
         std::vector<gen::Made> made(batch);
         gen::forEachParallel(batch, [&](size_t i) {
@@ -164,7 +164,8 @@ std::vector<gen::Made> passedCandidates(const gen::Collection &collection, size_
                 pool.push_back(made[i]);
             }
         }
-        printf("-- attempts %llu: %zu passed\n", (unsigned long long)(attempt + batch), pool.size());
+        const uint64_t tried = attempt + batch;
+        printf("-- attempts %llu: %zu passed\n", (unsigned long long)tried, pool.size());
     }
     return pool;
 }
@@ -181,6 +182,7 @@ int choose(const std::string &recordPath, const std::string &file, uint64_t coun
     std::vector<gen::Made> pool = passedCandidates(*collection, count * collection->settings.choose, from);
     std::vector<size_t> chosen = gen::chooseLevels(pool, count);
     std::vector<gen::Made> levels;
+    levels.reserve(chosen.size());
     for (size_t index : chosen) {
         levels.push_back(pool[index]);
     }

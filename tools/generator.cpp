@@ -616,6 +616,9 @@ Reject searchStart(const Settings &settings, const solver::Board &board, Random 
             choice.push_back(index);
         }
     }
+    if (choice.empty()) {
+        return Reject::Shallow;
+    }
     const uint8_t *key = solver::tableKey(backward.table, choice[randomBelow(random, (uint32_t)choice.size())]);
     crateAt->assign(board.cells, 0);
     for (int32_t i = 0; i < crates; ++i) {
