@@ -293,7 +293,7 @@ int table(const std::string &recordPath, const std::string &folder) {
         return 1;
     }
     printf("| file | # | level | pushes | slack | crate changes | crate lines | search | optimal sequences | losing "
-           "pushes (start / along) | floor no crate reaches | targets | D |\n");
+           "pushes (start / along) | floor no crate reaches / floor | targets | D |\n");
     printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
     std::vector<FileSums> files;
     for (const gen::Collection &collection : record.collections) {
