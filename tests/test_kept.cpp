@@ -73,20 +73,29 @@ bool apply(Level **first, KeptLines **loose, const std::vector<Change> &changes)
     return true;
 }
 
-// Reads a file, makes the changes, saves, and checks what was saved and what reads back from it: list is
-// the list read back, which must also be the list after the changes.
-void expectChanges(const std::string &dir, const std::string &file, const std::vector<Change> &changes,
-                   const std::string &saved, const std::string &list) {
-    kitWriteFile(dir + "/be.txt", file);
+// A file, the changes made to it, the file saved after them and the list read back from that, which is
+// the list after the changes.
+struct ChangeCase {
+    const char *what;
+    std::string file;
+    std::vector<Change> changes;
+    std::string saved;
+    std::string list;
+};
+
+// Reads the case's file, makes its changes, saves, and checks what was saved and what reads back from it.
+void expectChanges(const std::string &dir, const ChangeCase &c) {
+    SCOPED_TRACE(c.what);
+    kitWriteFile(dir + "/be.txt", c.file);
     LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
     ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE);
     Level *first = loaded.first;
     KeptLines *loose = loaded.loose;
-    ASSERT_TRUE(apply(&first, &loose, changes));
+    ASSERT_TRUE(apply(&first, &loose, c.changes));
     ASSERT_TRUE(saveCollection(first, loose, (dir + "/ki.txt").c_str()));
-    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(saved));
+    EXPECT_EQ(kitReadFile(dir + "/ki.txt"), kitOnDisk(c.saved));
     LoadResult again = loadCollection((dir + "/ki.txt").c_str());
-    EXPECT_EQ(listText(again.first), list);
+    EXPECT_EQ(listText(again.first), c.list);
     EXPECT_EQ(listText(again.first), listText(first));
     unloadLevel(again.first);
     freeKept(again.loose);
@@ -107,13 +116,7 @@ TEST_F(KeptLinesTest, EveryChangeKeepsTheLinesNoLevelShows) {
     const std::string levelA = "; A\n#####\n#@$.#\n#####\n\n", levelB = "; B\n#####\n#.$@#\n#####\n\n";
     const std::string nagy = "; Nagy szint\n" + BIG + "\n", remark = "Megjegyzés B előtt\n";
     const std::string title = "Title: Próba gyűjtemény\n", end = "Vége\n", fresh = "; Új\n   \n\n";
-    struct Case {
-        const char *what;
-        std::string file;
-        std::vector<Change> changes;
-        std::string saved;
-        std::string list; // the list read back, which is the list after the changes
-    } cases[] = {
+    const ChangeCase cases[] = {
         {"deleting the second level takes its name line and rows only",
          PROBA,
          {{'d', 1, nullptr}},
@@ -177,9 +180,8 @@ TEST_F(KeptLinesTest, EveryChangeKeepsTheLinesNoLevelShows) {
          "Szerző: X\n; Béla\n###\n\n",
          "[Béla]|###\n"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        expectChanges(dir, c.file, c.changes, c.saved, c.list);
+    for (const ChangeCase &c : cases) {
+        expectChanges(dir, c);
     }
 }
 
@@ -220,13 +222,7 @@ TEST_F(KeptLinesTest, LinesAfterALevelsRowsAreItsOwn) {
     for (int i = 0; i < 12; ++i) {
         tall += "#\n";
     }
-    struct Case {
-        const char *what;
-        std::string file;
-        std::vector<Change> changes;
-        std::string saved;
-        std::string list; // the list read back, which is the list after the changes
-    } cases[] = {
+    const ChangeCase cases[] = {
         {"several remark lines under the rows go together",
          a + remarkA + "Megjegyzés: könnyű\n\n" + b + remarkB,
          {{'d', 0, nullptr}},
@@ -287,9 +283,8 @@ TEST_F(KeptLinesTest, LinesAfterALevelsRowsAreItsOwn) {
          "; Béla\n" + rowsA + remarkA + "\n" + b + "\n",
          "[Béla]|#####|#@$.#|#####\n" + listB},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        expectChanges(dir, c.file, c.changes, c.saved, c.list);
+    for (const ChangeCase &c : cases) {
+        expectChanges(dir, c);
     }
 }
 
@@ -476,6 +471,129 @@ Generated generate(std::mt19937 &random) {
 const char *const NAMES[] = {"",  "Új", " szóköz előtt", ";pontosvessző", "; mint egy név", "#$.@", "Árvíztűrő", "😀",
                              "x", "  "};
 
+// The edits made so far and what they did to the file's levels.
+struct Edits {
+    std::vector<int> origin; // per level of the list: which level of the file it is, -1 for a new one
+    std::set<int> gone;      // levels of the file deleted
+    std::set<int> renamed;   // levels of the file renamed
+    int current = 0;
+};
+
+const char *randomName(std::mt19937 &random) {
+    return NAMES[random() % (sizeof NAMES / sizeof NAMES[0])];
+}
+
+void deleteLevel(Level **first, KeptLines **loose, Level *level, Edits *edits) {
+    if (edits->origin[(size_t)edits->current] >= 0) {
+        edits->gone.insert(edits->origin[(size_t)edits->current]);
+    }
+    unlinkLevel(first, loose, level);
+    freeLevel(level);
+    edits->origin.erase(edits->origin.begin() + edits->current);
+    if (edits->current >= (int)edits->origin.size() && edits->current > 0) {
+        --edits->current;
+    }
+}
+
+void deleteAll(Level **first, KeptLines **loose, Edits *edits) {
+    while (*first != nullptr) {
+        Level *level = *first;
+        unlinkLevel(first, loose, level);
+        freeLevel(level);
+    }
+    for (int o : edits->origin) {
+        if (o >= 0) {
+            edits->gone.insert(o);
+        }
+    }
+    edits->origin.clear();
+    edits->current = 0;
+}
+
+// One random edit of the list: a new level before or after the current one, a delete, a rename, a painted
+// cell, another current level, or every level deleted.
+void randomEdit(std::mt19937 &random, Level **first, KeptLines **loose, Edits *edits) {
+    int count = (int)edits->origin.size();
+    int what = (int)(random() % 7);
+    Level *at = levelAt(*first, edits->current);
+    if (what <= 1 || count == 0) {
+        Level *level = kitBlankLevel(1 + (int32_t)(random() % LEVEL_MAX_WIDTH),
+                                     1 + (int32_t)(random() % LEVEL_MAX_HEIGHT), randomName(random));
+        bool after = what == 1;
+        linkLevel(first, loose, at, level, after);
+        int index = count == 0 ? 0 : edits->current + (after ? 1 : 0);
+        edits->origin.insert(edits->origin.begin() + index, -1);
+        edits->current = index;
+    } else if (what == 2) {
+        deleteLevel(first, loose, at, edits);
+    } else if (what == 3) {
+        const char *name = randomName(random);
+        free(at->name);
+        at->name = (char *)levelAlloc(strlen(name) + 1);
+        memcpy(at->name, name, strlen(name) + 1);
+        if (edits->origin[(size_t)edits->current] >= 0) {
+            edits->renamed.insert(edits->origin[(size_t)edits->current]);
+        }
+    } else if (what == 4) {
+        at->cells[random() % (unsigned)(at->width * at->height)] = 1 + (TileState)(random() % 7);
+    } else if (what == 5) {
+        edits->current = (int)(random() % (unsigned)count);
+    } else {
+        deleteAll(first, loose, edits);
+    }
+}
+
+// The lines of a saved file, whatever line ends the system gives them.
+std::vector<std::string> savedLinesOf(const std::string &written) {
+    std::string saved;
+    for (size_t at = 0; at < written.size(); ++at) {
+        if (!(written[at] == '\r' && at + 1 < written.size() && written[at + 1] == '\n')) {
+            saved += written[at];
+        }
+    }
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(saved.substr(at, end - at));
+    }
+    return lines;
+}
+
+// Every line that no deleted level owned, but for the name lines of renamed levels, comes back, in order,
+// a marked one exactly once; a marked line of a deleted level is gone; zero bytes stand only in the one
+// name line that keeps a name empty.
+void expectKeptLines(const Generated &g, const Edits &edits, const std::vector<std::string> &savedLines,
+                     const std::string &written) {
+    size_t next = 0;
+    for (size_t i = 0; i < g.lines.size(); ++i) {
+        int owner = g.owner[i];
+        bool deleted = owner >= 0 && edits.gone.count(owner) != 0;
+        bool expected = !deleted && !(owner >= 0 && g.naming[i] && edits.renamed.count(owner) != 0);
+        int times = 0;
+        for (const std::string &line : savedLines) {
+            times += line == g.lines[i];
+        }
+        if (deleted && g.unique[i]) {
+            EXPECT_EQ(times, 0) << "a deleted level's line came back: " << g.lines[i];
+        }
+        if (!expected || !g.checked[i] || g.lines[i].empty()) {
+            continue;
+        }
+        while (next < savedLines.size() && savedLines[next] != g.lines[i]) {
+            ++next;
+        }
+        ASSERT_LT(next, savedLines.size()) << "lost or out of order: " << g.lines[i] << "\n" << written;
+        ++next;
+        if (g.unique[i]) {
+            EXPECT_EQ(times, 1) << g.lines[i];
+        }
+    }
+    for (const std::string &line : savedLines) {
+        if (line.find('\0') != std::string::npos) {
+            EXPECT_EQ(line, std::string(";\0\0", 3));
+        }
+    }
+}
+
 TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
     int checked = 0;
     for (unsigned seed = 1; seed <= 400; ++seed) {
@@ -487,118 +605,22 @@ TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
         ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE) << g.content;
         Level *first = loaded.first;
         KeptLines *loose = loaded.loose;
-        // Which original level each level of the list is (-1 for a new one), and which were renamed.
-        std::vector<int> origin;
+        Edits edits;
         for (Level *level = first; level != nullptr; level = level->next) {
-            origin.push_back((int)origin.size());
+            edits.origin.push_back((int)edits.origin.size());
         }
-        ASSERT_EQ((int)origin.size(), g.levels) << g.content;
-        std::set<int> gone, renamed;
-        int current = 0;
+        ASSERT_EQ((int)edits.origin.size(), g.levels) << g.content;
         int steps = (int)(random() % 12);
         for (int s = 0; s < steps; ++s) {
-            int count = (int)origin.size();
-            int what = (int)(random() % 7);
-            Level *at = levelAt(first, current);
-            if (what <= 1 || count == 0) {
-                Level *level =
-                    kitBlankLevel(1 + (int32_t)(random() % LEVEL_MAX_WIDTH), 1 + (int32_t)(random() % LEVEL_MAX_HEIGHT),
-                                  NAMES[random() % (sizeof NAMES / sizeof NAMES[0])]);
-                bool after = what == 1;
-                linkLevel(&first, &loose, at, level, after);
-                int index = count == 0 ? 0 : current + (after ? 1 : 0);
-                origin.insert(origin.begin() + index, -1);
-                current = index;
-            } else if (what == 2) {
-                if (origin[(size_t)current] >= 0) {
-                    gone.insert(origin[(size_t)current]);
-                }
-                unlinkLevel(&first, &loose, at);
-                freeLevel(at);
-                origin.erase(origin.begin() + current);
-                if (current >= (int)origin.size() && current > 0) {
-                    --current;
-                }
-            } else if (what == 3) {
-                const char *name = NAMES[random() % (sizeof NAMES / sizeof NAMES[0])];
-                free(at->name);
-                at->name = (char *)levelAlloc(strlen(name) + 1);
-                memcpy(at->name, name, strlen(name) + 1);
-                if (origin[(size_t)current] >= 0) {
-                    renamed.insert(origin[(size_t)current]);
-                }
-            } else if (what == 4) {
-                at->cells[random() % (unsigned)(at->width * at->height)] = 1 + (TileState)(random() % 7);
-            } else if (what == 5) {
-                current = (int)(random() % (unsigned)count);
-            } else {
-                while (first != nullptr) {
-                    Level *level = first;
-                    unlinkLevel(&first, &loose, level);
-                    freeLevel(level);
-                }
-                for (int o : origin) {
-                    if (o >= 0) {
-                        gone.insert(o);
-                    }
-                }
-                origin.clear();
-                current = 0;
-            }
+            randomEdit(random, &first, &loose, &edits);
         }
         std::string out = dir + "/ki.txt";
         ASSERT_TRUE(saveCollection(first, loose, out.c_str()));
         std::string written = kitReadFile(out);
-        // The lines as written, whatever line ends the system gives them.
-        std::string saved;
-        for (size_t at = 0; at < written.size(); ++at) {
-            if (!(written[at] == '\r' && at + 1 < written.size() && written[at + 1] == '\n')) {
-                saved += written[at];
-            }
-        }
         LoadResult again = loadCollection(out.c_str());
         ASSERT_TRUE(again.status == LOAD_OK || again.status == LOAD_TOO_LARGE);
-        EXPECT_EQ(listText(again.first), listText(first)) << g.content << "----\n" << saved;
-        // Every line that no deleted level owned, but for the name lines of renamed levels, comes back, in
-        // order, a marked one exactly once.
-        std::vector<std::string> savedLines;
-        for (size_t at = 0, end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
-            savedLines.push_back(saved.substr(at, end - at));
-        }
-        size_t next = 0;
-        for (size_t i = 0; i < g.lines.size(); ++i) {
-            int owner = g.owner[i];
-            bool expected = owner < 0 || (gone.count(owner) == 0 && !(g.naming[i] && renamed.count(owner) != 0));
-            if (!expected || !g.checked[i] || g.lines[i].empty()) {
-                continue;
-            }
-            while (next < savedLines.size() && savedLines[next] != g.lines[i]) {
-                ++next;
-            }
-            ASSERT_LT(next, savedLines.size()) << "lost or out of order: " << g.lines[i] << "\n" << saved;
-            ++next;
-            if (g.unique[i]) {
-                int times = 0;
-                for (const std::string &line : savedLines) {
-                    times += line == g.lines[i];
-                }
-                EXPECT_EQ(times, 1) << g.lines[i];
-            }
-        }
-        // A line of a deleted level is gone.
-        for (size_t i = 0; i < g.lines.size(); ++i) {
-            if (g.owner[i] >= 0 && gone.count(g.owner[i]) != 0 && g.unique[i]) {
-                for (const std::string &line : savedLines) {
-                    EXPECT_NE(line, g.lines[i]) << "a deleted level's line came back";
-                }
-            }
-        }
-        // Zero bytes only in the one name line that keeps a name empty.
-        for (const std::string &line : savedLines) {
-            if (line.find('\0') != std::string::npos) {
-                EXPECT_EQ(line, std::string(";\0\0", 3));
-            }
-        }
+        EXPECT_EQ(listText(again.first), listText(first)) << g.content << "----\n" << written;
+        expectKeptLines(g, edits, savedLinesOf(written), written);
         // What was saved is in the writer's form: saved again unchanged, it comes back byte for byte.
         ASSERT_TRUE(saveCollection(again.first, again.loose, out.c_str()));
         EXPECT_EQ(kitReadFile(out), written);

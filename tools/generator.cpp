@@ -1054,6 +1054,16 @@ std::string seedText(uint64_t seed) {
     return text;
 }
 
+// The rows solved within the collection's limit: the fewest pushes alone, or with moves the fewest
+// moves among them too.
+solver::Result solveRows(const Settings &settings, const std::vector<std::string> &rows, bool moves) {
+    solver::Board board;
+    solver::makeBoardFromRows(rows, &board);
+    solver::Limits limits;
+    limits.states = settings.positions;
+    return moves ? solver::solveBoard(board, limits) : solver::solvePushes(board, limits);
+}
+
 // What carving takes away, from a solution with the fewest pushes before carving (FULL), or from the
 // record. The solution before carving must already pass the filters of its figures.
 Reject findCarve(const Settings &settings, const Candidate &candidate, const RecordedLevel *recorded, WriteMode mode,
@@ -1062,11 +1072,7 @@ Reject findCarve(const Settings &settings, const Candidate &candidate, const Rec
         *carve = recorded->carve;
         return Reject::None;
     }
-    solver::Board board;
-    solver::makeBoardFromRows(candidate.rows, &board);
-    solver::Limits limits;
-    limits.states = settings.positions;
-    solver::Result result = solver::solvePushes(board, limits);
+    solver::Result result = solveRows(settings, candidate.rows, false);
     if (result.outcome != solver::SOLVED) {
         return Reject::Unsolved;
     }
@@ -1088,11 +1094,7 @@ Reject findSolution(const Settings &settings, const Made &made, const RecordedLe
         *solution = recorded->solution;
         return Reject::None;
     }
-    solver::Board board;
-    solver::makeBoardFromRows(made.rows, &board);
-    solver::Limits limits;
-    limits.states = settings.positions;
-    solver::Result result = solver::solveBoard(board, limits);
+    solver::Result result = solveRows(settings, made.rows, true);
     if (result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED) {
         return Reject::Unsolved;
     }
@@ -1245,7 +1247,6 @@ bool writeCollection(const Collection &collection, WriteMode mode, std::vector<u
         written->names.push_back(name);
         written->order.push_back(level.recorded);
     }
-    written->made = made;
     return true;
 }
 

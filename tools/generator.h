@@ -205,7 +205,6 @@ struct Written {
     std::vector<int32_t> difficulties; // in the file's order
     std::vector<std::string> names;
     std::vector<RecordedLevel> order;
-    std::vector<Made> made; // in the file's order
 };
 bool writeCollection(const Collection &collection, WriteMode mode, std::vector<uint8_t> *taken, Written *written,
                      std::string *error);

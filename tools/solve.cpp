@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,96 +47,106 @@ bool number(const char *text, unsigned long long *value) {
     return end != text && *end == '\0' && text[0] != '-';
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+// What the command line asks for.
+struct Options {
     solver::Limits limits;
     solver::Pruning pruning;
     bool table = false;
     bool measures = false;
     const char *path = nullptr;
-    std::vector<unsigned long long> wanted;
+    std::vector<unsigned long long> wanted; // level numbers from 1; none for every level
+};
+
+// False for a wrong command line.
+bool readOptions(int argc, char **argv, Options *options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         unsigned long long value = 0;
         if ((arg == "--states" || arg == "--time" || arg == "--memory") && i + 1 < argc) {
             if (!number(argv[++i], &value)) {
-                return usage();
+                return false;
             }
             if (arg == "--states") {
-                limits.states = value;
+                options->limits.states = value;
             } else if (arg == "--time") {
-                limits.milliseconds = value * 1000;
+                options->limits.milliseconds = value * 1000;
             } else {
-                limits.bytes = value << 20;
+                options->limits.bytes = value << 20;
             }
-        } else if (arg == "--no-dead-squares") {
-            pruning.deadSquares = false;
-        } else if (arg == "--no-frozen") {
-            pruning.frozenCrates = false;
-        } else if (arg == "--table") {
-            table = true;
-        } else if (arg == "--measures") {
-            measures = true;
-        } else if (path == nullptr && arg.size() > 0 && arg[0] != '-') {
-            path = argv[i];
-        } else if (path != nullptr && number(argv[i], &value) && value > 0) {
-            wanted.push_back(value);
+        } else if (arg == "--no-dead-squares" || arg == "--no-frozen") {
+            (arg == "--no-frozen" ? options->pruning.frozenCrates : options->pruning.deadSquares) = false;
+        } else if (arg == "--table" || arg == "--measures") {
+            (arg == "--table" ? options->table : options->measures) = true;
+        } else if (options->path == nullptr && arg.size() > 0 && arg[0] != '-') {
+            options->path = argv[i];
+        } else if (options->path != nullptr && number(argv[i], &value) && value > 0) {
+            options->wanted.push_back(value);
         } else {
-            return usage();
+            return false;
         }
     }
-    if (path == nullptr) {
+    return options->path != nullptr;
+}
+
+bool wanted(const Options &options, unsigned long long number) {
+    bool chosen = options.wanted.empty();
+    for (unsigned long long w : options.wanted) {
+        chosen = chosen || w == number;
+    }
+    return chosen;
+}
+
+// Solves one level and prints it; its exit code: 0 solved, 1 no solution, 2 a limit stopped a search.
+int solveOne(const Options &options, const char *file, unsigned long long number, const Level *level) {
+    solver::Board board;
+    bool puzzle = solver::makeBoard(level, &board);
+    solver::Result result = solver::solve(level, options.limits, options.pruning);
+    if (options.table) {
+        printf("| %s | %llu | %s | %d | %d | %d | %llu | %llu | %.1f |\n", file, number, level->name,
+               puzzle ? (int)board.crates.size() : 0, result.pushes, result.moves,
+               (unsigned long long)result.pushStates, (unsigned long long)result.moveStates, result.seconds * 1000.0);
+    } else {
+        printf("%llu %s: %s", number, level->name, solver::outcomeText(result.outcome));
+        if (result.outcome == solver::SOLVED) {
+            printf(", %d pushes, %d moves%s", result.pushes, result.moves,
+                   result.moveOutcome == solver::SOLVED ? "" : " (not the fewest: the move search stopped)");
+        }
+        printf(", %llu + %llu positions, %.3f s, %.1f MiB\n", (unsigned long long)result.pushStates,
+               (unsigned long long)result.moveStates, result.seconds, (double)result.peakBytes / (1 << 20));
+        if (result.outcome == solver::SOLVED) {
+            printf("%s\n", result.solution.c_str());
+        }
+        if (options.measures && result.outcome == solver::SOLVED) {
+            printMeasures(board, result.solution);
+        }
+    }
+    fflush(stdout);
+    if (result.outcome == solver::UNSOLVABLE || result.outcome == solver::NOT_A_PUZZLE) {
+        return 1;
+    }
+    return result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED ? 2 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    Options options;
+    if (!readOptions(argc, argv, &options)) {
         return usage();
     }
-    LoadResult loaded = loadLevel(path);
+    LoadResult loaded = loadLevel(options.path);
     if (loaded.status != LOAD_OK && loaded.status != LOAD_TOO_LARGE) {
-        fprintf(stderr, "solve: %s does not load (status %d)\n", path, (int)loaded.status);
+        fprintf(stderr, "solve: %s does not load (status %d)\n", options.path, (int)loaded.status);
         return 3;
     }
-    const char *file = strrchr(path, '/') != nullptr ? strrchr(path, '/') + 1 : path;
+    const char *file = strrchr(options.path, '/') != nullptr ? strrchr(options.path, '/') + 1 : options.path;
     int code = 0;
     unsigned long long number = 0;
     for (const Level *level = loaded.first; level != nullptr; level = level->next) {
         ++number;
-        bool chosen = wanted.empty();
-        for (unsigned long long w : wanted) {
-            chosen = chosen || w == number;
+        if (wanted(options, number)) {
+            code = std::max(code, solveOne(options, file, number, level));
         }
-        if (!chosen) {
-            continue;
-        }
-        solver::Board board;
-        bool puzzle = solver::makeBoard(level, &board);
-        solver::Result result = solver::solve(level, limits, pruning);
-        if (table) {
-            printf("| %s | %llu | %s | %d | %d | %d | %llu | %llu | %.1f |\n", file, number, level->name,
-                   puzzle ? (int)board.crates.size() : 0, result.pushes, result.moves,
-                   (unsigned long long)result.pushStates, (unsigned long long)result.moveStates,
-                   result.seconds * 1000.0);
-        } else {
-            printf("%llu %s: %s", number, level->name, solver::outcomeText(result.outcome));
-            if (result.outcome == solver::SOLVED) {
-                printf(", %d pushes, %d moves%s", result.pushes, result.moves,
-                       result.moveOutcome == solver::SOLVED ? "" : " (not the fewest: the move search stopped)");
-            }
-            printf(", %llu + %llu positions, %.3f s, %.1f MiB\n", (unsigned long long)result.pushStates,
-                   (unsigned long long)result.moveStates, result.seconds, (double)result.peakBytes / (1 << 20));
-            if (result.outcome == solver::SOLVED) {
-                printf("%s\n", result.solution.c_str());
-            }
-            if (measures && result.outcome == solver::SOLVED) {
-                printMeasures(board, result.solution);
-            }
-        }
-        fflush(stdout);
-        int levelCode = 0;
-        if (result.outcome == solver::UNSOLVABLE || result.outcome == solver::NOT_A_PUZZLE) {
-            levelCode = 1;
-        } else if (result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED) {
-            levelCode = 2;
-        }
-        code = levelCode > code ? levelCode : code;
     }
     unloadLevel(loaded.first);
     return code;
