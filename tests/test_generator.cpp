@@ -1,4 +1,4 @@
-// The level generator (tools/generator.*): its random numbers, settings, rooms, the backward search
+// The level generator (leveltools/generator.*): its random numbers, settings, rooms, the backward search
 // against the solver, the figures and filters, carving and closing, the choice, the names and the record.
 #include "kit.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string RECORD = std::string(LADORIX_SOURCE_DIR) + "/tools/collections.txt";
+const std::string RECORD = std::string(LADORIX_SOURCE_DIR) + "/leveltools/collections.txt";
 
 Level *levelOf(const std::vector<std::string> &rows) {
     return kitMakeLevel("", rows);

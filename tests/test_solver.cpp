@@ -1,4 +1,4 @@
-// The level solver (tools/solver.*): fewest pushes and fewest moves among them on levels made by hand for
+// The level solver (leveltools/solver.*): fewest pushes and fewest moves among them on levels made by hand for
 // these tests, unsolvable levels, the pruning, the limits, and a check against a plain search that walks
 // one step at a time.
 #include "kit.h"

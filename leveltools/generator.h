@@ -130,7 +130,7 @@ std::string pickName(uint64_t seed, std::vector<uint8_t> *taken);
 // The remark line after a level's rows.
 std::string remarkLine(int32_t pushes, int32_t moves);
 
-// ---- The record of the shipped collections (tools/collections.txt) ----
+// ---- The record of the shipped collections (leveltools/collections.txt) ----
 
 struct RecordedLevel {
     uint64_t seed = 0; // none (0) for a level drawn by hand

@@ -1,6 +1,6 @@
 // The level generator's command.
 //   generate write RECORD FOLDER [--quick | --full] [--sort-record]
-//       writes every generated collection of the record (tools/collections.txt) into FOLDER, made again
+//       writes every generated collection of the record (leveltools/collections.txt) into FOLDER, made again
 //       from the recorded seeds and settings: the room, the targets and the start from the seed, the
 //       fewest pushes from the backward search, the recorded carving and solution replayed. With --full
 //       the solver runs again before and after carving and every measure is taken again: they must give
@@ -10,7 +10,7 @@
 //   generate choose RECORD COLLECTION COUNT [--from ATTEMPT]
 //       tries candidates of a collection, attempt after attempt from ATTEMPT (0 by default), until
 //       COUNT x choose (the settings' number of candidates per place) passed the solver and the filters,
-//       chooses the COUNT best of them (tools/generator.h, chooseLevels) and records them in place of the
+//       chooses the COUNT best of them (leveltools/generator.h, chooseLevels) and records them in place of the
 //       collection's levels.
 //   generate resolve RECORD FOLDER
 //       solves the levels drawn by hand (in FOLDER) again and records their figures and solutions.
