@@ -16,8 +16,8 @@ namespace gen {
 
 namespace {
 
-const int32_t COLUMN_STEP[4] = {-1, 0, 1, 0};
-const int32_t ROW_STEP[4] = {0, -1, 0, 1};
+using file::COLUMN_STEP;
+using file::ROW_STEP;
 
 // ---- Rooms ----
 
@@ -40,23 +40,18 @@ int32_t floorCount(const Grid &grid) {
 // The floor cells reachable from (x, y), marked in seen (column + row * width); their number.
 int32_t floodGrid(const Grid &grid, int32_t x, int32_t y, std::vector<uint8_t> *seen) {
     const int32_t width = (int32_t)grid[0].size();
-    std::vector<int32_t> stack = {x + y * width};
-    (*seen)[x + y * width] = 1;
-    int32_t reached = 0;
-    while (!stack.empty()) {
-        int32_t at = stack.back();
-        stack.pop_back();
-        ++reached;
-        for (int32_t d = 0; d < 4; ++d) {
-            int32_t nx = at % width + COLUMN_STEP[d];
-            int32_t ny = at / width + ROW_STEP[d];
-            if (isFloor(grid, nx, ny) && !(*seen)[nx + ny * width]) {
-                (*seen)[nx + ny * width] = 1;
-                stack.push_back(nx + ny * width);
-            }
-        }
-    }
-    return reached;
+    std::vector<int32_t> stack(seen->size());
+    auto step = [&grid, width](int32_t at, int32_t d) {
+        const int32_t nx = at % width + COLUMN_STEP[d];
+        const int32_t ny = at / width + ROW_STEP[d];
+        return isFloor(grid, nx, ny) ? nx + ny * width : -1;
+    };
+    auto enter = [seen](int32_t at) {
+        const bool open = !(*seen)[at];
+        (*seen)[at] = 1;
+        return open;
+    };
+    return file::floodFill(x + y * width, stack.data(), step, enter).count;
 }
 
 // True when every floor cell is reachable from every other.
@@ -412,23 +407,6 @@ const char *rejectText(Reject reject) {
 
 // ---- Rows ----
 
-Level *levelFromRows(const std::vector<std::string> &rows, const char *name) {
-    int32_t width = 0;
-    for (const std::string &row : rows) {
-        width = std::max(width, (int32_t)row.size());
-    }
-    Level *level = makeBlankLevel(width, (int32_t)rows.size(), name);
-    if (level == nullptr) {
-        return nullptr;
-    }
-    for (int32_t y = 0; y < (int32_t)rows.size(); ++y) {
-        for (int32_t x = 0; x < (int32_t)rows[y].size(); ++x) {
-            level->cells[x + y * width] = charToTile(rows[y][x]);
-        }
-    }
-    return level;
-}
-
 namespace {
 
 // The rows filled with blanks to the widest, as the reader fills them.
@@ -624,12 +602,12 @@ Reject searchStart(const Settings &settings, const solver::Board &board, Random 
     for (int32_t i = 0; i < crates; ++i) {
         (*crateAt)[key[i]] = 1;
     }
-    measure::Flood area;
-    measure::floodInit(&area, board);
-    measure::floodRun(&area, key[crates], *crateAt);
+    solver::Area area;
+    solver::areaInit(&area, board);
+    solver::areaFill(&area, key[crates], *crateAt);
     std::vector<int32_t> cells;
     for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if (measure::floodReached(area, cell)) {
+        if (solver::areaReached(area, cell)) {
             cells.push_back(cell);
         }
     }

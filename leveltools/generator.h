@@ -96,9 +96,6 @@ std::vector<std::string> closeRows(const std::vector<std::string> &rows);
 // figure, and the outermost rows and columns all wall.
 bool isClosed(const std::vector<std::string> &rows);
 
-// A level made from rows; freed with freeLevel. None when memory ran out.
-Level *levelFromRows(const std::vector<std::string> &rows, const char *name);
-
 // The figures of a solution, for the filters. A push changes direction when its crate was pushed before
 // in another direction; a session is a run of pushes of one crate; a straight crate is pushed in a single
 // session in a single direction.

@@ -17,12 +17,9 @@ namespace {
 
 // The directions, in the game's order (its DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN).
 enum : int32_t { LEFT = 0, UP = 1, RIGHT = 2, DOWN = 3 };
-const int32_t COLUMN_STEP[4] = {-1, 0, 1, 0};
-const int32_t ROW_STEP[4] = {0, -1, 0, 1};
-
-inline int32_t opposite(int32_t direction) {
-    return direction ^ 2;
-}
+using file::COLUMN_STEP;
+using file::opposite;
+using file::ROW_STEP;
 
 // The cost of a crate that can reach no target in the estimate's matching: more than any real cost, so
 // that a matching that needs one shows up as at least this much.
@@ -111,11 +108,8 @@ struct Search {
     int32_t count = 0;   // crates
     int32_t surplus = 0; // crates past the targets
     std::vector<uint8_t> crateAt;
-    std::vector<uint32_t> stamp; // the last area found by flood
-    uint32_t mark = 0;
-    std::vector<uint32_t> childStamp; // the last area found by childFlood
-    uint32_t childMark = 0;
-    std::vector<int16_t> stack;
+    Area area;                      // the figure's area in the position being expanded
+    Area childArea;                 // and in a child of it
     std::vector<uint32_t> wallMark; // crates the frozen test takes as walls
     uint32_t wallStamp = 0;
     std::vector<int32_t> frozenList;
@@ -132,9 +126,8 @@ void searchInit(Search *search, const Board &board, const Limits &limits, const 
     search->count = (int32_t)board.crates.size();
     search->surplus = (int32_t)(board.crates.size() - board.targets.size());
     search->crateAt.assign(board.cells, 0);
-    search->stamp.assign(board.cells, 0);
-    search->childStamp.assign(board.cells, 0);
-    search->stack.assign(board.cells, 0);
+    areaInit(&search->area, board);
+    areaInit(&search->childArea, board);
     search->wallMark.assign(board.cells, 0);
     matchingResize(&search->matching, (int32_t)board.targets.size(), search->count);
     search->start = std::chrono::steady_clock::now();
@@ -173,38 +166,17 @@ void place(Search *search, const uint8_t *crates, bool on) {
     }
 }
 
-int32_t floodWith(Search *search, int32_t cell, std::vector<uint32_t> *stamp, uint32_t *mark) {
-    const Board &board = *search->board;
-    ++*mark;
-    int32_t top = 0;
-    search->stack[top++] = (int16_t)cell;
-    (*stamp)[cell] = *mark;
-    int32_t smallest = cell;
-    while (top > 0) {
-        int32_t at = search->stack[--top];
-        smallest = std::min(smallest, at);
-        for (int32_t d = 0; d < 4; ++d) {
-            int32_t to = board.next[at][d];
-            if (to >= 0 && (*stamp)[to] != *mark && !search->crateAt[to]) {
-                (*stamp)[to] = *mark;
-                search->stack[top++] = (int16_t)to;
-            }
-        }
-    }
-    return smallest;
-}
-
 // Marks the cells the figure reaches from cell; returns the smallest of them. The marks of the last flood
 // stay readable (reached) until the next; childFlood keeps its own, so that a position's area stays
 // marked while its children's areas are found.
 int32_t flood(Search *search, int32_t cell) {
-    return floodWith(search, cell, &search->stamp, &search->mark);
+    return areaFill(&search->area, cell, search->crateAt);
 }
 int32_t childFlood(Search *search, int32_t cell) {
-    return floodWith(search, cell, &search->childStamp, &search->childMark);
+    return areaFill(&search->childArea, cell, search->crateAt);
 }
 bool reached(const Search &search, int32_t cell) {
-    return search.stamp[cell] == search.mark;
+    return areaReached(search.area, cell);
 }
 
 // Whether a crate may be pushed onto to: a floor cell without a crate that is not dead (unless the
@@ -760,6 +732,28 @@ void tableGrow(PositionTable *table) {
 
 } // namespace
 
+void areaInit(Area *area, const Board &board) {
+    area->board = &board;
+    area->stamp.assign(board.cells, 0);
+    area->mark = 0;
+    area->stack.assign(board.cells, 0);
+}
+
+int32_t areaFill(Area *area, int32_t cell, const std::vector<uint8_t> &crateAt) {
+    const uint32_t mark = ++area->mark;
+    uint32_t *stamp = area->stamp.data();
+    const std::array<int16_t, 4> *next = area->board->next.data();
+    auto step = [next](int32_t at, int32_t d) { return (int32_t)next[at][d]; };
+    auto enter = [stamp, mark, &crateAt](int32_t to) {
+        if (stamp[to] == mark || crateAt[to]) {
+            return false;
+        }
+        stamp[to] = mark;
+        return true;
+    };
+    return file::floodFill(cell, area->stack.data(), step, enter).smallest;
+}
+
 void tableInit(PositionTable *table, int32_t stride) {
     table->stride = stride;
     table->mask = 1023;
@@ -911,22 +905,13 @@ bool makeBoard(const Level *level, Board *board) {
 
 bool makeBoardFromRows(const std::vector<std::string> &rows, Board *board) {
     int32_t width = 0;
-    for (const std::string &row : rows) {
-        width = std::max(width, (int32_t)row.size());
-    }
+    std::vector<TileState> cells;
     const int32_t height = (int32_t)rows.size();
-    if (width > LEVEL_MAX_WIDTH || height > LEVEL_MAX_HEIGHT) {
+    if (!file::rowsToCells(rows, &width, &cells) || width > LEVEL_MAX_WIDTH || height > LEVEL_MAX_HEIGHT) {
         *board = Board();
         return false;
     }
-    TileState cells[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT];
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            char c = x < (int32_t)rows[y].size() ? rows[y][x] : ' ';
-            cells[x + y * width] = checkTile(c) ? charToTile(c) : STATE_WALL;
-        }
-    }
-    return boardOfCells(width, height, cells, board);
+    return boardOfCells(width, height, cells.data(), board);
 }
 
 namespace {

@@ -494,19 +494,10 @@ LoadStatus parseLine(ParseBuffer *buffer, const char *line, int32_t length, Leve
         return LOAD_OK;
     }
     TileState *row = buffer->cells + buffer->rowCount * LEVEL_MAX_WIDTH;
-    bool foreign = false;
-    for (int32_t i = 0; i < length; ++i) {
-        TileState state = CHAR_TABLE.state[(unsigned char)line[i]];
-        row[i] = state;
-        foreign |= state == STATE_NONE;
-    }
-    if (foreign) {
+    if (!file::rowToCells(line, length, LEVEL_MAX_WIDTH, row)) {
         unloadLevel(*first);
         *first = *last = nullptr;
         return LOAD_BAD_CHARACTER;
-    }
-    for (int32_t i = length; i < LEVEL_MAX_WIDTH; ++i) {
-        row[i] = STATE_FLOOR;
     }
     ++buffer->rowCount;
     return LOAD_OK;
@@ -1161,6 +1152,46 @@ int32_t keptNameBytes(const char *text, int32_t length) {
         size = 2;
     }
     return withoutReturns(text, lead >= 0xC0 && start + size > NAME_MAX_BYTES ? start : NAME_MAX_BYTES);
+}
+
+const int32_t COLUMN_STEP[4] = {-1, 0, 1, 0};
+const int32_t ROW_STEP[4] = {0, -1, 0, 1};
+
+bool rowToCells(const char *text, int32_t length, int32_t width, TileState *cells) {
+    bool foreign = false;
+    for (int32_t i = 0; i < length; ++i) {
+        cells[i] = CHAR_TABLE.state[(unsigned char)text[i]];
+        foreign |= cells[i] == STATE_NONE;
+    }
+    for (int32_t i = length; i < width; ++i) {
+        cells[i] = STATE_FLOOR;
+    }
+    return !foreign;
+}
+
+bool rowsToCells(const std::vector<std::string> &rows, int32_t *width, std::vector<TileState> *cells) {
+    size_t widest = 0;
+    for (const std::string &row : rows) {
+        widest = row.size() > widest ? row.size() : widest;
+    }
+    *width = (int32_t)widest;
+    cells->assign(widest * rows.size(), STATE_FLOOR);
+    bool known = true;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        known &= rowToCells(rows[y].data(), (int32_t)rows[y].size(), *width, cells->data() + y * widest);
+    }
+    return known;
+}
+
+Level *levelFromRows(const std::vector<std::string> &rows, const char *name) {
+    int32_t width = 0;
+    std::vector<TileState> cells;
+    rowsToCells(rows, &width, &cells);
+    Level *level = makeBlankLevel(width, (int32_t)rows.size(), name);
+    if (level != nullptr && !cells.empty()) {
+        memcpy(level->cells, cells.data(), sizeof(TileState) * cells.size());
+    }
+    return level;
 }
 
 } // namespace file
