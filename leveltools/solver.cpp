@@ -362,12 +362,192 @@ std::string spell(const Board &board, const std::vector<std::vector<uint8_t>> &c
     return solution;
 }
 
-// The positions from the start (index 0) to INDEX, following each position's parent.
-std::vector<std::vector<uint8_t>> chainOf(const PositionTable &table, const std::vector<uint32_t> &parent,
-                                          int32_t stride, uint32_t index) {
+// ---- The two A* searches: one driver, and the rules in which they differ ----
+
+// A stored position of the push search: the position it was first or best reached from, its pushes, its
+// estimate (UNREACHABLE for a lost position) and whether it was expanded. Its key is in the table under
+// the same index.
+struct PushNode {
+    uint32_t parent;
+    uint16_t pushes;
+    uint16_t estimate;
+    uint8_t closed;
+};
+// A stored position of the move search: the same, and the moves of the walk to it.
+struct MoveNode {
+    uint32_t parent;
+    uint32_t moves;
+    uint16_t pushes;
+    uint16_t estimate;
+    uint8_t closed;
+};
+inline uint32_t movesOf(const PushNode &) {
+    return 0;
+}
+inline uint32_t movesOf(const MoveNode &node) {
+    return node.moves;
+}
+inline void setMoves(PushNode *, uint32_t) {}
+inline void setMoves(MoveNode *node, uint32_t moves) {
+    node->moves = moves;
+}
+
+// An open position in a queue: its moves when it was queued (a later, better visit makes it stale) and
+// its index.
+struct Entry {
+    uint32_t moves;
+    uint32_t index;
+};
+bool operator>(const Entry &a, const Entry &b) {
+    return a.moves != b.moves ? a.moves > b.moves : a.index > b.index;
+}
+
+// The push search's open positions by f = pushes + estimate; within one f the last queued first.
+struct PushQueue {
+    std::vector<std::vector<uint32_t>> buckets;
+    typedef uint32_t Item;
+    void put(size_t f, const Entry &entry) {
+        if (f >= buckets.size()) {
+            buckets.resize(f + 1);
+        }
+        buckets[f].push_back(entry.index);
+    }
+    Entry take(size_t f) {
+        Entry entry = {0, buckets[f].back()};
+        buckets[f].pop_back();
+        return entry;
+    }
+};
+// The move search's open positions by f; within one f the fewest moves first, then the older.
+struct MoveQueue {
+    typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> Heap;
+    std::vector<Heap> buckets;
+    typedef Entry Item;
+    void put(size_t f, const Entry &entry) {
+        if (f >= buckets.size()) {
+            buckets.resize(f + 1);
+        }
+        buckets[f].push(entry);
+    }
+    Entry take(size_t f) {
+        Entry entry = buckets[f].top();
+        buckets[f].pop();
+        return entry;
+    }
+};
+template <typename Queue> bool bucketEmpty(const Queue &queue, size_t f) {
+    return queue.buckets[f].empty();
+}
+
+// What a search found: the outcome, the figures of the goal, its chain of positions from the start, the
+// positions expanded and (push search) the positions stored at the last expansion.
+struct Found {
+    Outcome outcome = UNSOLVABLE;
+    int32_t pushes = -1;
+    int32_t moves = -1;
+    std::vector<std::vector<uint8_t>> chain; // start to goal
+    uint64_t expanded = 0;
+    uint64_t stored = 0;
+};
+
+// The push search: A* over the sorted crates and the smallest cell of the figure's area, one push a
+// step; a child is the goal as soon as it is stored when the estimate is consistent (dead squares on).
+struct PushRules {
+    typedef PushNode Node;
+    typedef PushQueue Queue;
+    Search *search;
+    int32_t bound; // no bound
+    bool earlyGoal;
+    int32_t startCell(const uint8_t *crates) {
+        place(search, crates, true);
+        int32_t cell = flood(search, search->board->player);
+        place(search, crates, false);
+        return cell;
+    }
+    // The cells the figure may push from, before the position's pushes (its crates placed).
+    void prepare(const uint8_t *current) { flood(search, current[search->count]); }
+    bool canStand(int32_t cell) const { return reached(*search, cell); }
+    // The figure's cell in the child, the push made on the grid.
+    int32_t figureAfter(int32_t crate) { return childFlood(search, crate); }
+    uint32_t movesAfter(uint32_t, int32_t) const { return 0; }
+};
+
+// The move search: A* over the sorted crates and the figure's own cell, ordered by pushes (with the
+// estimate) and then by moves, no further than bound pushes.
+struct MoveRules {
+    typedef MoveNode Node;
+    typedef MoveQueue Queue;
+    Search *search;
+    int32_t bound;
+    bool earlyGoal;
+    std::vector<uint16_t> distance; // of the figure's walk from its cell, per floor cell
+    std::vector<uint32_t> seen;
+    std::vector<int16_t> queue;
+    uint32_t seenMark;
+    int32_t startCell(const uint8_t *) const { return search->board->player; }
+    void prepare(const uint8_t *current);
+    bool canStand(int32_t cell) const { return seen[cell] == seenMark; }
+    int32_t figureAfter(int32_t crate) const { return crate; }
+    uint32_t movesAfter(uint32_t moves, int32_t from) const { return moves + distance[from] + 1; }
+};
+
+MoveRules moveRules(Search *search, int32_t bound) {
+    const int32_t cells = search->board->cells;
+    return MoveRules{search,
+                     bound,
+                     false,
+                     std::vector<uint16_t>(cells),
+                     std::vector<uint32_t>(cells, 0),
+                     std::vector<int16_t>(cells),
+                     0};
+}
+
+// The walk's distances from the figure, by breadth-first search around the placed crates.
+void MoveRules::prepare(const uint8_t *current) {
+    const Board &board = *search->board;
+    const std::vector<uint8_t> &crateAt = search->crateAt;
+    const int32_t figure = current[search->count];
+    ++seenMark;
+    int32_t head = 0;
+    int32_t tail = 0;
+    queue[tail++] = (int16_t)figure;
+    seen[figure] = seenMark;
+    distance[figure] = 0;
+    while (head < tail) {
+        int32_t at = queue[head++];
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t next = board.next[at][d];
+            if (next >= 0 && seen[next] != seenMark && !crateAt[next]) {
+                seen[next] = seenMark;
+                distance[next] = (uint16_t)(distance[at] + 1);
+                queue[tail++] = (int16_t)next;
+            }
+        }
+    }
+}
+
+// A search's working record: its rules, its table of positions and their nodes (same index), its queue
+// and the lowest f that may still hold open positions.
+template <typename Rules> struct Driver {
+    Rules rules;
+    Search *search = nullptr;
+    uint64_t stateBudget = 0; // positions the searches before this one stored
+    PositionTable table;
+    std::vector<typename Rules::Node> nodes;
+    typename Rules::Queue queue;
+    uint64_t queued = 0;
+    size_t lowest = 0;
+    std::vector<uint8_t> current;
+    std::vector<uint8_t> child;
+    Found found;
+};
+
+// The positions from the start (index 0) to index, following each node's parent.
+template <typename Node>
+std::vector<std::vector<uint8_t>> chainOf(const PositionTable &table, const std::vector<Node> &nodes, uint32_t index) {
     std::vector<std::vector<uint8_t>> chain;
-    for (uint32_t at = index;; at = parent[at]) {
-        chain.emplace_back(tableKey(table, at), tableKey(table, at) + stride);
+    for (uint32_t at = index;; at = nodes[at].parent) {
+        chain.emplace_back(tableKey(table, at), tableKey(table, at) + table.stride);
         if (at == 0) {
             break;
         }
@@ -376,330 +556,196 @@ std::vector<std::vector<uint8_t>> chainOf(const PositionTable &table, const std:
     return chain;
 }
 
-// The push search: A* over the sorted crates and the smallest cell of the figure's area, one push a step.
-struct PushSearch {
-    Outcome outcome = UNSOLVABLE;
-    int32_t pushes = -1;
-    std::vector<std::vector<uint8_t>> chain; // start to goal
-    uint64_t expanded = 0;
-    uint64_t stored = 0;
-};
+template <typename Rules> void reachGoal(Driver<Rules> *driver, uint32_t index) {
+    const typename Rules::Node &node = driver->nodes[index];
+    driver->found.outcome = SOLVED;
+    driver->found.pushes = node.pushes;
+    driver->found.moves = (int32_t)movesOf(node);
+    driver->found.chain = chainOf(driver->table, driver->nodes, index);
+}
 
-PushSearch searchPushes(Search &search, uint64_t stateBudget) {
-    const Board &board = *search.board;
+// The start: stored, or the search's answer at once (no solution, or solved already). False when the
+// search is over.
+template <typename Rules> bool startSearch(Driver<Rules> *driver) {
+    Search &search = *driver->search;
     const int32_t count = search.count;
-    const int32_t stride = count + 1;
-    PushSearch result;
-    PositionTable table;
-    tableInit(&table, stride);
-    std::vector<uint32_t> parent;
-    std::vector<uint16_t> pushes;
-    std::vector<uint16_t> estimate;
-    std::vector<uint8_t> closed;
-    std::vector<std::vector<uint32_t>> buckets;
-
-    std::vector<uint8_t> current(stride);
-    std::vector<uint8_t> child(stride);
-    for (int32_t i = 0; i < count; ++i) {
-        current[i] = (uint8_t)board.crates[i];
-    }
-    std::sort(current.begin(), current.begin() + count);
-    place(&search, current.data(), true);
-    current[count] = (uint8_t)flood(&search, board.player);
-    place(&search, current.data(), false);
-
-    int32_t h0 = estimatePushes(&search, current.data());
-    if (h0 >= LOST) {
-        result.outcome = UNSOLVABLE;
-        return result;
-    }
-    // A crate frozen off its target at the start.
-    place(&search, current.data(), true);
+    driver->current.assign(driver->search->board->crates.begin(), driver->search->board->crates.end());
+    std::sort(driver->current.begin(), driver->current.end());
+    driver->current.push_back((uint8_t)driver->rules.startCell(driver->current.data()));
+    driver->child.assign(count + 1, 0);
+    tableInit(&driver->table, count + 1);
+    const int32_t h0 = estimatePushes(&search, driver->current.data());
+    place(&search, driver->current.data(), true);
     bool frozen = false;
     for (int32_t i = 0; i < count && !frozen; ++i) {
-        frozen = frozenOff(&search, current[i]);
+        frozen = frozenOff(&search, driver->current[i]);
     }
-    place(&search, current.data(), false);
-    if (frozen) {
-        result.outcome = UNSOLVABLE;
-        return result;
+    place(&search, driver->current.data(), false);
+    if (h0 >= LOST || h0 > driver->rules.bound || frozen) {
+        driver->found.outcome = UNSOLVABLE; // a crate frozen off its target, or one that no target gets
+        return false;
     }
     bool inserted;
-    tableFind(&table, current.data(), &inserted);
-    parent.push_back(0);
-    pushes.push_back(0);
-    estimate.push_back((uint16_t)h0);
-    closed.push_back(0);
-    if (isGoal(search, current.data())) {
-        result.outcome = SOLVED;
-        result.pushes = 0;
-        result.chain = chainOf(table, parent, stride, 0);
-        return result;
+    tableFind(&driver->table, driver->current.data(), &inserted);
+    driver->nodes.push_back({});
+    driver->nodes[0].estimate = (uint16_t)h0;
+    if (isGoal(search, driver->current.data())) {
+        reachGoal(driver, 0);
+        return false;
     }
-    buckets.resize(h0 + 1);
-    buckets[h0].push_back(0);
-    size_t lowest = h0;
-    uint64_t queued = 1;
-    const bool earlyGoal = search.pruning.deadSquares; // a consistent estimate
+    driver->queue.put(h0, Entry{0, 0});
+    driver->queued = 1;
+    driver->lowest = h0;
+    return true;
+}
 
+// The next open position that is still as it was queued, or false when none is left.
+template <typename Rules> bool nextOpen(Driver<Rules> *driver, uint32_t *index) {
     while (true) {
-        while (lowest < buckets.size() && buckets[lowest].empty()) {
-            ++lowest;
+        while (driver->lowest < driver->queue.buckets.size() && bucketEmpty(driver->queue, driver->lowest)) {
+            ++driver->lowest;
         }
-        if (lowest >= buckets.size()) {
-            result.outcome = UNSOLVABLE;
-            return result;
+        if (driver->lowest >= driver->queue.buckets.size()) {
+            return false;
         }
-        uint32_t index = buckets[lowest].back();
-        buckets[lowest].pop_back();
-        --queued;
-        if (closed[index] || (size_t)pushes[index] + estimate[index] != lowest) {
-            continue;
+        const Entry entry = driver->queue.take(driver->lowest);
+        --driver->queued;
+        const typename Rules::Node &node = driver->nodes[entry.index];
+        if (!node.closed && movesOf(node) == entry.moves && (size_t)node.pushes + node.estimate == driver->lowest) {
+            *index = entry.index;
+            return true;
         }
-        const uint8_t *key = tableKey(table, index);
-        std::copy(key, key + stride, current.begin());
-        if (isGoal(search, current.data())) {
-            result.outcome = SOLVED;
-            result.pushes = pushes[index];
-            result.chain = chainOf(table, parent, stride, index);
-            return result;
-        }
-        closed[index] = 1;
-        ++result.expanded;
-        result.stored = table.count;
-        uint64_t bytes = tableBytes(table) + parent.capacity() * 4 + pushes.capacity() * 2 + estimate.capacity() * 2 +
-                         closed.capacity() + queued * 4;
-        Outcome stop;
-        if (overLimit(&search, table.count + stateBudget, bytes, &stop)) {
-            result.outcome = stop;
-            return result;
-        }
-        const int32_t g = pushes[index] + 1;
-        place(&search, current.data(), true);
-        flood(&search, current[count]);
-        const int32_t lost = lostCrates(search, current.data());
-        std::vector<uint8_t> &crateAt = search.crateAt;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t crate = current[i];
-            for (int32_t d = 0; d < 4; ++d) {
-                const int32_t from = board.next[crate][opposite(d)];
-                const int32_t to = board.next[crate][d];
-                if (from < 0 || !reached(search, from) || !mayPushOnto(search, to, lost)) {
-                    continue;
-                }
-                crateAt[crate] = 0;
-                crateAt[to] = 1;
-                bool deadlock = frozenOff(&search, to);
-                if (!deadlock) {
-                    std::copy(current.begin(), current.end(), child.begin());
-                    moveCrate(child.data(), count, i, (uint8_t)to);
-                    child[count] = (uint8_t)childFlood(&search, crate);
-                }
-                crateAt[to] = 0;
-                crateAt[crate] = 1;
-                if (deadlock) {
-                    continue;
-                }
-                uint32_t at = tableFind(&table, child.data(), &inserted);
-                int32_t h;
-                if (inserted) {
-                    h = estimatePushes(&search, child.data());
-                    parent.push_back(index);
-                    pushes.push_back((uint16_t)g);
-                    // A lost position is stored with the estimate UNREACHABLE and never expanded.
-                    estimate.push_back((uint16_t)std::min(h, (int32_t)UNREACHABLE));
-                    closed.push_back(h >= UNREACHABLE);
-                    if (h >= UNREACHABLE) {
-                        continue;
-                    }
-                } else {
-                    if (pushes[at] <= g || estimate[at] == UNREACHABLE) {
-                        continue;
-                    }
-                    h = estimate[at];
-                    pushes[at] = (uint16_t)g;
-                    parent[at] = index;
-                    closed[at] = 0;
-                }
-                size_t f = (size_t)g + h;
-                if (earlyGoal && h == 0 && isGoal(search, child.data()) && f == lowest) {
-                    place(&search, current.data(), false);
-                    result.outcome = SOLVED;
-                    result.pushes = g;
-                    result.chain = chainOf(table, parent, stride, at);
-                    return result;
-                }
-                if (f >= buckets.size()) {
-                    buckets.resize(f + 1);
-                }
-                buckets[f].push_back(at);
-                ++queued;
-                lowest = std::min(lowest, f);
-            }
-        }
-        place(&search, current.data(), false);
     }
 }
 
-// The move search: A* over the sorted crates and the figure's own cell, ordered by pushes (with the
-// estimate) and then by moves, no further than the fewest pushes.
-struct MoveSearch {
-    Outcome outcome = UNSOLVABLE;
-    int32_t moves = -1;
-    std::vector<std::vector<uint8_t>> chain;
-    uint64_t expanded = 0;
-};
+// Closes a position for expansion; false when a limit stops the search (found says which).
+template <typename Rules> bool mayExpand(Driver<Rules> *driver, uint32_t index) {
+    driver->nodes[index].closed = 1;
+    ++driver->found.expanded;
+    driver->found.stored = driver->table.count;
+    const uint64_t bytes = tableBytes(driver->table) + driver->nodes.capacity() * sizeof(typename Rules::Node) +
+                           driver->queued * sizeof(typename Rules::Queue::Item);
+    return !overLimit(driver->search, driver->table.count + driver->stateBudget, bytes, &driver->found.outcome);
+}
 
-MoveSearch searchMoves(Search &search, int32_t bound, uint64_t stateBudget) {
-    const Board &board = *search.board;
-    const int32_t count = search.count;
-    const int32_t stride = count + 1;
-    MoveSearch result;
-    PositionTable table;
-    tableInit(&table, stride);
-    std::vector<uint32_t> parent;
-    std::vector<uint16_t> pushes;
-    std::vector<uint32_t> moves;
-    std::vector<uint16_t> estimate;
-    std::vector<uint8_t> closed;
-    typedef std::pair<uint32_t, uint32_t> Entry; // (moves, index): fewest moves first, then the older
-    typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> Heap;
-    std::vector<Heap> buckets(bound + 1);
-    uint64_t queued = 0;
+// The child of a push of crate i onto to in driver->child; false when the push freezes a crate off its
+// target.
+template <typename Rules> bool makeChild(Driver<Rules> *driver, int32_t i, int32_t to) {
+    Search &search = *driver->search;
+    const int32_t crate = driver->current[i];
+    search.crateAt[crate] = 0;
+    search.crateAt[to] = 1;
+    const bool deadlock = frozenOff(&search, to);
+    if (!deadlock) {
+        std::copy(driver->current.begin(), driver->current.end(), driver->child.begin());
+        moveCrate(driver->child.data(), search.count, i, (uint8_t)to);
+        driver->child[search.count] = (uint8_t)driver->rules.figureAfter(crate);
+    }
+    search.crateAt[to] = 0;
+    search.crateAt[crate] = 1;
+    return !deadlock;
+}
 
-    std::vector<uint8_t> current(stride);
-    std::vector<uint8_t> child(stride);
-    for (int32_t i = 0; i < count; ++i) {
-        current[i] = (uint8_t)board.crates[i];
-    }
-    std::sort(current.begin(), current.begin() + count);
-    current[count] = (uint8_t)board.player;
-    int32_t h0 = estimatePushes(&search, current.data());
-    if (h0 > bound) {
-        result.outcome = UNSOLVABLE;
-        return result;
-    }
+// Stores or improves the child reached from index with g pushes and m moves, and queues it; true when
+// it is the goal found early.
+template <typename Rules> bool offerChild(Driver<Rules> *driver, uint32_t index, int32_t g, uint32_t m) {
     bool inserted;
-    tableFind(&table, current.data(), &inserted);
-    parent.push_back(0);
-    pushes.push_back(0);
-    moves.push_back(0);
-    estimate.push_back((uint16_t)h0);
-    closed.push_back(0);
-    buckets[h0].push({0, 0});
-    ++queued;
-    size_t lowest = h0;
-
-    // Distances of the figure's walk from its cell, by breadth-first search.
-    std::vector<uint16_t> distance(board.cells);
-    std::vector<uint32_t> seen(board.cells, 0);
-    std::vector<int16_t> queue(board.cells);
-    uint32_t seenMark = 0;
-
-    while (true) {
-        while (lowest < buckets.size() && buckets[lowest].empty()) {
-            ++lowest;
+    const uint32_t at = tableFind(&driver->table, driver->child.data(), &inserted);
+    int32_t h;
+    if (inserted) {
+        h = estimatePushes(driver->search, driver->child.data());
+        const bool pruned = h >= UNREACHABLE || g + h > driver->rules.bound; // lost, or beyond the bound
+        typename Rules::Node node = {};
+        node.parent = index;
+        node.pushes = (uint16_t)g;
+        node.estimate = (uint16_t)std::min(h, (int32_t)UNREACHABLE);
+        node.closed = pruned; // never expanded
+        setMoves(&node, m);
+        driver->nodes.push_back(node);
+        if (pruned) {
+            return false;
         }
-        if (lowest >= buckets.size()) {
-            result.outcome = UNSOLVABLE;
-            return result;
+    } else {
+        typename Rules::Node &node = driver->nodes[at];
+        h = node.estimate;
+        const bool better = node.pushes > g || (node.pushes == g && movesOf(node) > m);
+        if (h >= UNREACHABLE || g + h > driver->rules.bound || !better) {
+            return false;
         }
-        Entry entry = buckets[lowest].top();
-        buckets[lowest].pop();
-        --queued;
-        uint32_t index = entry.second;
-        if (closed[index] || moves[index] != entry.first || (size_t)pushes[index] + estimate[index] != lowest) {
-            continue;
-        }
-        const uint8_t *key = tableKey(table, index);
-        std::copy(key, key + stride, current.begin());
-        if (isGoal(search, current.data())) {
-            result.outcome = SOLVED;
-            result.moves = (int32_t)moves[index];
-            result.chain = chainOf(table, parent, stride, index);
-            return result;
-        }
-        closed[index] = 1;
-        ++result.expanded;
-        uint64_t bytes = tableBytes(table) + parent.capacity() * 4 + pushes.capacity() * 2 + moves.capacity() * 4 +
-                         estimate.capacity() * 2 + closed.capacity() + queued * sizeof(Entry);
-        Outcome stop;
-        if (overLimit(&search, table.count + stateBudget, bytes, &stop)) {
-            result.outcome = stop;
-            return result;
-        }
-        const int32_t g = pushes[index] + 1;
-        place(&search, current.data(), true);
-        std::vector<uint8_t> &crateAt = search.crateAt;
-        // The walk's distances from the figure.
-        ++seenMark;
-        int32_t head = 0;
-        int32_t tail = 0;
-        queue[tail++] = current[count];
-        seen[current[count]] = seenMark;
-        distance[current[count]] = 0;
-        while (head < tail) {
-            int32_t at = queue[head++];
-            for (int32_t d = 0; d < 4; ++d) {
-                int32_t next = board.next[at][d];
-                if (next >= 0 && seen[next] != seenMark && !crateAt[next]) {
-                    seen[next] = seenMark;
-                    distance[next] = (uint16_t)(distance[at] + 1);
-                    queue[tail++] = (int16_t)next;
-                }
-            }
-        }
-        const int32_t lost = lostCrates(search, current.data());
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t crate = current[i];
-            for (int32_t d = 0; d < 4; ++d) {
-                const int32_t from = board.next[crate][opposite(d)];
-                const int32_t to = board.next[crate][d];
-                if (from < 0 || seen[from] != seenMark || !mayPushOnto(search, to, lost)) {
-                    continue;
-                }
-                crateAt[crate] = 0;
-                crateAt[to] = 1;
-                bool deadlock = frozenOff(&search, to);
-                crateAt[to] = 0;
-                crateAt[crate] = 1;
-                if (deadlock) {
-                    continue;
-                }
-                std::copy(current.begin(), current.end(), child.begin());
-                moveCrate(child.data(), count, i, (uint8_t)to);
-                child[count] = (uint8_t)crate;
-                const uint32_t m = moves[index] + distance[from] + 1;
-                uint32_t at = tableFind(&table, child.data(), &inserted);
-                int32_t h;
-                if (inserted) {
-                    h = estimatePushes(&search, child.data());
-                    parent.push_back(index);
-                    pushes.push_back((uint16_t)g);
-                    moves.push_back(m);
-                    estimate.push_back((uint16_t)std::min(h, (int32_t)UNREACHABLE));
-                    closed.push_back(g + h > bound); // beyond the bound: never expanded
-                    if (g + h > bound) {
-                        continue;
-                    }
-                } else {
-                    h = estimate[at];
-                    if (g + h > bound || pushes[at] < g || (pushes[at] == g && moves[at] <= m)) {
-                        continue;
-                    }
-                    pushes[at] = (uint16_t)g;
-                    moves[at] = m;
-                    parent[at] = index;
-                    closed[at] = 0;
-                }
-                size_t f = (size_t)g + h;
-                buckets[f].push({m, at});
-                ++queued;
-                lowest = std::min(lowest, f);
-            }
-        }
-        place(&search, current.data(), false);
+        node.pushes = (uint16_t)g;
+        setMoves(&node, m);
+        node.parent = index;
+        node.closed = 0;
     }
+    const size_t f = (size_t)g + h;
+    if (driver->rules.earlyGoal && h == 0 && f == driver->lowest && isGoal(*driver->search, driver->child.data())) {
+        reachGoal(driver, at);
+        return true;
+    }
+    driver->queue.put(f, Entry{m, at});
+    ++driver->queued;
+    driver->lowest = std::min(driver->lowest, f);
+    return false;
+}
+
+// Every push from the position at index; true when one reached the goal early.
+template <typename Rules> bool expand(Driver<Rules> *driver, uint32_t index) {
+    Search &search = *driver->search;
+    const Board &board = *search.board;
+    const int32_t g = driver->nodes[index].pushes + 1;
+    const uint32_t moves = movesOf(driver->nodes[index]);
+    const uint8_t *current = driver->current.data();
+    place(&search, current, true);
+    driver->rules.prepare(current);
+    const int32_t lost = lostCrates(search, current);
+    bool goal = false;
+    for (int32_t i = 0; i < search.count && !goal; ++i) {
+        for (int32_t d = 0; d < 4 && !goal; ++d) {
+            const int32_t from = board.next[current[i]][opposite(d)];
+            const int32_t to = board.next[current[i]][d];
+            if (from < 0 || !driver->rules.canStand(from) || !mayPushOnto(search, to, lost) ||
+                !makeChild(driver, i, to)) {
+                continue;
+            }
+            goal = offerChild(driver, index, g, driver->rules.movesAfter(moves, from));
+        }
+    }
+    place(&search, current, false);
+    return goal;
+}
+
+// The one A* outline of both searches: the open position of the lowest f first, until the goal, the end
+// of the open positions or a limit.
+template <typename Rules> Found runSearch(const Rules &rules, uint64_t stateBudget) {
+    Driver<Rules> driver;
+    driver.rules = rules;
+    driver.search = rules.search;
+    driver.stateBudget = stateBudget;
+    if (!startSearch(&driver)) {
+        return driver.found;
+    }
+    uint32_t index;
+    while (nextOpen(&driver, &index)) {
+        const uint8_t *key = tableKey(driver.table, index);
+        std::copy(key, key + driver.table.stride, driver.current.begin());
+        if (isGoal(*driver.search, driver.current.data())) {
+            reachGoal(&driver, index);
+            return driver.found;
+        }
+        if (!mayExpand(&driver, index) || expand(&driver, index)) {
+            return driver.found;
+        }
+    }
+    driver.found.outcome = UNSOLVABLE;
+    return driver.found;
+}
+
+Found searchPushes(Search &search) {
+    return runSearch(PushRules{&search, INT32_MAX, search.pruning.deadSquares}, 0);
+}
+
+Found searchMoves(Search &search, int32_t bound, uint64_t stateBudget) {
+    return runSearch(moveRules(&search, bound), stateBudget);
 }
 
 } // namespace
@@ -922,7 +968,7 @@ Result solveWith(const Board &board, const Limits &limits, const Pruning &prunin
     Result result;
     Search search;
     searchInit(&search, board, limits, pruning);
-    PushSearch found = searchPushes(search, 0);
+    Found found = searchPushes(search);
     result.pushStates = found.expanded;
     result.outcome = found.outcome;
     if (moves) {
@@ -930,7 +976,7 @@ Result solveWith(const Board &board, const Limits &limits, const Pruning &prunin
     }
     if (found.outcome == SOLVED) {
         result.pushes = found.pushes;
-        MoveSearch best;
+        Found best;
         if (moves) {
             best = searchMoves(search, found.pushes, found.stored);
             result.moveStates = best.expanded;
