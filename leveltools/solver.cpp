@@ -859,16 +859,12 @@ const char *outcomeText(Outcome outcome) {
 
 namespace {
 
-bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *board) {
-    *board = Board();
-    if (width <= 0 || height <= 0) {
-        return false;
-    }
-    board->width = width;
-    board->height = height;
-    const int32_t size = width * height;
+// Numbers the cells that are no wall row by row and notes the targets, the crates and the figure; false
+// past 255 floor cells. The figures found are counted in *players.
+bool numberCells(const TileState *cells, Board *board, int32_t *players) {
+    const int32_t size = board->width * board->height;
     board->cellAt.assign(size, -1);
-    int32_t players = 0;
+    *players = 0;
     for (int32_t at = 0; at < size; ++at) {
         TileState state = cells[at];
         if (state < STATE_PLAYER || state > STATE_FLOOR) {
@@ -890,12 +886,14 @@ bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *
         }
         if (state == STATE_PLAYER || state == STATE_PLAYER_ON_TARGET) {
             board->player = cell;
-            ++players;
+            ++*players;
         }
     }
-    if (players != 1 || board->crates.size() < board->targets.size()) {
-        return false;
-    }
+    return true;
+}
+
+// Each floor cell's neighbour in each direction.
+void linkNeighbours(Board *board) {
     board->next.resize(board->cells);
     for (int32_t cell = 0; cell < board->cells; ++cell) {
         int32_t column = board->levelIndex[cell] % board->width;
@@ -907,28 +905,47 @@ bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *
             board->next[cell][d] = inside ? board->cellAt[c + r * board->width] : (int16_t)-1;
         }
     }
-    // Pulling a crate back from each target: it came to cell `to` from `from` when the figure could stand
-    // behind `from`.
+}
+
+// The pushes that bring a crate from each cell onto target, found by pulling a crate back from it: it
+// came to cell `to` from `from` when the figure could stand behind `from`.
+std::vector<uint16_t> pullDistances(const Board &board, int16_t target) {
+    std::vector<uint16_t> distance(board.cells, UNREACHABLE);
+    std::vector<int16_t> queue = {target};
+    distance[target] = 0;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        int32_t to = queue[i];
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t from = board.next[to][opposite(d)];
+            if (from < 0 || distance[from] != UNREACHABLE) {
+                continue;
+            }
+            int32_t behind = board.next[from][opposite(d)];
+            if (behind < 0) {
+                continue;
+            }
+            distance[from] = (uint16_t)(distance[to] + 1);
+            queue.push_back((int16_t)from);
+        }
+    }
+    return distance;
+}
+
+bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *board) {
+    *board = Board();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    board->width = width;
+    board->height = height;
+    int32_t players = 0;
+    if (!numberCells(cells, board, &players) || players != 1 || board->crates.size() < board->targets.size()) {
+        return false;
+    }
+    linkNeighbours(board);
     board->dead.assign(board->cells, 1);
     for (int16_t target : board->targets) {
-        std::vector<uint16_t> distance(board->cells, UNREACHABLE);
-        std::vector<int16_t> queue = {target};
-        distance[target] = 0;
-        for (size_t i = 0; i < queue.size(); ++i) {
-            int32_t to = queue[i];
-            for (int32_t d = 0; d < 4; ++d) {
-                int32_t from = board->next[to][opposite(d)];
-                if (from < 0 || distance[from] != UNREACHABLE) {
-                    continue;
-                }
-                int32_t behind = board->next[from][opposite(d)];
-                if (behind < 0) {
-                    continue;
-                }
-                distance[from] = (uint16_t)(distance[to] + 1);
-                queue.push_back((int16_t)from);
-            }
-        }
+        std::vector<uint16_t> distance = pullDistances(*board, target);
         for (int32_t cell = 0; cell < board->cells; ++cell) {
             if (distance[cell] != UNREACHABLE) {
                 board->dead[cell] = 0;
