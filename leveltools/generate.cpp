@@ -95,7 +95,7 @@ int write(const std::string &recordPath, const std::string &folder, gen::WriteMo
             return 1;
         }
         std::string path = folder + "/" + collection.file;
-        if (!writeFile(path, written.text)) {
+        if (!saveCollection(written.levels.first, nullptr, path.c_str())) {
             fprintf(stderr, "generate: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -1194,6 +1194,32 @@ void forEachParallel(size_t count, const std::function<void(size_t)> &work) {
     }
 }
 
+LevelList &LevelList::operator=(LevelList &&other) noexcept {
+    if (this != &other) {
+        unloadLevel(first);
+        first = other.first;
+        other.first = nullptr;
+    }
+    return *this;
+}
+
+namespace {
+
+// A level of a collection as the writer takes it: its rows and name, its remark line after its rows and
+// the title, when there is one, before it. None when memory ran out.
+Level *collectionLevel(const Made &made, const std::string &name, const std::string &title) {
+    Level *level = file::levelFromRows(made.rows, name.c_str());
+    const std::string remark = remarkLine(made.figures.pushes, made.figures.moves);
+    if (level != nullptr && (!file::keepLine(level, file::KeptPlace::AfterRows, remark.c_str()) ||
+                             (!title.empty() && !file::keepLine(level, file::KeptPlace::BeforeLevel, title.c_str())))) {
+        freeLevel(level);
+        return nullptr;
+    }
+    return level;
+}
+
+} // namespace
+
 bool writeCollection(const Collection &collection, WriteMode mode, std::vector<uint8_t> *taken, Written *written,
                      std::string *error) {
     // Each level is made on its own, on as many threads as the machine has; the order comes after.
@@ -1210,17 +1236,21 @@ bool writeCollection(const Collection &collection, WriteMode mode, std::vector<u
     std::stable_sort(made.begin(), made.end(), [](const Made &a, const Made &b) {
         return a.difficulty != b.difficulty ? a.difficulty < b.difficulty : a.recorded.seed < b.recorded.seed;
     });
-    written->text = collection.title.empty() ? std::string() : collection.title + "\n";
+    written->levels = LevelList();
     written->difficulties.clear();
     written->names.clear();
     written->order.clear();
+    Level *last = nullptr;
+    KeptLines *loose = nullptr; // a collection made here keeps no lines beside its levels
     for (const Made &level : made) {
         std::string name = pickName(level.recorded.seed, taken);
-        written->text += "; " + name + "\n";
-        for (const std::string &row : level.rows) {
-            written->text += row + "\n";
+        Level *added = collectionLevel(level, name, last == nullptr ? collection.title : std::string());
+        if (added == nullptr) {
+            *error = collection.file + ": no memory for its levels";
+            return false;
         }
-        written->text += remarkLine(level.figures.pushes, level.figures.moves) + "\n\n";
+        linkLevel(&written->levels.first, &loose, last, added, true);
+        last = added;
         written->difficulties.push_back(level.difficulty);
         written->names.push_back(name);
         written->order.push_back(level.recorded);

@@ -193,12 +193,24 @@ int32_t quality(const measure::Measures &measures);
 // at most a third with every target in one block. Indices into pool, at most count of them.
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count);
 
-// A generated collection as the game's writer would write it, levels in order of difficulty (then seed),
-// each named and followed by its remark line. False with the reason when a level does not come out as
-// recorded. Written's order gets the record's levels in the file's order. The levels are made on as many
-// threads as the machine has; the result does not depend on it.
+// A level list with one owner, freed with it (unloadLevel); it moves, it is never copied.
+struct LevelList {
+    Level *first = nullptr;
+    LevelList() = default;
+    LevelList(const LevelList &) = delete;
+    LevelList &operator=(const LevelList &) = delete;
+    LevelList(LevelList &&other) noexcept : first(other.first) { other.first = nullptr; }
+    LevelList &operator=(LevelList &&other) noexcept;
+    ~LevelList() { unloadLevel(first); }
+};
+
+// A generated collection as levels for the game's writer (saveCollection): levels in order of difficulty
+// (then seed), each named and keeping its remark line after its rows, the first keeping the title before
+// it. False with the reason when a level does not come out as recorded or memory ran out. Written's
+// order gets the record's levels in the file's order. The levels are made on as many threads as the
+// machine has; the result does not depend on it.
 struct Written {
-    std::string text;
+    LevelList levels;
     std::vector<int32_t> difficulties; // in the file's order
     std::vector<std::string> names;
     std::vector<RecordedLevel> order;

@@ -1154,6 +1154,55 @@ int32_t keptNameBytes(const char *text, int32_t length) {
     return withoutReturns(text, lead >= 0xC0 && start + size > NAME_MAX_BYTES ? start : NAME_MAX_BYTES);
 }
 
+namespace {
+
+void appendEntry(std::string *entries, char kind, const char *text, int32_t length) {
+    entries->push_back(kind);
+    entries->append((const char *)&length, 4);
+    entries->append(text, (size_t)length);
+}
+
+// A block of the given part holding the entries; none when memory ran out.
+KeptLines *newBlock(int32_t part, const std::string &entries) {
+    KeptLines *block = (KeptLines *)levelAlloc(sizeof(KeptLines) + entries.size());
+    if (block != nullptr) {
+        block->next = nullptr;
+        block->part = part;
+        block->size = entries.size();
+        memcpy(block + 1, entries.data(), entries.size());
+    }
+    return block;
+}
+
+} // namespace
+
+bool keepLine(Level *level, KeptPlace place, const char *text) {
+    // A chain holds its lead blocks first, then its body, then its tail blocks.
+    const int32_t part = place == KeptPlace::BeforeLevel ? KEPT_LEAD : KEPT_BODY;
+    KeptLines **at = &level->kept;
+    while (*at != nullptr && ((*at)->part < part || (part == KEPT_LEAD && (*at)->part == KEPT_LEAD))) {
+        at = &(*at)->next;
+    }
+    std::string entries;
+    KeptLines *old = *at != nullptr && (*at)->part == KEPT_BODY && part == KEPT_BODY ? *at : nullptr;
+    if (old != nullptr) {
+        entries.assign((const char *)(old + 1), old->size);
+    } else if (part == KEPT_BODY) {
+        for (int32_t r = 0; r < level->height; ++r) {
+            appendEntry(&entries, ENTRY_ROW, "", 0); // the level's rows, written from its cells
+        }
+    }
+    appendEntry(&entries, part == KEPT_BODY ? ENTRY_OWNED : ENTRY_TEXT, text, (int32_t)strlen(text));
+    KeptLines *block = newBlock(part, entries);
+    if (block == nullptr) {
+        return false;
+    }
+    block->next = old != nullptr ? old->next : *at;
+    *at = block;
+    free(old);
+    return true;
+}
+
 const int32_t COLUMN_STEP[4] = {-1, 0, 1, 0};
 const int32_t ROW_STEP[4] = {0, -1, 0, 1};
 

@@ -116,6 +116,14 @@ bool rowsToCells(const std::vector<std::string> &rows, int32_t *width, std::vect
 // none when memory ran out.
 Level *levelFromRows(const std::vector<std::string> &rows, const char *name);
 
+// Where a line kept with a level is written: before the level (after the lines kept there already, as
+// a collection's title stands before its first level), or after its rows, before the empty line that
+// ends it, as the level's own line (as a remark under its rows is read).
+enum class KeptPlace : int32_t { BeforeLevel, AfterRows };
+// Keeps one line (without its line end) with a level, for the writer to write where place says, as if
+// the reader had read it there. False, with the level unchanged, when memory ran out.
+bool keepLine(Level *level, KeptPlace place, const char *text);
+
 // What a flood fill reached: how many cells, and the smallest.
 struct FloodReach {
     int32_t count;
