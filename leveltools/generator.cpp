@@ -492,41 +492,39 @@ bool isClosed(const std::vector<std::string> &rows) {
 
 namespace {
 
-// Reads a start "crate,crate,.../figure" of floor cells of the board; false when it does not fit.
+// A floor cell of the board written in decimal, or -1.
+int32_t readCell(const std::string &digits, const solver::Board &board) {
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    const int32_t cell = atoi(digits.c_str());
+    return cell < board.cells ? cell : -1;
+}
+
+// Reads a start "crate,crate,.../figure" of floor cells of the board (no crate before the slash for a
+// level without crates); false when it does not fit.
 bool readStart(const std::string &text, const solver::Board &board, int32_t crates, std::vector<uint8_t> *crateAt,
                int32_t *player) {
     crateAt->assign(board.cells, 0);
-    std::vector<int32_t> numbers;
-    size_t at = 0;
-    size_t slash = text.find('/');
+    const size_t slash = text.find('/');
     if (slash == std::string::npos) {
         return false;
     }
-    while (at <= text.size()) {
-        size_t end = text.find_first_of(",/", at);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string digits = text.substr(at, end - at);
-        if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    int32_t placed = 0;
+    for (size_t at = 0; at < slash;) {
+        const size_t end = std::min(text.find(',', at), slash);
+        const int32_t cell = readCell(text.substr(at, end - at), board);
+        if (cell < 0 || (*crateAt)[cell] || ++placed > crates) {
             return false;
         }
-        numbers.push_back(atoi(digits.c_str()));
-        at = end + 1;
-    }
-    if ((int32_t)numbers.size() != crates + 1) {
-        return false;
-    }
-    for (int32_t i = 0; i <= crates; ++i) {
-        if (numbers[i] >= board.cells || (*crateAt)[numbers[i]]) {
-            return false;
-        }
-        if (i < crates) {
-            (*crateAt)[numbers[i]] = 1;
+        (*crateAt)[cell] = 1;
+        at = end == slash ? slash : end + 1;
+        if (end != slash && at == slash) {
+            return false; // a comma right before the slash
         }
     }
-    *player = numbers[crates];
-    return true;
+    *player = readCell(text.substr(slash + 1), board);
+    return placed == crates && *player >= 0 && !(*crateAt)[*player];
 }
 
 } // namespace
