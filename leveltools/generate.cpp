@@ -128,6 +128,12 @@ gen::Collection *findCollection(gen::Record *record, const std::string &file) {
     return nullptr;
 }
 
+// The record read and its generated collection of that file; none, said on the standard error, when
+// either is missing.
+gen::Collection *readCollectionOrSay(const std::string &recordPath, const std::string &file, gen::Record *record) {
+    return readRecordOrSay(recordPath, record) ? findCollection(record, file) : nullptr;
+}
+
 void show(uint64_t attempt, const gen::Made &made, bool rows) {
     const measure::Measures &m = made.measures;
     printf("attempt %llu seed %016llx: %s", (unsigned long long)attempt, (unsigned long long)made.recorded.seed,
@@ -172,10 +178,7 @@ std::vector<gen::Made> passedCandidates(const gen::Collection &collection, size_
 
 int choose(const std::string &recordPath, const std::string &file, uint64_t count, uint64_t from) {
     gen::Record record;
-    if (!readRecordOrSay(recordPath, &record)) {
-        return 1;
-    }
-    gen::Collection *collection = findCollection(&record, file);
+    gen::Collection *collection = readCollectionOrSay(recordPath, file, &record);
     if (collection == nullptr) {
         return 1;
     }
@@ -199,10 +202,7 @@ int choose(const std::string &recordPath, const std::string &file, uint64_t coun
 
 int tryAttempts(const std::string &recordPath, const std::string &file, const std::vector<uint64_t> &attempts) {
     gen::Record record;
-    if (!readRecordOrSay(recordPath, &record)) {
-        return 1;
-    }
-    gen::Collection *collection = findCollection(&record, file);
+    gen::Collection *collection = readCollectionOrSay(recordPath, file, &record);
     if (collection == nullptr) {
         return 1;
     }

@@ -54,17 +54,25 @@ void seedSolved(const solver::Board &board, Backward *search, solver::Area *area
     }
 }
 
-// The positions one pull away from a stored one, stored when new at the next depth.
-void pullFrom(const solver::Board &board, uint32_t index, Backward *search, solver::Area *area, solver::Area *childArea,
-              std::vector<uint8_t> *crateAt) {
-    const int32_t count = (int32_t)board.targets.size();
-    const uint8_t *stored = solver::tableKey(search->table, index);
+// A stored position's key (count crates, then a cell of the figure's area), its crates placed on crateAt
+// and the figure's area filled.
+std::vector<uint8_t> placeStored(const solver::PositionTable &table, uint32_t index, int32_t count,
+                                 std::vector<uint8_t> *crateAt, solver::Area *area) {
+    const uint8_t *stored = solver::tableKey(table, index);
     std::vector<uint8_t> key(stored, stored + count + 1);
-    std::vector<uint8_t> child(count + 1);
     for (int32_t i = 0; i < count; ++i) {
         (*crateAt)[key[i]] = 1;
     }
     solver::areaFill(area, key[count], *crateAt);
+    return key;
+}
+
+// The positions one pull away from a stored one, stored when new at the next depth.
+void pullFrom(const solver::Board &board, uint32_t index, Backward *search, solver::Area *area, solver::Area *childArea,
+              std::vector<uint8_t> *crateAt) {
+    const int32_t count = (int32_t)board.targets.size();
+    const std::vector<uint8_t> key = placeStored(search->table, index, count, crateAt, area);
+    std::vector<uint8_t> child(count + 1);
     const uint16_t next = (uint16_t)(search->depth[index] + 1);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t crate = key[i];
@@ -224,13 +232,8 @@ struct Layer {
 void pushFrom(const solver::Board &board, uint32_t index, bool pruneDead, Layer *layer, solver::Area *area,
               solver::Area *childArea, std::vector<uint8_t> *crateAt) {
     const int32_t count = (int32_t)board.crates.size();
-    const uint8_t *stored = solver::tableKey(layer->table, index);
-    std::vector<uint8_t> key(stored, stored + count + 1);
+    const std::vector<uint8_t> key = placeStored(layer->table, index, count, crateAt, area);
     std::vector<uint8_t> child(count + 1);
-    for (int32_t i = 0; i < count; ++i) {
-        (*crateAt)[key[i]] = 1;
-    }
-    solver::areaFill(area, key[count], *crateAt);
     const uint64_t paths = layer->paths[index];
     for (int32_t i = 0; i < count; ++i) {
         const int32_t crate = key[i];
