@@ -456,7 +456,7 @@ struct PushRules {
     typedef PushNode Node;
     typedef PushQueue Queue;
     Search *search;
-    int32_t bound; // no bound
+    int32_t bound; // INT32_MAX: the push search has no bound
     bool earlyGoal;
     int32_t startCell(const uint8_t *crates) {
         place(search, crates, true);
