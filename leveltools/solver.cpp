@@ -504,23 +504,27 @@ MoveRules moveRules(Search *search, int32_t bound) {
 
 // The walk's distances from the figure, by breadth-first search around the placed crates.
 void MoveRules::prepare(const uint8_t *current) {
-    const Board &board = *search->board;
-    const std::vector<uint8_t> &crateAt = search->crateAt;
+    // Plain pointers and a local mark: the stores below could otherwise alias the record's own fields.
+    const std::array<int16_t, 4> *next = search->board->next.data();
+    const uint8_t *crateAt = search->crateAt.data();
+    uint32_t *seenAt = seen.data();
+    uint16_t *walked = distance.data();
+    int16_t *cells = queue.data();
+    const uint32_t mark = ++seenMark;
     const int32_t figure = current[search->count];
-    ++seenMark;
     int32_t head = 0;
     int32_t tail = 0;
-    queue[tail++] = (int16_t)figure;
-    seen[figure] = seenMark;
-    distance[figure] = 0;
+    cells[tail++] = (int16_t)figure;
+    seenAt[figure] = mark;
+    walked[figure] = 0;
     while (head < tail) {
-        int32_t at = queue[head++];
+        const int32_t at = cells[head++];
         for (int32_t d = 0; d < 4; ++d) {
-            int32_t next = board.next[at][d];
-            if (next >= 0 && seen[next] != seenMark && !crateAt[next]) {
-                seen[next] = seenMark;
-                distance[next] = (uint16_t)(distance[at] + 1);
-                queue[tail++] = (int16_t)next;
+            const int32_t to = next[at][d];
+            if (to >= 0 && seenAt[to] != mark && !crateAt[to]) {
+                seenAt[to] = mark;
+                walked[to] = (uint16_t)(walked[at] + 1);
+                cells[tail++] = (int16_t)to;
             }
         }
     }
@@ -632,17 +636,21 @@ template <typename Rules> bool mayExpand(Driver<Rules> *driver, uint32_t index) 
 // target.
 template <typename Rules> bool makeChild(Driver<Rules> *driver, int32_t i, int32_t to) {
     Search &search = *driver->search;
-    const int32_t crate = driver->current[i];
-    search.crateAt[crate] = 0;
-    search.crateAt[to] = 1;
+    const int32_t count = search.count;
+    const uint8_t *current = driver->current.data();
+    uint8_t *child = driver->child.data();
+    uint8_t *crateAt = search.crateAt.data();
+    const int32_t crate = current[i];
+    crateAt[crate] = 0;
+    crateAt[to] = 1;
     const bool deadlock = frozenOff(&search, to);
     if (!deadlock) {
-        std::copy(driver->current.begin(), driver->current.end(), driver->child.begin());
-        moveCrate(driver->child.data(), search.count, i, (uint8_t)to);
-        driver->child[search.count] = (uint8_t)driver->rules.figureAfter(crate);
+        memcpy(child, current, (size_t)count + 1);
+        moveCrate(child, count, i, (uint8_t)to);
+        child[count] = (uint8_t)driver->rules.figureAfter(crate);
     }
-    search.crateAt[to] = 0;
-    search.crateAt[crate] = 1;
+    crateAt[to] = 0;
+    crateAt[crate] = 1;
     return !deadlock;
 }
 
@@ -698,8 +706,9 @@ template <typename Rules> bool expand(Driver<Rules> *driver, uint32_t index) {
     place(&search, current, true);
     driver->rules.prepare(current);
     const int32_t lost = lostCrates(search, current);
+    const int32_t count = search.count;
     bool goal = false;
-    for (int32_t i = 0; i < search.count && !goal; ++i) {
+    for (int32_t i = 0; i < count && !goal; ++i) {
         for (int32_t d = 0; d < 4 && !goal; ++d) {
             const int32_t from = board.next[current[i]][opposite(d)];
             const int32_t to = board.next[current[i]][d];
