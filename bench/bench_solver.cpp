@@ -1,6 +1,6 @@
-// Speed of the level solver (tools/solver.*) on the shipped collections: each collection solved whole,
+// Speed of the level solver (leveltools/solver.*) on the shipped collections: each collection solved whole,
 // the fewest pushes and the fewest moves of every level, beside its floor, replaying the recorded
-// solutions (tools/collections.txt) by the same board rules, the least a check of the levels can do.
+// solutions (leveltools/collections.txt) by the same board rules, the least a check of the levels can do.
 // The counters give the levels and the positions the two searches expanded. The time and positions of
 // each level are printed by `solve --table` (tools/run_bench.sh prints that table too).
 #include "generator.h"
@@ -29,7 +29,7 @@ std::vector<Shipped> &shipped() {
     }
     gen::Record record;
     std::string error;
-    if (!gen::readRecord(LADORIX_SOURCE_DIR "/tools/collections.txt", &record, &error)) {
+    if (!gen::readRecord(LADORIX_SOURCE_DIR "/leveltools/collections.txt", &record, &error)) {
         fprintf(stderr, "bench_solver: %s\n", error.c_str());
         abort();
     }

@@ -4,6 +4,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+#include <vector>
+
 // The value of one cell.
 typedef int32_t TileState;
 enum : int32_t {
@@ -93,5 +96,62 @@ namespace file {
 // otherwise NAME_MAX_BYTES cut back to a whole UTF-8 character; in both cases without carriage returns at
 // its end.
 int32_t keptNameBytes(const char *text, int32_t length);
+
+// The four directions in the game's order (DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN): a step's change of
+// column and of row. The opposite of a direction is opposite(direction).
+extern const int32_t COLUMN_STEP[4];
+extern const int32_t ROW_STEP[4];
+inline int32_t opposite(int32_t direction) {
+    return direction ^ 2;
+}
+
+// One row of level characters as the reader takes it: each character's cell value (charToTile), then
+// floor up to width. False when a character is no level character (its cell is STATE_NONE): the reader
+// refuses a file with such a row.
+bool rowToCells(const char *text, int32_t length, int32_t width, TileState *cells);
+// Rows of level characters as cells, row after row: as wide as the widest row, each row taken as the
+// reader takes it (rowToCells). False when a character is no level character.
+bool rowsToCells(const std::vector<std::string> &rows, int32_t *width, std::vector<TileState> *cells);
+// A level of those cells with a copy of name, made by makeBlankLevel (unlinked, without kept lines);
+// none when memory ran out.
+Level *levelFromRows(const std::vector<std::string> &rows, const char *name);
+
+// Where a line kept with a level is written: before the level (after the lines kept there already, as
+// a collection's title stands before its first level), or after its rows, before the empty line that
+// ends it, as the level's own line (as a remark under its rows is read).
+enum class KeptPlace : int32_t { BeforeLevel, AfterRows };
+// Keeps one line (without its line end) with a level, for the writer to write where place says, as if
+// the reader had read it there. False, with the level unchanged, when memory ran out.
+bool keepLine(Level *level, KeptPlace place, const char *text);
+
+// What a flood fill reached: how many cells, and the smallest.
+struct FloodReach {
+    int32_t count;
+    int32_t smallest;
+};
+// Flood fill from start, depth first: next(cell, direction) is the cell beside a cell or -1 for none;
+// enter(cell) says whether a cell is open and not yet reached, and marks it reached when it is. stack
+// holds a place for every cell. Start is entered first; nothing is reached when it is not open.
+template <typename Cell, typename Next, typename Enter>
+FloodReach floodFill(int32_t start, Cell *stack, Next next, Enter enter) {
+    FloodReach reach = {0, start};
+    if (!enter(start)) {
+        return reach;
+    }
+    int32_t top = 0;
+    stack[top++] = (Cell)start;
+    while (top > 0) {
+        const int32_t at = stack[--top];
+        ++reach.count;
+        reach.smallest = at < reach.smallest ? at : reach.smallest;
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t to = next(at, d);
+            if (to >= 0 && enter(to)) {
+                stack[top++] = (Cell)to;
+            }
+        }
+    }
+    return reach;
+}
 
 } // namespace file

@@ -749,24 +749,7 @@ std::string kitOnDisk(const std::string &text) {
 }
 
 TileState kitCellOf(char ch) {
-    switch (ch) {
-    case '#':
-        return STATE_WALL;
-    case '@':
-        return STATE_PLAYER;
-    case '+':
-        return STATE_PLAYER_ON_TARGET;
-    case '$':
-        return STATE_CRATE;
-    case '*':
-        return STATE_CRATE_ON_TARGET;
-    case '.':
-        return STATE_TARGET;
-    case '~':
-        return STATE_NONE;
-    default:
-        return STATE_FLOOR;
-    }
+    return charToTile(ch);
 }
 
 char kitCharOf(TileState cell) {
@@ -787,15 +770,9 @@ Level *kitBlankLevel(int32_t width, int32_t height, const char *name, TileState 
 }
 
 Level *kitMakeLevel(const char *name, const std::vector<std::string> &rows) {
-    size_t width = 0;
-    for (const std::string &row : rows) {
-        width = SDL_max(width, row.size());
-    }
-    Level *level = kitBlankLevel((int32_t)width, (int32_t)rows.size(), name);
-    for (int32_t row = 0; level != nullptr && row < level->height; row++) {
-        for (int32_t column = 0; column < (int32_t)rows[row].size(); column++) {
-            level->cells[column + row * level->width] = kitCellOf(rows[row][column]);
-        }
+    Level *level = file::levelFromRows(rows, name);
+    if (level == nullptr) {
+        ADD_FAILURE() << "no memory for a test level of " << rows.size() << " rows";
     }
     return level;
 }

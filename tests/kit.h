@@ -213,7 +213,8 @@ struct KitPicture {
 };
 KitPicture kitReadPicture(const std::string &path);
 
-// Test levels, written as rows of level characters; '~' stands for a cell that is no cell (STATE_NONE).
+// Test levels, written as rows of level characters taken as the level module takes them (file::rowsToCells):
+// a character that is no level character, '~' by custom, stands for a cell that is no cell (STATE_NONE).
 TileState kitCellOf(char ch);
 char kitCharOf(TileState cell); // '?' for a value outside the cell values
 // The test levels: made by the level module's makeBlankLevel, so each is of its own heap blocks from

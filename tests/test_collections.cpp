@@ -1,4 +1,4 @@
-// The shipped collections (levels/*.txt) against their record (tools/collections.txt): every level opens
+// The shipped collections (levels/*.txt) against their record (leveltools/collections.txt): every level opens
 // in play mode and is solved by replaying its recorded solution through play's own movement rules, with
 // the figures its remark line states; the solver confirms the fewest pushes and moves where its search is
 // small; names and remark lines; every level's measures against the filters, and the rise from file to
@@ -24,7 +24,7 @@
 namespace {
 
 const std::string LEVELS = std::string(LADORIX_SOURCE_DIR) + "/levels";
-const std::string RECORD = std::string(LADORIX_SOURCE_DIR) + "/tools/collections.txt";
+const std::string RECORD = std::string(LADORIX_SOURCE_DIR) + "/leveltools/collections.txt";
 
 // The stated step: within a collection the difficulty measure may fall from one level to the next by at
 // most this much. The generated collections are in the measure's order and never fall; the first lessons,

@@ -1,17 +1,18 @@
-// The level generator (tools/generator.*): its random numbers, settings, rooms, the backward search
+// The level generator (leveltools/generator.*): its random numbers, settings, rooms, the backward search
 // against the solver, the figures and filters, carving and closing, the choice, the names and the record.
 #include "kit.h"
 
 #include "generator.h"
 #include "solver.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string RECORD = std::string(LADORIX_SOURCE_DIR) + "/tools/collections.txt";
+const std::string RECORD = std::string(LADORIX_SOURCE_DIR) + "/leveltools/collections.txt";
 
 Level *levelOf(const std::vector<std::string> &rows) {
     return kitMakeLevel("", rows);
@@ -139,11 +140,40 @@ TEST(Generator, BadStartsAreRefused) {
     EXPECT_TRUE(gen::makeCandidate(settings, seed, &made.start).made);
     for (const std::string &bad :
          {std::string(""), std::string("1,2"), std::string("1/2"), std::string("1,2,3/4"), std::string("1,1/2"),
-          std::string("1,2/2"), std::string("1,999/2"), std::string("1,x/2"), std::string("1,2/")}) {
+          std::string("1,2/2"), std::string("1,999/2"), std::string("1,x/2"), std::string("1,2/"), std::string("1,/2"),
+          std::string(",1,2/3"), std::string("1,2/3/4")}) {
         gen::Candidate candidate = gen::makeCandidate(settings, seed, &bad);
         EXPECT_FALSE(candidate.made) << bad;
         EXPECT_EQ(candidate.reject, gen::Reject::Start) << bad;
     }
+}
+
+// A room without crates: its start is the figure alone ("/cell"), and that start, recorded, makes the
+// same level again.
+TEST(Generator, AStartWithoutCratesIsTheFigureAlone) {
+    gen::Settings settings;
+    settings.minCrates = settings.maxCrates = 0;
+    settings.minPushes = 0;
+    int32_t made = 0;
+    for (uint64_t attempt = 0; attempt < 5; ++attempt) {
+        const uint64_t seed = gen::attemptSeed("no crates", attempt);
+        gen::Candidate candidate = gen::makeCandidate(settings, seed);
+        if (!candidate.made) {
+            continue;
+        }
+        ++made;
+        ASSERT_EQ(candidate.start.find('/'), 0u) << candidate.start;
+        std::string cells;
+        for (const std::string &row : candidate.rows) {
+            cells += row;
+        }
+        EXPECT_EQ(cells.find_first_of("$*."), std::string::npos);
+        EXPECT_EQ(std::count(cells.begin(), cells.end(), '@'), 1);
+        gen::Candidate quick = gen::makeCandidate(settings, seed, &candidate.start);
+        EXPECT_TRUE(quick.made) << candidate.start << ": " << gen::rejectText(quick.reject);
+        EXPECT_EQ(quick.rows, candidate.rows);
+    }
+    EXPECT_GE(made, 3);
 }
 
 TEST(Generator, FiguresOfASolution) {

@@ -15,7 +15,7 @@ namespace {
 
 const std::string COLLECTION = std::string(LADORIX_SOURCE_DIR) + "/levels/palyak.txt";
 
-// Fewest pushes by the level solver (tools/solver.*); -1 without a solution.
+// Fewest pushes by the level solver (leveltools/solver.*); -1 without a solution.
 int solve(const Level *level) {
     solver::Result result = solver::solve(level);
     return result.outcome == solver::SOLVED ? result.pushes : -1;

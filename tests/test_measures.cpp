@@ -1,4 +1,4 @@
-// The measures of a level (tools/measures.*): on small levels made by hand with values worked out on
+// The measures of a level (leveltools/measures.*): on small levels made by hand with values worked out on
 // paper, and against a plain search written here, position by position, on generated levels.
 #include "kit.h"
 

@@ -1,4 +1,4 @@
-// The level solver (tools/solver.*): fewest pushes and fewest moves among them on levels made by hand for
+// The level solver (leveltools/solver.*): fewest pushes and fewest moves among them on levels made by hand for
 // these tests, unsolvable levels, the pruning, the limits, and a check against a plain search that walks
 // one step at a time.
 #include "kit.h"
@@ -179,6 +179,41 @@ TEST(Solver, WhatIsNoPuzzleIsSaidSo) {
     EXPECT_EQ(solveRows({"#####", "#@$@#", "#.  #", "#####"}).outcome, solver::NOT_A_PUZZLE); // two figures
     EXPECT_EQ(solveRows({"######", "#@$..#", "######"}).outcome, solver::NOT_A_PUZZLE);       // two targets, one crate
     EXPECT_EQ(solver::solve(nullptr).outcome, solver::NOT_A_PUZZLE);
+}
+
+// The solver takes rows of level characters as the game's reader takes a file's rows: shorter rows
+// filled with floor, and a character that is no level character refusing the rows as the reader refuses
+// the file.
+struct RowsCase {
+    const char *what;
+    std::vector<std::string> rows;
+    bool levelCharacters; // every character is a level character
+};
+
+TEST(Solver, RowsAreTakenAsTheReaderTakesThem) {
+    const RowsCase cases[] = {
+        {"short rows", {"#####", "#@$.#", "#  #", "###"}, true},
+        {"a letter among the rows", {"#####", "#@$.#", "#  x#", "#####"}, false},
+        {"a tab among the rows", {"#####", "#@$.#", "#\t  #", "#####"}, false},
+    };
+    for (const RowsCase &c : cases) {
+        KitFolder folder;
+        std::string text = "; " + std::string(c.what) + "\n";
+        for (const std::string &row : c.rows) {
+            text += row + "\n";
+        }
+        kitWriteFile(folder.file("level.txt"), text);
+        LoadResult loaded = loadLevel(folder.file("level.txt").c_str());
+        solver::Board fromRows;
+        EXPECT_EQ(solver::makeBoardFromRows(c.rows, &fromRows), c.levelCharacters) << c.what;
+        EXPECT_EQ(loaded.status, c.levelCharacters ? LOAD_OK : LOAD_BAD_CHARACTER) << c.what;
+        solver::Board fromFile;
+        if (loaded.status == LOAD_OK && solver::makeBoard(loaded.first, &fromFile)) {
+            EXPECT_EQ(fromRows.levelIndex, fromFile.levelIndex) << c.what;
+            EXPECT_EQ(fromRows.next, fromFile.next) << c.what;
+        }
+        unloadLevel(loaded.first);
+    }
 }
 
 // ---- The limits ----

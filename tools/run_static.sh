@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Static checks over src/ and the level tools (tools/solver, measures, generator, solve, generate): clang-tidy with
+# Static checks over src/ and the level tools (leveltools/: solver, measures, generator, solve, generate): clang-tidy with
 # the repository's .clang-tidy, and cppcheck; and clang-format's style over every C++ file.
 set -euo pipefail
 
@@ -13,12 +13,12 @@ sources=()
 for source in "$root"/src/*.cpp; do
     [ "$(basename "$source")" = platform_win32.cpp ] || sources+=("$source")
 done
-level_tools=("$root"/tools/solver.cpp "$root"/tools/measures.cpp "$root"/tools/generator.cpp "$root"/tools/solve.cpp "$root"/tools/generate.cpp)
+level_tools=("$root"/leveltools/solver.cpp "$root"/leveltools/measures.cpp "$root"/leveltools/generator.cpp "$root"/leveltools/solve.cpp "$root"/leveltools/generate.cpp)
 clang-tidy -p "$build" --quiet "${sources[@]}" "${level_tools[@]}"
 
 echo "== cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability \
-    --inline-suppr --std=c++17 --language=c++ -I "$root/src" -I "$root/tools" \
+    --inline-suppr --std=c++17 --language=c++ -I "$root/src" -I "$root/leveltools" \
     --suppress=missingIncludeSystem "$root"/src/*.cpp "${level_tools[@]}"
 echo "== clang-format"
 # Every C++ file of the repository is in the one style of .clang-format.

@@ -2,7 +2,7 @@
 # folder and checks that each comes out the same, byte for byte, as the shipped file in levels/.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${TOOL} write ${SOURCE}/tools/collections.txt ${OUT} ${MODE} RESULT_VARIABLE code)
+execute_process(COMMAND ${TOOL} write ${SOURCE}/leveltools/collections.txt ${OUT} ${MODE} RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "generate write ${MODE} failed with ${code}")
 endif()
@@ -17,8 +17,8 @@ foreach(collection IN LISTS made)
                   RESULT_VARIABLE differs)
   if(NOT differs EQUAL 0)
     math(EXPR failed "${failed} + 1")
-    message(SEND_ERROR "levels/${collection} is not what the generator makes from tools/collections.txt "
-                       "(${OUT}/${collection}); make it again with: generate write tools/collections.txt levels")
+    message(SEND_ERROR "levels/${collection} is not what the generator makes from leveltools/collections.txt "
+                       "(${OUT}/${collection}); make it again with: generate write leveltools/collections.txt levels")
   endif()
 endforeach()
 message(STATUS "collections made again (${MODE}): ${count}, differing: ${failed}")

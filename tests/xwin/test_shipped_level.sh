@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # A shipped collection in a real window: from the menu into kezdo.txt, its first level played with the
-# keyboard by the solution that tools/collections.txt records for it, and the level solved with the last
+# keyboard by the solution that leveltools/collections.txt records for it, and the level solved with the last
 # key and not before.
 # shellcheck source=tests/xwin/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # The recorded solution of the collection's first level, as arrow keys (lurd walks, LURD pushes).
 solution="$(awk '$1 == "collection" { here = ($2 == "kezdo.txt") } here && $1 == "level" { print $NF; exit }' \
-    "$XW_SOURCE/tools/collections.txt")"
-[ -n "$solution" ] || xw_fail "tools/collections.txt records no level of kezdo.txt"
+    "$XW_SOURCE/leveltools/collections.txt")"
+[ -n "$solution" ] || xw_fail "leveltools/collections.txt records no level of kezdo.txt"
 keys=()
 for ((i = 0; i < ${#solution}; i++)); do
     case "${solution:i:1}" in

@@ -24,18 +24,6 @@ struct Backward {
 };
 void searchBackward(const solver::Board &board, uint64_t limit, Backward *search);
 
-// The figure's area around the crates (crateAt per floor cell): the cells it reaches, marked with the
-// number of the last run, and the smallest of them.
-struct Flood {
-    const solver::Board *board = nullptr;
-    std::vector<uint32_t> stamp;
-    uint32_t mark = 0;
-    std::vector<int32_t> stack;
-};
-void floodInit(Flood *flood, const solver::Board &board);
-int32_t floodRun(Flood *flood, int32_t cell, const std::vector<uint8_t> &crateAt);
-bool floodReached(const Flood &flood, int32_t cell);
-
 // How the targets lie: all in one block (side by side, one group) or spread over the room.
 enum class Layout : int32_t { Block, Spread };
 const char *layoutText(Layout layout);

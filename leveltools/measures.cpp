@@ -9,9 +9,7 @@ namespace measure {
 
 namespace {
 
-inline int32_t opposite(int32_t direction) {
-    return direction ^ 2;
-}
+using file::opposite;
 
 int32_t targetsCovered(const solver::Board &board, const uint8_t *crates, int32_t count) {
     int32_t covered = 0;
@@ -32,7 +30,7 @@ void moveSorted(uint8_t *crates, int32_t count, int32_t i, uint8_t to) {
 }
 
 // The solved positions: the crates on the targets and the figure in each area they leave.
-void seedSolved(const solver::Board &board, Backward *search, Flood *area) {
+void seedSolved(const solver::Board &board, Backward *search, solver::Area *area) {
     const int32_t count = (int32_t)board.targets.size();
     std::vector<uint8_t> key(count + 1);
     std::vector<uint8_t> crateAt(board.cells, 0);
@@ -46,9 +44,9 @@ void seedSolved(const solver::Board &board, Backward *search, Flood *area) {
         if (crateAt[cell] || claimed[cell]) {
             continue;
         }
-        key[count] = (uint8_t)floodRun(area, cell, crateAt);
+        key[count] = (uint8_t)solver::areaFill(area, cell, crateAt);
         for (int32_t c = 0; c < board.cells; ++c) {
-            claimed[c] = claimed[c] || floodReached(*area, c);
+            claimed[c] = claimed[c] || solver::areaReached(*area, c);
         }
         bool inserted;
         solver::tableFind(&search->table, key.data(), &inserted);
@@ -56,24 +54,32 @@ void seedSolved(const solver::Board &board, Backward *search, Flood *area) {
     }
 }
 
-// The positions one pull away from a stored one, stored when new at the next depth.
-void pullFrom(const solver::Board &board, uint32_t index, Backward *search, Flood *area, Flood *childArea,
-              std::vector<uint8_t> *crateAt) {
-    const int32_t count = (int32_t)board.targets.size();
-    const uint8_t *stored = solver::tableKey(search->table, index);
+// A stored position's key (count crates, then a cell of the figure's area), its crates placed on crateAt
+// and the figure's area filled.
+std::vector<uint8_t> placeStored(const solver::PositionTable &table, uint32_t index, int32_t count,
+                                 std::vector<uint8_t> *crateAt, solver::Area *area) {
+    const uint8_t *stored = solver::tableKey(table, index);
     std::vector<uint8_t> key(stored, stored + count + 1);
-    std::vector<uint8_t> child(count + 1);
     for (int32_t i = 0; i < count; ++i) {
         (*crateAt)[key[i]] = 1;
     }
-    floodRun(area, key[count], *crateAt);
+    solver::areaFill(area, key[count], *crateAt);
+    return key;
+}
+
+// The positions one pull away from a stored one, stored when new at the next depth.
+void pullFrom(const solver::Board &board, uint32_t index, Backward *search, solver::Area *area, solver::Area *childArea,
+              std::vector<uint8_t> *crateAt) {
+    const int32_t count = (int32_t)board.targets.size();
+    const std::vector<uint8_t> key = placeStored(search->table, index, count, crateAt, area);
+    std::vector<uint8_t> child(count + 1);
     const uint16_t next = (uint16_t)(search->depth[index] + 1);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t crate = key[i];
         for (int32_t d = 0; d < 4; ++d) {
             // The figure stands beside the crate on side d and steps on, pulling it along.
             const int32_t stand = board.next[crate][d];
-            if (stand < 0 || !floodReached(*area, stand)) {
+            if (stand < 0 || !solver::areaReached(*area, stand)) {
                 continue;
             }
             const int32_t step = board.next[stand][d];
@@ -84,7 +90,7 @@ void pullFrom(const solver::Board &board, uint32_t index, Backward *search, Floo
             (*crateAt)[stand] = 1;
             child = key;
             moveSorted(child.data(), count, i, (uint8_t)stand);
-            child[count] = (uint8_t)floodRun(childArea, step, *crateAt);
+            child[count] = (uint8_t)solver::areaFill(childArea, step, *crateAt);
             (*crateAt)[stand] = 0;
             (*crateAt)[crate] = 1;
             bool inserted;
@@ -101,45 +107,14 @@ void pullFrom(const solver::Board &board, uint32_t index, Backward *search, Floo
 
 } // namespace
 
-void floodInit(Flood *flood, const solver::Board &board) {
-    flood->board = &board;
-    flood->stamp.assign(board.cells, 0);
-    flood->mark = 0;
-    flood->stack.assign(board.cells, 0);
-}
-
-int32_t floodRun(Flood *flood, int32_t cell, const std::vector<uint8_t> &crateAt) {
-    ++flood->mark;
-    int32_t top = 0;
-    flood->stack[top++] = cell;
-    flood->stamp[cell] = flood->mark;
-    int32_t smallest = cell;
-    while (top > 0) {
-        int32_t at = flood->stack[--top];
-        smallest = std::min(smallest, at);
-        for (int32_t d = 0; d < 4; ++d) {
-            int32_t to = flood->board->next[at][d];
-            if (to >= 0 && flood->stamp[to] != flood->mark && !crateAt[to]) {
-                flood->stamp[to] = flood->mark;
-                flood->stack[top++] = to;
-            }
-        }
-    }
-    return smallest;
-}
-
-bool floodReached(const Flood &flood, int32_t cell) {
-    return flood.stamp[cell] == flood.mark;
-}
-
 void searchBackward(const solver::Board &board, uint64_t limit, Backward *search) {
     solver::tableInit(&search->table, (int32_t)board.targets.size() + 1);
     search->depth.clear();
     search->complete = false;
-    Flood area;
-    floodInit(&area, board);
-    Flood childArea;
-    floodInit(&childArea, board);
+    solver::Area area;
+    solver::areaInit(&area, board);
+    solver::Area childArea;
+    solver::areaInit(&childArea, board);
     seedSolved(board, search, &area);
     std::vector<uint8_t> crateAt(board.cells, 0);
     // The table's order is the search's queue.
@@ -254,23 +229,19 @@ struct Layer {
 };
 
 // Every push from the position at index: new positions go to the next depth, solved ones are counted.
-void pushFrom(const solver::Board &board, uint32_t index, bool pruneDead, Layer *layer, Flood *area, Flood *childArea,
-              std::vector<uint8_t> *crateAt) {
+void pushFrom(const solver::Board &board, uint32_t index, bool pruneDead, Layer *layer, solver::Area *area,
+              solver::Area *childArea, std::vector<uint8_t> *crateAt) {
     const int32_t count = (int32_t)board.crates.size();
-    const uint8_t *stored = solver::tableKey(layer->table, index);
-    std::vector<uint8_t> key(stored, stored + count + 1);
+    const std::vector<uint8_t> key = placeStored(layer->table, index, count, crateAt, area);
     std::vector<uint8_t> child(count + 1);
-    for (int32_t i = 0; i < count; ++i) {
-        (*crateAt)[key[i]] = 1;
-    }
-    floodRun(area, key[count], *crateAt);
     const uint64_t paths = layer->paths[index];
     for (int32_t i = 0; i < count; ++i) {
         const int32_t crate = key[i];
         for (int32_t d = 0; d < 4; ++d) {
             const int32_t stand = board.next[crate][opposite(d)];
             const int32_t to = board.next[crate][d];
-            if (stand < 0 || to < 0 || !floodReached(*area, stand) || (*crateAt)[to] || (pruneDead && board.dead[to])) {
+            if (stand < 0 || to < 0 || !solver::areaReached(*area, stand) || (*crateAt)[to] ||
+                (pruneDead && board.dead[to])) {
                 continue;
             }
             child = key;
@@ -281,7 +252,7 @@ void pushFrom(const solver::Board &board, uint32_t index, bool pruneDead, Layer 
             }
             (*crateAt)[crate] = 0;
             (*crateAt)[to] = 1;
-            child[count] = (uint8_t)floodRun(childArea, crate, *crateAt);
+            child[count] = (uint8_t)solver::areaFill(childArea, crate, *crateAt);
             (*crateAt)[to] = 0;
             (*crateAt)[crate] = 1;
             bool inserted;
@@ -318,11 +289,11 @@ Breadth searchBreadth(const solver::Board &board, uint64_t limit) {
     for (uint8_t crate : key) {
         crateAt[crate] = 1;
     }
-    Flood area;
-    floodInit(&area, board);
-    Flood childArea;
-    floodInit(&childArea, board);
-    key.push_back((uint8_t)floodRun(&area, board.player, crateAt));
+    solver::Area area;
+    solver::areaInit(&area, board);
+    solver::Area childArea;
+    solver::areaInit(&childArea, board);
+    key.push_back((uint8_t)solver::areaFill(&area, board.player, crateAt));
     std::fill(crateAt.begin(), crateAt.end(), 0);
     Layer layer;
     solver::tableInit(&layer.table, count + 1);
@@ -361,7 +332,7 @@ namespace {
 // The pushes from a position (crateAt, the figure's cell) that lead to no position the complete backward
 // search holds.
 int32_t losingPushes(const solver::Board &board, const Backward &solvable, std::vector<uint8_t> *crateAt,
-                     int32_t player, Flood *area, Flood *childArea) {
+                     int32_t player, solver::Area *area, solver::Area *childArea) {
     const int32_t count = (int32_t)board.crates.size();
     std::vector<uint8_t> key;
     for (int32_t cell = 0; cell < board.cells; ++cell) {
@@ -370,7 +341,7 @@ int32_t losingPushes(const solver::Board &board, const Backward &solvable, std::
         }
     }
     key.push_back(0);
-    floodRun(area, player, *crateAt);
+    solver::areaFill(area, player, *crateAt);
     int32_t losing = 0;
     std::vector<uint8_t> child;
     for (int32_t i = 0; i < count; ++i) {
@@ -378,14 +349,14 @@ int32_t losingPushes(const solver::Board &board, const Backward &solvable, std::
         for (int32_t d = 0; d < 4; ++d) {
             const int32_t stand = board.next[crate][opposite(d)];
             const int32_t to = board.next[crate][d];
-            if (stand < 0 || to < 0 || !floodReached(*area, stand) || (*crateAt)[to]) {
+            if (stand < 0 || to < 0 || !solver::areaReached(*area, stand) || (*crateAt)[to]) {
                 continue;
             }
             child = key;
             moveSorted(child.data(), count, i, (uint8_t)to);
             (*crateAt)[crate] = 0;
             (*crateAt)[to] = 1;
-            child[count] = (uint8_t)floodRun(childArea, crate, *crateAt);
+            child[count] = (uint8_t)solver::areaFill(childArea, crate, *crateAt);
             (*crateAt)[to] = 0;
             (*crateAt)[crate] = 1;
             losing += solver::tableLookup(solvable.table, child.data()) < 0;
@@ -406,10 +377,10 @@ Fatal fatalPushes(const solver::Board &board, const std::string &solution, uint6
     if (!solvable.complete) {
         return fatal;
     }
-    Flood area;
-    floodInit(&area, board);
-    Flood childArea;
-    floodInit(&childArea, board);
+    solver::Area area;
+    solver::areaInit(&area, board);
+    solver::Area childArea;
+    solver::areaInit(&childArea, board);
     std::vector<uint8_t> crateAt(board.cells, 0);
     for (int16_t crate : board.crates) {
         crateAt[crate] = 1;

@@ -96,9 +96,6 @@ std::vector<std::string> closeRows(const std::vector<std::string> &rows);
 // figure, and the outermost rows and columns all wall.
 bool isClosed(const std::vector<std::string> &rows);
 
-// A level made from rows; freed with freeLevel. None when memory ran out.
-Level *levelFromRows(const std::vector<std::string> &rows, const char *name);
-
 // The figures of a solution, for the filters. A push changes direction when its crate was pushed before
 // in another direction; a session is a run of pushes of one crate; a straight crate is pushed in a single
 // session in a single direction.
@@ -130,7 +127,7 @@ std::string pickName(uint64_t seed, std::vector<uint8_t> *taken);
 // The remark line after a level's rows.
 std::string remarkLine(int32_t pushes, int32_t moves);
 
-// ---- The record of the shipped collections (tools/collections.txt) ----
+// ---- The record of the shipped collections (leveltools/collections.txt) ----
 
 struct RecordedLevel {
     uint64_t seed = 0; // none (0) for a level drawn by hand
@@ -196,12 +193,24 @@ int32_t quality(const measure::Measures &measures);
 // at most a third with every target in one block. Indices into pool, at most count of them.
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count);
 
-// A generated collection as the game's writer would write it, levels in order of difficulty (then seed),
-// each named and followed by its remark line. False with the reason when a level does not come out as
-// recorded. Written's order gets the record's levels in the file's order. The levels are made on as many
-// threads as the machine has; the result does not depend on it.
+// A level list with one owner, freed with it (unloadLevel); it moves, it is never copied.
+struct LevelList {
+    Level *first = nullptr;
+    LevelList() = default;
+    LevelList(const LevelList &) = delete;
+    LevelList &operator=(const LevelList &) = delete;
+    LevelList(LevelList &&other) noexcept : first(other.first) { other.first = nullptr; }
+    LevelList &operator=(LevelList &&other) noexcept;
+    ~LevelList() { unloadLevel(first); }
+};
+
+// A generated collection as levels for the game's writer (saveCollection): levels in order of difficulty
+// (then seed), each named and keeping its remark line after its rows, the first keeping the title before
+// it. False with the reason when a level does not come out as recorded or memory ran out. Written's
+// order gets the record's levels in the file's order. The levels are made on as many threads as the
+// machine has; the result does not depend on it.
 struct Written {
-    std::string text;
+    LevelList levels;
     std::vector<int32_t> difficulties; // in the file's order
     std::vector<std::string> names;
     std::vector<RecordedLevel> order;

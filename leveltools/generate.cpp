@@ -1,6 +1,6 @@
 // The level generator's command.
 //   generate write RECORD FOLDER [--quick | --full] [--sort-record]
-//       writes every generated collection of the record (tools/collections.txt) into FOLDER, made again
+//       writes every generated collection of the record (leveltools/collections.txt) into FOLDER, made again
 //       from the recorded seeds and settings: the room, the targets and the start from the seed, the
 //       fewest pushes from the backward search, the recorded carving and solution replayed. With --full
 //       the solver runs again before and after carving and every measure is taken again: they must give
@@ -10,7 +10,7 @@
 //   generate choose RECORD COLLECTION COUNT [--from ATTEMPT]
 //       tries candidates of a collection, attempt after attempt from ATTEMPT (0 by default), until
 //       COUNT x choose (the settings' number of candidates per place) passed the solver and the filters,
-//       chooses the COUNT best of them (tools/generator.h, chooseLevels) and records them in place of the
+//       chooses the COUNT best of them (leveltools/generator.h, chooseLevels) and records them in place of the
 //       collection's levels.
 //   generate resolve RECORD FOLDER
 //       solves the levels drawn by hand (in FOLDER) again and records their figures and solutions.
@@ -95,7 +95,7 @@ int write(const std::string &recordPath, const std::string &folder, gen::WriteMo
             return 1;
         }
         std::string path = folder + "/" + collection.file;
-        if (!writeFile(path, written.text)) {
+        if (!saveCollection(written.levels.first, nullptr, path.c_str())) {
             fprintf(stderr, "generate: cannot write %s\n", path.c_str());
             return 1;
         }
@@ -126,6 +126,12 @@ gen::Collection *findCollection(gen::Record *record, const std::string &file) {
     }
     fprintf(stderr, "generate: no generated collection %s in the record\n", file.c_str());
     return nullptr;
+}
+
+// The record read and its generated collection of that file; none, said on the standard error, when
+// either is missing.
+gen::Collection *readCollectionOrSay(const std::string &recordPath, const std::string &file, gen::Record *record) {
+    return readRecordOrSay(recordPath, record) ? findCollection(record, file) : nullptr;
 }
 
 void show(uint64_t attempt, const gen::Made &made, bool rows) {
@@ -172,10 +178,7 @@ std::vector<gen::Made> passedCandidates(const gen::Collection &collection, size_
 
 int choose(const std::string &recordPath, const std::string &file, uint64_t count, uint64_t from) {
     gen::Record record;
-    if (!readRecordOrSay(recordPath, &record)) {
-        return 1;
-    }
-    gen::Collection *collection = findCollection(&record, file);
+    gen::Collection *collection = readCollectionOrSay(recordPath, file, &record);
     if (collection == nullptr) {
         return 1;
     }
@@ -199,10 +202,7 @@ int choose(const std::string &recordPath, const std::string &file, uint64_t coun
 
 int tryAttempts(const std::string &recordPath, const std::string &file, const std::vector<uint64_t> &attempts) {
     gen::Record record;
-    if (!readRecordOrSay(recordPath, &record)) {
-        return 1;
-    }
-    gen::Collection *collection = findCollection(&record, file);
+    gen::Collection *collection = readCollectionOrSay(recordPath, file, &record);
     if (collection == nullptr) {
         return 1;
     }

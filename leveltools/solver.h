@@ -61,11 +61,27 @@ struct Board {
                                                  // crate from the cell onto it in an otherwise empty room
 };
 
+// The figure's area around the crates (crateAt per floor cell): the cells it reaches from a cell, marked
+// with the number of the last fill, so that they stay readable until the next.
+struct Area {
+    const Board *board = nullptr;
+    std::vector<uint32_t> stamp;
+    uint32_t mark = 0;
+    std::vector<int16_t> stack;
+};
+void areaInit(Area *area, const Board &board);
+// Fills the area from cell (no crate stands on it); returns its smallest cell.
+int32_t areaFill(Area *area, int32_t cell, const std::vector<uint8_t> &crateAt);
+inline bool areaReached(const Area &area, int32_t cell) {
+    return area.stamp[cell] == area.mark;
+}
+
 // Reads a level into a board. False when it is no puzzle the solver takes: not exactly one figure, fewer
 // crates than targets, or more than 255 floor cells.
 bool makeBoard(const Level *level, Board *board);
-// The same from rows of level characters (at most 19 x 11, shorter rows filled with floor), without a
-// Level: what the generator uses, also from several threads at once.
+// The same from rows of level characters (at most 19 x 11, taken as the reader takes them: shorter rows
+// filled with floor, false for a character that is no level character), without a Level: what the
+// generator uses, also from several threads at once.
 bool makeBoardFromRows(const std::vector<std::string> &rows, Board *board);
 
 enum Outcome : int32_t {

@@ -16,8 +16,8 @@ namespace gen {
 
 namespace {
 
-const int32_t COLUMN_STEP[4] = {-1, 0, 1, 0};
-const int32_t ROW_STEP[4] = {0, -1, 0, 1};
+using file::COLUMN_STEP;
+using file::ROW_STEP;
 
 // ---- Rooms ----
 
@@ -40,23 +40,18 @@ int32_t floorCount(const Grid &grid) {
 // The floor cells reachable from (x, y), marked in seen (column + row * width); their number.
 int32_t floodGrid(const Grid &grid, int32_t x, int32_t y, std::vector<uint8_t> *seen) {
     const int32_t width = (int32_t)grid[0].size();
-    std::vector<int32_t> stack = {x + y * width};
-    (*seen)[x + y * width] = 1;
-    int32_t reached = 0;
-    while (!stack.empty()) {
-        int32_t at = stack.back();
-        stack.pop_back();
-        ++reached;
-        for (int32_t d = 0; d < 4; ++d) {
-            int32_t nx = at % width + COLUMN_STEP[d];
-            int32_t ny = at / width + ROW_STEP[d];
-            if (isFloor(grid, nx, ny) && !(*seen)[nx + ny * width]) {
-                (*seen)[nx + ny * width] = 1;
-                stack.push_back(nx + ny * width);
-            }
-        }
-    }
-    return reached;
+    std::vector<int32_t> stack(seen->size());
+    auto step = [&grid, width](int32_t at, int32_t d) {
+        const int32_t nx = at % width + COLUMN_STEP[d];
+        const int32_t ny = at / width + ROW_STEP[d];
+        return isFloor(grid, nx, ny) ? nx + ny * width : -1;
+    };
+    auto enter = [seen](int32_t at) {
+        const bool open = !(*seen)[at];
+        (*seen)[at] = 1;
+        return open;
+    };
+    return file::floodFill(x + y * width, stack.data(), step, enter).count;
 }
 
 // True when every floor cell is reachable from every other.
@@ -412,23 +407,6 @@ const char *rejectText(Reject reject) {
 
 // ---- Rows ----
 
-Level *levelFromRows(const std::vector<std::string> &rows, const char *name) {
-    int32_t width = 0;
-    for (const std::string &row : rows) {
-        width = std::max(width, (int32_t)row.size());
-    }
-    Level *level = makeBlankLevel(width, (int32_t)rows.size(), name);
-    if (level == nullptr) {
-        return nullptr;
-    }
-    for (int32_t y = 0; y < (int32_t)rows.size(); ++y) {
-        for (int32_t x = 0; x < (int32_t)rows[y].size(); ++x) {
-            level->cells[x + y * width] = charToTile(rows[y][x]);
-        }
-    }
-    return level;
-}
-
 namespace {
 
 // The rows filled with blanks to the widest, as the reader fills them.
@@ -514,41 +492,39 @@ bool isClosed(const std::vector<std::string> &rows) {
 
 namespace {
 
-// Reads a start "crate,crate,.../figure" of floor cells of the board; false when it does not fit.
+// A floor cell of the board written in decimal, or -1.
+int32_t readCell(const std::string &digits, const solver::Board &board) {
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    const int32_t cell = atoi(digits.c_str());
+    return cell < board.cells ? cell : -1;
+}
+
+// Reads a start "crate,crate,.../figure" of floor cells of the board (no crate before the slash for a
+// level without crates); false when it does not fit.
 bool readStart(const std::string &text, const solver::Board &board, int32_t crates, std::vector<uint8_t> *crateAt,
                int32_t *player) {
     crateAt->assign(board.cells, 0);
-    std::vector<int32_t> numbers;
-    size_t at = 0;
-    size_t slash = text.find('/');
+    const size_t slash = text.find('/');
     if (slash == std::string::npos) {
         return false;
     }
-    while (at <= text.size()) {
-        size_t end = text.find_first_of(",/", at);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string digits = text.substr(at, end - at);
-        if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    int32_t placed = 0;
+    for (size_t at = 0; at < slash;) {
+        const size_t end = std::min(text.find(',', at), slash);
+        const int32_t cell = readCell(text.substr(at, end - at), board);
+        if (cell < 0 || (*crateAt)[cell] || ++placed > crates) {
             return false;
         }
-        numbers.push_back(atoi(digits.c_str()));
-        at = end + 1;
-    }
-    if ((int32_t)numbers.size() != crates + 1) {
-        return false;
-    }
-    for (int32_t i = 0; i <= crates; ++i) {
-        if (numbers[i] >= board.cells || (*crateAt)[numbers[i]]) {
-            return false;
-        }
-        if (i < crates) {
-            (*crateAt)[numbers[i]] = 1;
+        (*crateAt)[cell] = 1;
+        at = end == slash ? slash : end + 1;
+        if (end != slash && at == slash) {
+            return false; // a comma right before the slash
         }
     }
-    *player = numbers[crates];
-    return true;
+    *player = readCell(text.substr(slash + 1), board);
+    return placed == crates && *player >= 0 && !(*crateAt)[*player];
 }
 
 } // namespace
@@ -624,12 +600,12 @@ Reject searchStart(const Settings &settings, const solver::Board &board, Random 
     for (int32_t i = 0; i < crates; ++i) {
         (*crateAt)[key[i]] = 1;
     }
-    measure::Flood area;
-    measure::floodInit(&area, board);
-    measure::floodRun(&area, key[crates], *crateAt);
+    solver::Area area;
+    solver::areaInit(&area, board);
+    solver::areaFill(&area, key[crates], *crateAt);
     std::vector<int32_t> cells;
     for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if (measure::floodReached(area, cell)) {
+        if (solver::areaReached(area, cell)) {
             cells.push_back(cell);
         }
     }
@@ -1216,6 +1192,32 @@ void forEachParallel(size_t count, const std::function<void(size_t)> &work) {
     }
 }
 
+LevelList &LevelList::operator=(LevelList &&other) noexcept {
+    if (this != &other) {
+        unloadLevel(first);
+        first = other.first;
+        other.first = nullptr;
+    }
+    return *this;
+}
+
+namespace {
+
+// A level of a collection as the writer takes it: its rows and name, its remark line after its rows and
+// the title, when there is one, before it. None when memory ran out.
+Level *collectionLevel(const Made &made, const std::string &name, const std::string &title) {
+    Level *level = file::levelFromRows(made.rows, name.c_str());
+    const std::string remark = remarkLine(made.figures.pushes, made.figures.moves);
+    if (level != nullptr && (!file::keepLine(level, file::KeptPlace::AfterRows, remark.c_str()) ||
+                             (!title.empty() && !file::keepLine(level, file::KeptPlace::BeforeLevel, title.c_str())))) {
+        freeLevel(level);
+        return nullptr;
+    }
+    return level;
+}
+
+} // namespace
+
 bool writeCollection(const Collection &collection, WriteMode mode, std::vector<uint8_t> *taken, Written *written,
                      std::string *error) {
     // Each level is made on its own, on as many threads as the machine has; the order comes after.
@@ -1232,17 +1234,21 @@ bool writeCollection(const Collection &collection, WriteMode mode, std::vector<u
     std::stable_sort(made.begin(), made.end(), [](const Made &a, const Made &b) {
         return a.difficulty != b.difficulty ? a.difficulty < b.difficulty : a.recorded.seed < b.recorded.seed;
     });
-    written->text = collection.title.empty() ? std::string() : collection.title + "\n";
+    written->levels = LevelList();
     written->difficulties.clear();
     written->names.clear();
     written->order.clear();
+    Level *last = nullptr;
+    KeptLines *loose = nullptr; // a collection made here keeps no lines beside its levels
     for (const Made &level : made) {
         std::string name = pickName(level.recorded.seed, taken);
-        written->text += "; " + name + "\n";
-        for (const std::string &row : level.rows) {
-            written->text += row + "\n";
+        Level *added = collectionLevel(level, name, last == nullptr ? collection.title : std::string());
+        if (added == nullptr) {
+            *error = collection.file + ": no memory for its levels";
+            return false;
         }
-        written->text += remarkLine(level.figures.pushes, level.figures.moves) + "\n\n";
+        linkLevel(&written->levels.first, &loose, last, added, true);
+        last = added;
         written->difficulties.push_back(level.difficulty);
         written->names.push_back(name);
         written->order.push_back(level.recorded);

@@ -4,7 +4,7 @@
 // LEVEL numbers count from 1; without them every level is solved. For each level it prints its number,
 // name, the outcome with the figures and the search's size, and on the next line the solution in the
 // usual letters (lurd walks, LURD pushes). With --table it prints one Markdown row per level instead.
-// With --measures it also prints each solved level's measures (tools/measures.h): the slack, the crate
+// With --measures it also prints each solved level's measures (leveltools/measures.h): the slack, the crate
 // changes and lines of the solution, the breadth-first search's positions, the optimal push sequences,
 // the losing pushes, the floor no crate reaches and the targets' layout.
 // Exit code: 0 when every level was solved, 1 when some level has no solution, 2 when a limit stopped a

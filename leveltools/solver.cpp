@@ -17,12 +17,9 @@ namespace {
 
 // The directions, in the game's order (its DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN).
 enum : int32_t { LEFT = 0, UP = 1, RIGHT = 2, DOWN = 3 };
-const int32_t COLUMN_STEP[4] = {-1, 0, 1, 0};
-const int32_t ROW_STEP[4] = {0, -1, 0, 1};
-
-inline int32_t opposite(int32_t direction) {
-    return direction ^ 2;
-}
+using file::COLUMN_STEP;
+using file::opposite;
+using file::ROW_STEP;
 
 // The cost of a crate that can reach no target in the estimate's matching: more than any real cost, so
 // that a matching that needs one shows up as at least this much.
@@ -111,11 +108,8 @@ struct Search {
     int32_t count = 0;   // crates
     int32_t surplus = 0; // crates past the targets
     std::vector<uint8_t> crateAt;
-    std::vector<uint32_t> stamp; // the last area found by flood
-    uint32_t mark = 0;
-    std::vector<uint32_t> childStamp; // the last area found by childFlood
-    uint32_t childMark = 0;
-    std::vector<int16_t> stack;
+    Area area;                      // the figure's area in the position being expanded
+    Area childArea;                 // and in a child of it
     std::vector<uint32_t> wallMark; // crates the frozen test takes as walls
     uint32_t wallStamp = 0;
     std::vector<int32_t> frozenList;
@@ -132,9 +126,8 @@ void searchInit(Search *search, const Board &board, const Limits &limits, const 
     search->count = (int32_t)board.crates.size();
     search->surplus = (int32_t)(board.crates.size() - board.targets.size());
     search->crateAt.assign(board.cells, 0);
-    search->stamp.assign(board.cells, 0);
-    search->childStamp.assign(board.cells, 0);
-    search->stack.assign(board.cells, 0);
+    areaInit(&search->area, board);
+    areaInit(&search->childArea, board);
     search->wallMark.assign(board.cells, 0);
     matchingResize(&search->matching, (int32_t)board.targets.size(), search->count);
     search->start = std::chrono::steady_clock::now();
@@ -173,38 +166,17 @@ void place(Search *search, const uint8_t *crates, bool on) {
     }
 }
 
-int32_t floodWith(Search *search, int32_t cell, std::vector<uint32_t> *stamp, uint32_t *mark) {
-    const Board &board = *search->board;
-    ++*mark;
-    int32_t top = 0;
-    search->stack[top++] = (int16_t)cell;
-    (*stamp)[cell] = *mark;
-    int32_t smallest = cell;
-    while (top > 0) {
-        int32_t at = search->stack[--top];
-        smallest = std::min(smallest, at);
-        for (int32_t d = 0; d < 4; ++d) {
-            int32_t to = board.next[at][d];
-            if (to >= 0 && (*stamp)[to] != *mark && !search->crateAt[to]) {
-                (*stamp)[to] = *mark;
-                search->stack[top++] = (int16_t)to;
-            }
-        }
-    }
-    return smallest;
-}
-
 // Marks the cells the figure reaches from cell; returns the smallest of them. The marks of the last flood
 // stay readable (reached) until the next; childFlood keeps its own, so that a position's area stays
 // marked while its children's areas are found.
 int32_t flood(Search *search, int32_t cell) {
-    return floodWith(search, cell, &search->stamp, &search->mark);
+    return areaFill(&search->area, cell, search->crateAt);
 }
 int32_t childFlood(Search *search, int32_t cell) {
-    return floodWith(search, cell, &search->childStamp, &search->childMark);
+    return areaFill(&search->childArea, cell, search->crateAt);
 }
 bool reached(const Search &search, int32_t cell) {
-    return search.stamp[cell] == search.mark;
+    return areaReached(search.area, cell);
 }
 
 // Whether a crate may be pushed onto to: a floor cell without a crate that is not dead (unless the
@@ -390,12 +362,196 @@ std::string spell(const Board &board, const std::vector<std::vector<uint8_t>> &c
     return solution;
 }
 
-// The positions from the start (index 0) to INDEX, following each position's parent.
-std::vector<std::vector<uint8_t>> chainOf(const PositionTable &table, const std::vector<uint32_t> &parent,
-                                          int32_t stride, uint32_t index) {
+// ---- The two A* searches: one driver, and the rules in which they differ ----
+
+// A stored position of the push search: the position it was first or best reached from, its pushes, its
+// estimate (UNREACHABLE for a lost position) and whether it was expanded. Its key is in the table under
+// the same index.
+struct PushNode {
+    uint32_t parent;
+    uint16_t pushes;
+    uint16_t estimate;
+    uint8_t closed;
+};
+// A stored position of the move search: the same, and the moves of the walk to it.
+struct MoveNode {
+    uint32_t parent;
+    uint32_t moves;
+    uint16_t pushes;
+    uint16_t estimate;
+    uint8_t closed;
+};
+inline uint32_t movesOf(const PushNode &) {
+    return 0;
+}
+inline uint32_t movesOf(const MoveNode &node) {
+    return node.moves;
+}
+inline void setMoves(PushNode *, uint32_t) {}
+inline void setMoves(MoveNode *node, uint32_t moves) {
+    node->moves = moves;
+}
+
+// An open position in a queue: its moves when it was queued (a later, better visit makes it stale) and
+// its index.
+struct Entry {
+    uint32_t moves;
+    uint32_t index;
+};
+bool operator>(const Entry &a, const Entry &b) {
+    return a.moves != b.moves ? a.moves > b.moves : a.index > b.index;
+}
+
+// The push search's open positions by f = pushes + estimate; within one f the last queued first.
+struct PushQueue {
+    std::vector<std::vector<uint32_t>> buckets;
+    typedef uint32_t Item;
+    void put(size_t f, const Entry &entry) {
+        if (f >= buckets.size()) {
+            buckets.resize(f + 1);
+        }
+        buckets[f].push_back(entry.index);
+    }
+    Entry take(size_t f) {
+        Entry entry = {0, buckets[f].back()};
+        buckets[f].pop_back();
+        return entry;
+    }
+};
+// The move search's open positions by f; within one f the fewest moves first, then the older.
+struct MoveQueue {
+    typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> Heap;
+    std::vector<Heap> buckets;
+    typedef Entry Item;
+    void put(size_t f, const Entry &entry) {
+        if (f >= buckets.size()) {
+            buckets.resize(f + 1);
+        }
+        buckets[f].push(entry);
+    }
+    Entry take(size_t f) {
+        Entry entry = buckets[f].top();
+        buckets[f].pop();
+        return entry;
+    }
+};
+template <typename Queue> bool bucketEmpty(const Queue &queue, size_t f) {
+    return queue.buckets[f].empty();
+}
+
+// What a search found: the outcome, the figures of the goal, its chain of positions from the start, the
+// positions expanded and (push search) the positions stored at the last expansion.
+struct Found {
+    Outcome outcome = UNSOLVABLE;
+    int32_t pushes = -1;
+    int32_t moves = -1;
+    std::vector<std::vector<uint8_t>> chain; // start to goal
+    uint64_t expanded = 0;
+    uint64_t stored = 0;
+};
+
+// The push search: A* over the sorted crates and the smallest cell of the figure's area, one push a
+// step; a child is the goal as soon as it is stored when the estimate is consistent (dead squares on).
+struct PushRules {
+    typedef PushNode Node;
+    typedef PushQueue Queue;
+    Search *search;
+    int32_t bound; // INT32_MAX: the push search has no bound
+    bool earlyGoal;
+    int32_t startCell(const uint8_t *crates) {
+        place(search, crates, true);
+        int32_t cell = flood(search, search->board->player);
+        place(search, crates, false);
+        return cell;
+    }
+    // The cells the figure may push from, before the position's pushes (its crates placed).
+    void prepare(const uint8_t *current) { flood(search, current[search->count]); }
+    bool canStand(int32_t cell) const { return reached(*search, cell); }
+    // The figure's cell in the child, the push made on the grid.
+    int32_t figureAfter(int32_t crate) { return childFlood(search, crate); }
+    uint32_t movesAfter(uint32_t, int32_t) const { return 0; }
+};
+
+// The move search: A* over the sorted crates and the figure's own cell, ordered by pushes (with the
+// estimate) and then by moves, no further than bound pushes.
+struct MoveRules {
+    typedef MoveNode Node;
+    typedef MoveQueue Queue;
+    Search *search;
+    int32_t bound;
+    bool earlyGoal;
+    std::vector<uint16_t> distance; // of the figure's walk from its cell, per floor cell
+    std::vector<uint32_t> seen;
+    std::vector<int16_t> queue;
+    uint32_t seenMark;
+    int32_t startCell(const uint8_t *) const { return search->board->player; }
+    void prepare(const uint8_t *current);
+    bool canStand(int32_t cell) const { return seen[cell] == seenMark; }
+    int32_t figureAfter(int32_t crate) const { return crate; }
+    uint32_t movesAfter(uint32_t moves, int32_t from) const { return moves + distance[from] + 1; }
+};
+
+MoveRules moveRules(Search *search, int32_t bound) {
+    const int32_t cells = search->board->cells;
+    return MoveRules{search,
+                     bound,
+                     false,
+                     std::vector<uint16_t>(cells),
+                     std::vector<uint32_t>(cells, 0),
+                     std::vector<int16_t>(cells),
+                     0};
+}
+
+// The walk's distances from the figure, by breadth-first search around the placed crates.
+void MoveRules::prepare(const uint8_t *current) {
+    // Plain pointers and a local mark: the stores below could otherwise alias the record's own fields.
+    const std::array<int16_t, 4> *next = search->board->next.data();
+    const uint8_t *crateAt = search->crateAt.data();
+    uint32_t *seenAt = seen.data();
+    uint16_t *walked = distance.data();
+    int16_t *cells = queue.data();
+    const uint32_t mark = ++seenMark;
+    const int32_t figure = current[search->count];
+    int32_t head = 0;
+    int32_t tail = 0;
+    cells[tail++] = (int16_t)figure;
+    seenAt[figure] = mark;
+    walked[figure] = 0;
+    while (head < tail) {
+        const int32_t at = cells[head++];
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t to = next[at][d];
+            if (to >= 0 && seenAt[to] != mark && !crateAt[to]) {
+                seenAt[to] = mark;
+                walked[to] = (uint16_t)(walked[at] + 1);
+                cells[tail++] = (int16_t)to;
+            }
+        }
+    }
+}
+
+// A search's working record: its rules, its table of positions and their nodes (same index), its queue
+// and the lowest f that may still hold open positions.
+template <typename Rules> struct Driver {
+    Rules rules;
+    Search *search = nullptr;
+    uint64_t stateBudget = 0; // positions the searches before this one stored
+    PositionTable table;
+    std::vector<typename Rules::Node> nodes;
+    typename Rules::Queue queue;
+    uint64_t queued = 0;
+    size_t lowest = 0;
+    std::vector<uint8_t> current;
+    std::vector<uint8_t> child;
+    Found found;
+};
+
+// The positions from the start (index 0) to index, following each node's parent.
+template <typename Node>
+std::vector<std::vector<uint8_t>> chainOf(const PositionTable &table, const std::vector<Node> &nodes, uint32_t index) {
     std::vector<std::vector<uint8_t>> chain;
-    for (uint32_t at = index;; at = parent[at]) {
-        chain.emplace_back(tableKey(table, at), tableKey(table, at) + stride);
+    for (uint32_t at = index;; at = nodes[at].parent) {
+        chain.emplace_back(tableKey(table, at), tableKey(table, at) + table.stride);
         if (at == 0) {
             break;
         }
@@ -404,330 +560,201 @@ std::vector<std::vector<uint8_t>> chainOf(const PositionTable &table, const std:
     return chain;
 }
 
-// The push search: A* over the sorted crates and the smallest cell of the figure's area, one push a step.
-struct PushSearch {
-    Outcome outcome = UNSOLVABLE;
-    int32_t pushes = -1;
-    std::vector<std::vector<uint8_t>> chain; // start to goal
-    uint64_t expanded = 0;
-    uint64_t stored = 0;
-};
+template <typename Rules> void reachGoal(Driver<Rules> *driver, uint32_t index) {
+    const typename Rules::Node &node = driver->nodes[index];
+    driver->found.outcome = SOLVED;
+    driver->found.pushes = node.pushes;
+    driver->found.moves = (int32_t)movesOf(node);
+    driver->found.chain = chainOf(driver->table, driver->nodes, index);
+}
 
-PushSearch searchPushes(Search &search, uint64_t stateBudget) {
-    const Board &board = *search.board;
+// The start: stored, or the search's answer at once (no solution, or solved already). False when the
+// search is over.
+template <typename Rules> bool startSearch(Driver<Rules> *driver) {
+    Search &search = *driver->search;
     const int32_t count = search.count;
-    const int32_t stride = count + 1;
-    PushSearch result;
-    PositionTable table;
-    tableInit(&table, stride);
-    std::vector<uint32_t> parent;
-    std::vector<uint16_t> pushes;
-    std::vector<uint16_t> estimate;
-    std::vector<uint8_t> closed;
-    std::vector<std::vector<uint32_t>> buckets;
-
-    std::vector<uint8_t> current(stride);
-    std::vector<uint8_t> child(stride);
-    for (int32_t i = 0; i < count; ++i) {
-        current[i] = (uint8_t)board.crates[i];
-    }
-    std::sort(current.begin(), current.begin() + count);
-    place(&search, current.data(), true);
-    current[count] = (uint8_t)flood(&search, board.player);
-    place(&search, current.data(), false);
-
-    int32_t h0 = estimatePushes(&search, current.data());
-    if (h0 >= LOST) {
-        result.outcome = UNSOLVABLE;
-        return result;
-    }
-    // A crate frozen off its target at the start.
-    place(&search, current.data(), true);
+    driver->current.assign(driver->search->board->crates.begin(), driver->search->board->crates.end());
+    std::sort(driver->current.begin(), driver->current.end());
+    driver->current.push_back((uint8_t)driver->rules.startCell(driver->current.data()));
+    driver->child.assign(count + 1, 0);
+    tableInit(&driver->table, count + 1);
+    const int32_t h0 = estimatePushes(&search, driver->current.data());
+    place(&search, driver->current.data(), true);
     bool frozen = false;
     for (int32_t i = 0; i < count && !frozen; ++i) {
-        frozen = frozenOff(&search, current[i]);
+        frozen = frozenOff(&search, driver->current[i]);
     }
-    place(&search, current.data(), false);
-    if (frozen) {
-        result.outcome = UNSOLVABLE;
-        return result;
+    place(&search, driver->current.data(), false);
+    if (h0 >= LOST || h0 > driver->rules.bound || frozen) {
+        driver->found.outcome = UNSOLVABLE; // a crate frozen off its target, or one that no target gets
+        return false;
     }
     bool inserted;
-    tableFind(&table, current.data(), &inserted);
-    parent.push_back(0);
-    pushes.push_back(0);
-    estimate.push_back((uint16_t)h0);
-    closed.push_back(0);
-    if (isGoal(search, current.data())) {
-        result.outcome = SOLVED;
-        result.pushes = 0;
-        result.chain = chainOf(table, parent, stride, 0);
-        return result;
+    tableFind(&driver->table, driver->current.data(), &inserted);
+    driver->nodes.push_back({});
+    driver->nodes[0].estimate = (uint16_t)h0;
+    if (isGoal(search, driver->current.data())) {
+        reachGoal(driver, 0);
+        return false;
     }
-    buckets.resize(h0 + 1);
-    buckets[h0].push_back(0);
-    size_t lowest = h0;
-    uint64_t queued = 1;
-    const bool earlyGoal = search.pruning.deadSquares; // a consistent estimate
+    driver->queue.put(h0, Entry{0, 0});
+    driver->queued = 1;
+    driver->lowest = h0;
+    return true;
+}
 
+// The next open position that is still as it was queued, or false when none is left.
+template <typename Rules> bool nextOpen(Driver<Rules> *driver, uint32_t *index) {
     while (true) {
-        while (lowest < buckets.size() && buckets[lowest].empty()) {
-            ++lowest;
+        while (driver->lowest < driver->queue.buckets.size() && bucketEmpty(driver->queue, driver->lowest)) {
+            ++driver->lowest;
         }
-        if (lowest >= buckets.size()) {
-            result.outcome = UNSOLVABLE;
-            return result;
+        if (driver->lowest >= driver->queue.buckets.size()) {
+            return false;
         }
-        uint32_t index = buckets[lowest].back();
-        buckets[lowest].pop_back();
-        --queued;
-        if (closed[index] || (size_t)pushes[index] + estimate[index] != lowest) {
-            continue;
+        const Entry entry = driver->queue.take(driver->lowest);
+        --driver->queued;
+        const typename Rules::Node &node = driver->nodes[entry.index];
+        if (!node.closed && movesOf(node) == entry.moves && (size_t)node.pushes + node.estimate == driver->lowest) {
+            *index = entry.index;
+            return true;
         }
-        const uint8_t *key = tableKey(table, index);
-        std::copy(key, key + stride, current.begin());
-        if (isGoal(search, current.data())) {
-            result.outcome = SOLVED;
-            result.pushes = pushes[index];
-            result.chain = chainOf(table, parent, stride, index);
-            return result;
-        }
-        closed[index] = 1;
-        ++result.expanded;
-        result.stored = table.count;
-        uint64_t bytes = tableBytes(table) + parent.capacity() * 4 + pushes.capacity() * 2 + estimate.capacity() * 2 +
-                         closed.capacity() + queued * 4;
-        Outcome stop;
-        if (overLimit(&search, table.count + stateBudget, bytes, &stop)) {
-            result.outcome = stop;
-            return result;
-        }
-        const int32_t g = pushes[index] + 1;
-        place(&search, current.data(), true);
-        flood(&search, current[count]);
-        const int32_t lost = lostCrates(search, current.data());
-        std::vector<uint8_t> &crateAt = search.crateAt;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t crate = current[i];
-            for (int32_t d = 0; d < 4; ++d) {
-                const int32_t from = board.next[crate][opposite(d)];
-                const int32_t to = board.next[crate][d];
-                if (from < 0 || !reached(search, from) || !mayPushOnto(search, to, lost)) {
-                    continue;
-                }
-                crateAt[crate] = 0;
-                crateAt[to] = 1;
-                bool deadlock = frozenOff(&search, to);
-                if (!deadlock) {
-                    std::copy(current.begin(), current.end(), child.begin());
-                    moveCrate(child.data(), count, i, (uint8_t)to);
-                    child[count] = (uint8_t)childFlood(&search, crate);
-                }
-                crateAt[to] = 0;
-                crateAt[crate] = 1;
-                if (deadlock) {
-                    continue;
-                }
-                uint32_t at = tableFind(&table, child.data(), &inserted);
-                int32_t h;
-                if (inserted) {
-                    h = estimatePushes(&search, child.data());
-                    parent.push_back(index);
-                    pushes.push_back((uint16_t)g);
-                    // A lost position is stored with the estimate UNREACHABLE and never expanded.
-                    estimate.push_back((uint16_t)std::min(h, (int32_t)UNREACHABLE));
-                    closed.push_back(h >= UNREACHABLE);
-                    if (h >= UNREACHABLE) {
-                        continue;
-                    }
-                } else {
-                    if (pushes[at] <= g || estimate[at] == UNREACHABLE) {
-                        continue;
-                    }
-                    h = estimate[at];
-                    pushes[at] = (uint16_t)g;
-                    parent[at] = index;
-                    closed[at] = 0;
-                }
-                size_t f = (size_t)g + h;
-                if (earlyGoal && h == 0 && isGoal(search, child.data()) && f == lowest) {
-                    place(&search, current.data(), false);
-                    result.outcome = SOLVED;
-                    result.pushes = g;
-                    result.chain = chainOf(table, parent, stride, at);
-                    return result;
-                }
-                if (f >= buckets.size()) {
-                    buckets.resize(f + 1);
-                }
-                buckets[f].push_back(at);
-                ++queued;
-                lowest = std::min(lowest, f);
-            }
-        }
-        place(&search, current.data(), false);
     }
 }
 
-// The move search: A* over the sorted crates and the figure's own cell, ordered by pushes (with the
-// estimate) and then by moves, no further than the fewest pushes.
-struct MoveSearch {
-    Outcome outcome = UNSOLVABLE;
-    int32_t moves = -1;
-    std::vector<std::vector<uint8_t>> chain;
-    uint64_t expanded = 0;
-};
+// Closes a position for expansion; false when a limit stops the search (found says which).
+template <typename Rules> bool mayExpand(Driver<Rules> *driver, uint32_t index) {
+    driver->nodes[index].closed = 1;
+    ++driver->found.expanded;
+    driver->found.stored = driver->table.count;
+    const uint64_t bytes = tableBytes(driver->table) + driver->nodes.capacity() * sizeof(typename Rules::Node) +
+                           driver->queued * sizeof(typename Rules::Queue::Item);
+    return !overLimit(driver->search, driver->table.count + driver->stateBudget, bytes, &driver->found.outcome);
+}
 
-MoveSearch searchMoves(Search &search, int32_t bound, uint64_t stateBudget) {
-    const Board &board = *search.board;
+// The child of a push of crate i onto to in driver->child; false when the push freezes a crate off its
+// target.
+template <typename Rules> bool makeChild(Driver<Rules> *driver, int32_t i, int32_t to) {
+    Search &search = *driver->search;
     const int32_t count = search.count;
-    const int32_t stride = count + 1;
-    MoveSearch result;
-    PositionTable table;
-    tableInit(&table, stride);
-    std::vector<uint32_t> parent;
-    std::vector<uint16_t> pushes;
-    std::vector<uint32_t> moves;
-    std::vector<uint16_t> estimate;
-    std::vector<uint8_t> closed;
-    typedef std::pair<uint32_t, uint32_t> Entry; // (moves, index): fewest moves first, then the older
-    typedef std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> Heap;
-    std::vector<Heap> buckets(bound + 1);
-    uint64_t queued = 0;
+    const uint8_t *current = driver->current.data();
+    uint8_t *child = driver->child.data();
+    uint8_t *crateAt = search.crateAt.data();
+    const int32_t crate = current[i];
+    crateAt[crate] = 0;
+    crateAt[to] = 1;
+    const bool deadlock = frozenOff(&search, to);
+    if (!deadlock) {
+        memcpy(child, current, (size_t)count + 1);
+        moveCrate(child, count, i, (uint8_t)to);
+        child[count] = (uint8_t)driver->rules.figureAfter(crate);
+    }
+    crateAt[to] = 0;
+    crateAt[crate] = 1;
+    return !deadlock;
+}
 
-    std::vector<uint8_t> current(stride);
-    std::vector<uint8_t> child(stride);
-    for (int32_t i = 0; i < count; ++i) {
-        current[i] = (uint8_t)board.crates[i];
-    }
-    std::sort(current.begin(), current.begin() + count);
-    current[count] = (uint8_t)board.player;
-    int32_t h0 = estimatePushes(&search, current.data());
-    if (h0 > bound) {
-        result.outcome = UNSOLVABLE;
-        return result;
-    }
+// Stores or improves the child reached from index with g pushes and m moves, and queues it; true when
+// it is the goal found early.
+template <typename Rules> bool offerChild(Driver<Rules> *driver, uint32_t index, int32_t g, uint32_t m) {
     bool inserted;
-    tableFind(&table, current.data(), &inserted);
-    parent.push_back(0);
-    pushes.push_back(0);
-    moves.push_back(0);
-    estimate.push_back((uint16_t)h0);
-    closed.push_back(0);
-    buckets[h0].push({0, 0});
-    ++queued;
-    size_t lowest = h0;
-
-    // Distances of the figure's walk from its cell, by breadth-first search.
-    std::vector<uint16_t> distance(board.cells);
-    std::vector<uint32_t> seen(board.cells, 0);
-    std::vector<int16_t> queue(board.cells);
-    uint32_t seenMark = 0;
-
-    while (true) {
-        while (lowest < buckets.size() && buckets[lowest].empty()) {
-            ++lowest;
+    const uint32_t at = tableFind(&driver->table, driver->child.data(), &inserted);
+    int32_t h;
+    if (inserted) {
+        h = estimatePushes(driver->search, driver->child.data());
+        const bool pruned = h >= UNREACHABLE || g + h > driver->rules.bound; // lost, or beyond the bound
+        typename Rules::Node node = {};
+        node.parent = index;
+        node.pushes = (uint16_t)g;
+        node.estimate = (uint16_t)std::min(h, (int32_t)UNREACHABLE);
+        node.closed = pruned; // never expanded
+        setMoves(&node, m);
+        driver->nodes.push_back(node);
+        if (pruned) {
+            return false;
         }
-        if (lowest >= buckets.size()) {
-            result.outcome = UNSOLVABLE;
-            return result;
+    } else {
+        typename Rules::Node &node = driver->nodes[at];
+        h = node.estimate;
+        const bool better = node.pushes > g || (node.pushes == g && movesOf(node) > m);
+        if (h >= UNREACHABLE || g + h > driver->rules.bound || !better) {
+            return false;
         }
-        Entry entry = buckets[lowest].top();
-        buckets[lowest].pop();
-        --queued;
-        uint32_t index = entry.second;
-        if (closed[index] || moves[index] != entry.first || (size_t)pushes[index] + estimate[index] != lowest) {
-            continue;
-        }
-        const uint8_t *key = tableKey(table, index);
-        std::copy(key, key + stride, current.begin());
-        if (isGoal(search, current.data())) {
-            result.outcome = SOLVED;
-            result.moves = (int32_t)moves[index];
-            result.chain = chainOf(table, parent, stride, index);
-            return result;
-        }
-        closed[index] = 1;
-        ++result.expanded;
-        uint64_t bytes = tableBytes(table) + parent.capacity() * 4 + pushes.capacity() * 2 + moves.capacity() * 4 +
-                         estimate.capacity() * 2 + closed.capacity() + queued * sizeof(Entry);
-        Outcome stop;
-        if (overLimit(&search, table.count + stateBudget, bytes, &stop)) {
-            result.outcome = stop;
-            return result;
-        }
-        const int32_t g = pushes[index] + 1;
-        place(&search, current.data(), true);
-        std::vector<uint8_t> &crateAt = search.crateAt;
-        // The walk's distances from the figure.
-        ++seenMark;
-        int32_t head = 0;
-        int32_t tail = 0;
-        queue[tail++] = current[count];
-        seen[current[count]] = seenMark;
-        distance[current[count]] = 0;
-        while (head < tail) {
-            int32_t at = queue[head++];
-            for (int32_t d = 0; d < 4; ++d) {
-                int32_t next = board.next[at][d];
-                if (next >= 0 && seen[next] != seenMark && !crateAt[next]) {
-                    seen[next] = seenMark;
-                    distance[next] = (uint16_t)(distance[at] + 1);
-                    queue[tail++] = (int16_t)next;
-                }
-            }
-        }
-        const int32_t lost = lostCrates(search, current.data());
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t crate = current[i];
-            for (int32_t d = 0; d < 4; ++d) {
-                const int32_t from = board.next[crate][opposite(d)];
-                const int32_t to = board.next[crate][d];
-                if (from < 0 || seen[from] != seenMark || !mayPushOnto(search, to, lost)) {
-                    continue;
-                }
-                crateAt[crate] = 0;
-                crateAt[to] = 1;
-                bool deadlock = frozenOff(&search, to);
-                crateAt[to] = 0;
-                crateAt[crate] = 1;
-                if (deadlock) {
-                    continue;
-                }
-                std::copy(current.begin(), current.end(), child.begin());
-                moveCrate(child.data(), count, i, (uint8_t)to);
-                child[count] = (uint8_t)crate;
-                const uint32_t m = moves[index] + distance[from] + 1;
-                uint32_t at = tableFind(&table, child.data(), &inserted);
-                int32_t h;
-                if (inserted) {
-                    h = estimatePushes(&search, child.data());
-                    parent.push_back(index);
-                    pushes.push_back((uint16_t)g);
-                    moves.push_back(m);
-                    estimate.push_back((uint16_t)std::min(h, (int32_t)UNREACHABLE));
-                    closed.push_back(g + h > bound); // beyond the bound: never expanded
-                    if (g + h > bound) {
-                        continue;
-                    }
-                } else {
-                    h = estimate[at];
-                    if (g + h > bound || pushes[at] < g || (pushes[at] == g && moves[at] <= m)) {
-                        continue;
-                    }
-                    pushes[at] = (uint16_t)g;
-                    moves[at] = m;
-                    parent[at] = index;
-                    closed[at] = 0;
-                }
-                size_t f = (size_t)g + h;
-                buckets[f].push({m, at});
-                ++queued;
-                lowest = std::min(lowest, f);
-            }
-        }
-        place(&search, current.data(), false);
+        node.pushes = (uint16_t)g;
+        setMoves(&node, m);
+        node.parent = index;
+        node.closed = 0;
     }
+    const size_t f = (size_t)g + h;
+    if (driver->rules.earlyGoal && h == 0 && f == driver->lowest && isGoal(*driver->search, driver->child.data())) {
+        reachGoal(driver, at);
+        return true;
+    }
+    driver->queue.put(f, Entry{m, at});
+    ++driver->queued;
+    driver->lowest = std::min(driver->lowest, f);
+    return false;
+}
+
+// Every push from the position at index; true when one reached the goal early.
+template <typename Rules> bool expand(Driver<Rules> *driver, uint32_t index) {
+    Search &search = *driver->search;
+    const Board &board = *search.board;
+    const int32_t g = driver->nodes[index].pushes + 1;
+    const uint32_t moves = movesOf(driver->nodes[index]);
+    const uint8_t *current = driver->current.data();
+    place(&search, current, true);
+    driver->rules.prepare(current);
+    const int32_t lost = lostCrates(search, current);
+    const int32_t count = search.count;
+    bool goal = false;
+    for (int32_t i = 0; i < count && !goal; ++i) {
+        for (int32_t d = 0; d < 4 && !goal; ++d) {
+            const int32_t from = board.next[current[i]][opposite(d)];
+            const int32_t to = board.next[current[i]][d];
+            if (from < 0 || !driver->rules.canStand(from) || !mayPushOnto(search, to, lost) ||
+                !makeChild(driver, i, to)) {
+                continue;
+            }
+            goal = offerChild(driver, index, g, driver->rules.movesAfter(moves, from));
+        }
+    }
+    place(&search, current, false);
+    return goal;
+}
+
+// The one A* outline of both searches: the open position of the lowest f first, until the goal, the end
+// of the open positions or a limit.
+template <typename Rules> Found runSearch(const Rules &rules, uint64_t stateBudget) {
+    Driver<Rules> driver;
+    driver.rules = rules;
+    driver.search = rules.search;
+    driver.stateBudget = stateBudget;
+    if (!startSearch(&driver)) {
+        return driver.found;
+    }
+    uint32_t index;
+    while (nextOpen(&driver, &index)) {
+        const uint8_t *key = tableKey(driver.table, index);
+        std::copy(key, key + driver.table.stride, driver.current.begin());
+        if (isGoal(*driver.search, driver.current.data())) {
+            reachGoal(&driver, index);
+            return driver.found;
+        }
+        if (!mayExpand(&driver, index) || expand(&driver, index)) {
+            return driver.found;
+        }
+    }
+    driver.found.outcome = UNSOLVABLE;
+    return driver.found;
+}
+
+Found searchPushes(Search &search) {
+    return runSearch(PushRules{&search, INT32_MAX, search.pruning.deadSquares}, 0);
+}
+
+Found searchMoves(Search &search, int32_t bound, uint64_t stateBudget) {
+    return runSearch(moveRules(&search, bound), stateBudget);
 }
 
 } // namespace
@@ -759,6 +786,28 @@ void tableGrow(PositionTable *table) {
 }
 
 } // namespace
+
+void areaInit(Area *area, const Board &board) {
+    area->board = &board;
+    area->stamp.assign(board.cells, 0);
+    area->mark = 0;
+    area->stack.assign(board.cells, 0);
+}
+
+int32_t areaFill(Area *area, int32_t cell, const std::vector<uint8_t> &crateAt) {
+    const uint32_t mark = ++area->mark;
+    uint32_t *stamp = area->stamp.data();
+    const std::array<int16_t, 4> *next = area->board->next.data();
+    auto step = [next](int32_t at, int32_t d) { return (int32_t)next[at][d]; };
+    auto enter = [stamp, mark, &crateAt](int32_t to) {
+        if (stamp[to] == mark || crateAt[to]) {
+            return false;
+        }
+        stamp[to] = mark;
+        return true;
+    };
+    return file::floodFill(cell, area->stack.data(), step, enter).smallest;
+}
 
 void tableInit(PositionTable *table, int32_t stride) {
     table->stride = stride;
@@ -819,16 +868,12 @@ const char *outcomeText(Outcome outcome) {
 
 namespace {
 
-bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *board) {
-    *board = Board();
-    if (width <= 0 || height <= 0) {
-        return false;
-    }
-    board->width = width;
-    board->height = height;
-    const int32_t size = width * height;
+// Numbers the cells that are no wall row by row and notes the targets, the crates and the figure; false
+// past 255 floor cells. The figures found are counted in *players.
+bool numberCells(const TileState *cells, Board *board, int32_t *players) {
+    const int32_t size = board->width * board->height;
     board->cellAt.assign(size, -1);
-    int32_t players = 0;
+    *players = 0;
     for (int32_t at = 0; at < size; ++at) {
         TileState state = cells[at];
         if (state < STATE_PLAYER || state > STATE_FLOOR) {
@@ -850,12 +895,14 @@ bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *
         }
         if (state == STATE_PLAYER || state == STATE_PLAYER_ON_TARGET) {
             board->player = cell;
-            ++players;
+            ++*players;
         }
     }
-    if (players != 1 || board->crates.size() < board->targets.size()) {
-        return false;
-    }
+    return true;
+}
+
+// Each floor cell's neighbour in each direction.
+void linkNeighbours(Board *board) {
     board->next.resize(board->cells);
     for (int32_t cell = 0; cell < board->cells; ++cell) {
         int32_t column = board->levelIndex[cell] % board->width;
@@ -867,28 +914,47 @@ bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *
             board->next[cell][d] = inside ? board->cellAt[c + r * board->width] : (int16_t)-1;
         }
     }
-    // Pulling a crate back from each target: it came to cell `to` from `from` when the figure could stand
-    // behind `from`.
+}
+
+// The pushes that bring a crate from each cell onto target, found by pulling a crate back from it: it
+// came to cell `to` from `from` when the figure could stand behind `from`.
+std::vector<uint16_t> pullDistances(const Board &board, int16_t target) {
+    std::vector<uint16_t> distance(board.cells, UNREACHABLE);
+    std::vector<int16_t> queue = {target};
+    distance[target] = 0;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        int32_t to = queue[i];
+        for (int32_t d = 0; d < 4; ++d) {
+            int32_t from = board.next[to][opposite(d)];
+            if (from < 0 || distance[from] != UNREACHABLE) {
+                continue;
+            }
+            int32_t behind = board.next[from][opposite(d)];
+            if (behind < 0) {
+                continue;
+            }
+            distance[from] = (uint16_t)(distance[to] + 1);
+            queue.push_back((int16_t)from);
+        }
+    }
+    return distance;
+}
+
+bool boardOfCells(int32_t width, int32_t height, const TileState *cells, Board *board) {
+    *board = Board();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    board->width = width;
+    board->height = height;
+    int32_t players = 0;
+    if (!numberCells(cells, board, &players) || players != 1 || board->crates.size() < board->targets.size()) {
+        return false;
+    }
+    linkNeighbours(board);
     board->dead.assign(board->cells, 1);
     for (int16_t target : board->targets) {
-        std::vector<uint16_t> distance(board->cells, UNREACHABLE);
-        std::vector<int16_t> queue = {target};
-        distance[target] = 0;
-        for (size_t i = 0; i < queue.size(); ++i) {
-            int32_t to = queue[i];
-            for (int32_t d = 0; d < 4; ++d) {
-                int32_t from = board->next[to][opposite(d)];
-                if (from < 0 || distance[from] != UNREACHABLE) {
-                    continue;
-                }
-                int32_t behind = board->next[from][opposite(d)];
-                if (behind < 0) {
-                    continue;
-                }
-                distance[from] = (uint16_t)(distance[to] + 1);
-                queue.push_back((int16_t)from);
-            }
-        }
+        std::vector<uint16_t> distance = pullDistances(*board, target);
         for (int32_t cell = 0; cell < board->cells; ++cell) {
             if (distance[cell] != UNREACHABLE) {
                 board->dead[cell] = 0;
@@ -911,22 +977,13 @@ bool makeBoard(const Level *level, Board *board) {
 
 bool makeBoardFromRows(const std::vector<std::string> &rows, Board *board) {
     int32_t width = 0;
-    for (const std::string &row : rows) {
-        width = std::max(width, (int32_t)row.size());
-    }
+    std::vector<TileState> cells;
     const int32_t height = (int32_t)rows.size();
-    if (width > LEVEL_MAX_WIDTH || height > LEVEL_MAX_HEIGHT) {
+    if (!file::rowsToCells(rows, &width, &cells) || width > LEVEL_MAX_WIDTH || height > LEVEL_MAX_HEIGHT) {
         *board = Board();
         return false;
     }
-    TileState cells[LEVEL_MAX_WIDTH * LEVEL_MAX_HEIGHT];
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            char c = x < (int32_t)rows[y].size() ? rows[y][x] : ' ';
-            cells[x + y * width] = checkTile(c) ? charToTile(c) : STATE_WALL;
-        }
-    }
-    return boardOfCells(width, height, cells, board);
+    return boardOfCells(width, height, cells.data(), board);
 }
 
 namespace {
@@ -937,7 +994,7 @@ Result solveWith(const Board &board, const Limits &limits, const Pruning &prunin
     Result result;
     Search search;
     searchInit(&search, board, limits, pruning);
-    PushSearch found = searchPushes(search, 0);
+    Found found = searchPushes(search);
     result.pushStates = found.expanded;
     result.outcome = found.outcome;
     if (moves) {
@@ -945,7 +1002,7 @@ Result solveWith(const Board &board, const Limits &limits, const Pruning &prunin
     }
     if (found.outcome == SOLVED) {
         result.pushes = found.pushes;
-        MoveSearch best;
+        Found best;
         if (moves) {
             best = searchMoves(search, found.pushes, found.stored);
             result.moveStates = best.expanded;
