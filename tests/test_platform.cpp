@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,22 +18,10 @@ class PlatformSeam : public ::testing::Test {
   protected:
     void SetUp() override {
         platformFailStepAt(0);
-        fs::path base = fs::temp_directory_path();
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
-            fs::path candidate = base / ("ladorix-seam-" + std::to_string(random()));
-            std::error_code error;
-            if (fs::create_directory(candidate, error)) {
-                dir = candidate;
-            }
-        }
-        ASSERT_FALSE(dir.empty());
+        ASSERT_FALSE(folder.path().empty());
+        dir = fs::u8path(folder.path());
     }
-    void TearDown() override {
-        platformFailStepAt(0);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { platformFailStepAt(0); }
     // The UTF-8 name of a file in the scratch folder.
     std::string path(const std::string &leaf) const { return (dir / fs::u8path(leaf)).u8string(); }
     std::vector<std::string> entries() const {
@@ -60,6 +47,7 @@ class PlatformSeam : public ::testing::Test {
         platformCloseLevelFile(handle);
         return got == 0 ? content : "<read error>";
     }
+    KitFolder folder{"seam"};
     fs::path dir;
 };
 

@@ -38,23 +38,14 @@ std::string utf8(const std::wstring &text) {
     return out;
 }
 
-// A scratch folder in the Windows temporary folder, by its Windows name.
+// A scratch folder of the kit; its files may be left read-only or hidden by a test.
 class PlatformWin32 : public ::testing::Test {
   protected:
     void SetUp() override {
         levelAllocFailAt(0);
         platformFailStepAt(0);
-        fs::path base = fs::temp_directory_path();
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path candidate = base / (L"ladorix-win-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                         std::to_wstring(GetTickCount() + attempt));
-            std::error_code error;
-            if (fs::create_directory(candidate, error)) {
-                dir = candidate;
-                break;
-            }
-        }
-        ASSERT_FALSE(dir.empty());
+        ASSERT_FALSE(folder.path().empty());
+        dir = fs::u8path(folder.path());
     }
     void TearDown() override {
         platformFailStepAt(0);
@@ -62,7 +53,6 @@ class PlatformWin32 : public ::testing::Test {
         for (const fs::directory_entry &entry : fs::recursive_directory_iterator(dir, ignored)) {
             SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
         }
-        fs::remove_all(dir, ignored);
     }
     // The UTF-8 name that the game is given for a file in the scratch folder.
     std::string path(const std::string &leaf) const { return utf8(dir.wstring()) + "\\" + leaf; }
@@ -74,6 +64,7 @@ class PlatformWin32 : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    KitFolder folder{"win"};
     fs::path dir;
 };
 
