@@ -14,6 +14,13 @@ int platformOpenLevelFile(const char *path);
 long platformReadLevelFile(int handle, char *buffer, size_t size);
 void platformCloseLevelFile(int handle);
 
+// The line end of the lines a save makes itself (names, rows, the empty line after a level): a line feed
+// on POSIX systems, a carriage return and a line feed on Windows.
+const char *platformLineEnd(void);
+// True where a save gives back every line it did not make with the line end it was read with, carriage
+// returns, line feed or none (Windows); false where every line of a save ends in a line feed (POSIX).
+bool platformKeepsLineEnds(void);
+
 // Replaces the contents of the file at path (following symbolic links; a missing file is created) by
 // the given bytes, so that the file holds either its old or its new contents whole, whatever fails.
 // Normally a new file is written beside it and renamed over it; where that would change the file's

@@ -284,6 +284,14 @@ void platformCloseLevelFile(int handle) {
     close(handle);
 }
 
+const char *platformLineEnd(void) {
+    return "\n";
+}
+
+bool platformKeepsLineEnds(void) {
+    return false;
+}
+
 bool platformReplaceFile(const char *path, const char *bytes, size_t size) {
     return save::replaceContents(path, bytes, size);
 }

@@ -1,5 +1,6 @@
 // Windows side of the platform seam: level files by their UTF-8 names through the wide-character API,
-// only regular files opened, saves in text mode (CR LF) put in place in one step or rewritten in place.
+// only regular files opened, saves (the writer gives them their line ends) put in place in one step or rewritten in
+// place.
 #include "platform.h"
 #include "platform_save.h"
 #include "platform_seams.h"
@@ -175,32 +176,6 @@ bool seekTo(HANDLE file, int64_t offset) {
     LARGE_INTEGER to;
     to.QuadPart = offset;
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
-}
-
-// The bytes as a text-mode write on Windows puts them on the disk: a carriage return before every line
-// feed, in a new heap block. None when memory runs out or the result would be larger than a level file
-// may be.
-char *toTextMode(const char *bytes, size_t size, size_t *textSize) {
-    size_t lines = 0;
-    for (size_t i = 0; i < size; ++i) {
-        lines += bytes[i] == '\n';
-    }
-    if (size + lines > (size_t)LEVEL_FILE_MAX_BYTES) {
-        return nullptr;
-    }
-    char *text = (char *)malloc(size + lines == 0 ? 1 : size + lines);
-    if (text == nullptr) {
-        return nullptr;
-    }
-    size_t out = 0;
-    for (size_t i = 0; i < size; ++i) {
-        if (bytes[i] == '\n') {
-            text[out++] = '\r';
-        }
-        text[out++] = bytes[i];
-    }
-    *textSize = out;
-    return text;
 }
 
 // Errors after which the file may still be written in place.
@@ -466,10 +441,16 @@ void platformCloseLevelFile(int handle) {
     _close(handle); // closes the handle it was made from
 }
 
+const char *platformLineEnd(void) {
+    return "\r\n";
+}
+
+bool platformKeepsLineEnds(void) {
+    return true;
+}
+
 bool platformReplaceFile(const char *path, const char *bytes, size_t size) {
-    size_t textSize = 0;
-    std::unique_ptr<char, decltype(&free)> text(toTextMode(bytes, size, &textSize), &free);
-    return text != nullptr && save::replaceContents(path, text.get(), textSize);
+    return save::replaceContents(path, bytes, size);
 }
 
 bool platformIsMissingFile(const char *path) {

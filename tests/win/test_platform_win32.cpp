@@ -222,18 +222,62 @@ TEST_F(PlatformWin32, SavesInTextModeAndTheWritersFormComesBackByteForByte) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"kiadott.txt", "linux.txt", "uj.txt"}));
 }
 
-TEST_F(PlatformWin32, ASaveLargerThanTheLimitOnTheDiskIsRefused) {
+TEST_F(PlatformWin32, ASaveIsWrittenAsGivenUpToTheLimit) {
     kitWriteFile(path("palyak.txt"), OLD_CONTENT);
-    // Line feeds alone: within the limit as given, past it with their carriage returns.
+    // The writer gives the line ends: line feeds alone stay line feeds.
     std::string lines((size_t)LEVEL_FILE_MAX_BYTES / 2 + 1, '\n');
-    EXPECT_FALSE(platformReplaceFile(path("palyak.txt").c_str(), lines.data(), lines.size()));
-    EXPECT_EQ(kitReadFile(path("palyak.txt")), OLD_CONTENT);
+    EXPECT_TRUE(platformReplaceFile(path("palyak.txt").c_str(), lines.data(), lines.size()));
+    EXPECT_EQ(fs::file_size(dir / L"palyak.txt"), (uintmax_t)lines.size());
     // Exactly the limit on the disk is still saved.
-    std::string fits((size_t)LEVEL_FILE_MAX_BYTES - 2, 'x');
+    std::string fits((size_t)LEVEL_FILE_MAX_BYTES - 1, 'x');
     fits += "\n";
     EXPECT_TRUE(platformReplaceFile(path("palyak.txt").c_str(), fits.data(), fits.size()));
     EXPECT_EQ(fs::file_size(dir / L"palyak.txt"), (uintmax_t)LEVEL_FILE_MAX_BYTES);
     EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
+}
+
+std::string utf16(const std::string &text) {
+    std::wstring characters = wide(text);
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t ch : characters) {
+        bytes += (char)(ch & 0xFF);
+        bytes += (char)(ch >> 8);
+    }
+    return bytes;
+}
+
+// A file the writer did not make comes back byte for byte from an unchanged save: every line it keeps is
+// written with the line end it was read with (or none, at the end of the file); only the lines the writer
+// makes, a level's rows and the empty line after it, get CR LF.
+TEST_F(PlatformWin32, AnUnchangedSaveGivesBackEveryKeptLineWithItsOwnLineEnd) {
+    struct Case {
+        const char *what;
+        std::string content;
+    } cases[] = {
+        {"a collection in UTF-16", utf16(kitWithCrLf("; Gyűjtemény\n; A\n#####\n#@$.#\n#####\n\nVége\n"))},
+        {"carriage returns alone", "; Gyűjtemény\r; A\r#####\r#@$.#\r#####\r\rVége\r"},
+        {"mixed line ends around a level",
+         "Cím\n; Szerző\r\r\n\n; A\r\n#####\r\n#@$.#\r\n#####\r\n\r\n--\rmásik\nVége"},
+    };
+    for (const Case &c : cases) {
+        kitWriteFile(path("regi.txt"), c.content);
+        LoadResult loaded = loadCollection(path("regi.txt").c_str());
+        ASSERT_EQ(loaded.status, LOAD_OK) << c.what;
+        EXPECT_TRUE(saveCollection(loaded.first, loaded.loose, path("regi.txt").c_str())) << c.what;
+        unloadLevel(loaded.first);
+        freeKept(loaded.loose);
+        EXPECT_EQ(kitReadFile(path("regi.txt")), c.content) << c.what;
+    }
+    // A line that ended the file without a line feed gets one when a new level follows it.
+    kitWriteFile(path("regi.txt"), "Cím\nVége\r");
+    LoadResult loaded = loadCollection(path("regi.txt").c_str());
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    Level *first = nullptr;
+    linkLevel(&first, &loaded.loose, nullptr, kitMakeLevel("Új", {"#@$.#"}), false);
+    EXPECT_TRUE(saveCollection(first, loaded.loose, path("regi.txt").c_str()));
+    unloadLevel(first);
+    freeKept(loaded.loose);
+    EXPECT_EQ(kitReadFile(path("regi.txt")), "Cím\nVége\r\r\n; Új\r\n#@$.#\r\n\r\n");
 }
 
 TEST_F(PlatformWin32, RefusedTargets) {
