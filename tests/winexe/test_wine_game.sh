@@ -72,6 +72,16 @@ for file in ladorix.exe tiles.png font.ttf icon.png palyak.txt kezdo.txt halado.
     [ -f "$WT_FOLDER/$file" ] || xw_fail "the zip has no ladorix/$file"
 done
 XW_PLAY="$WT_FOLDER"
+# The notes open in every Notepad as UTF-8 with Windows line ends, and tell the game's own words.
+python3 - "$WT_FOLDER" <<'PY' || xw_fail "OLVASSEL.txt or README.txt is not as a Notepad should show it"
+import sys
+for name in ("OLVASSEL.txt", "README.txt"):
+    text = open(f"{sys.argv[1]}/{name}", "rb").read()
+    if not text.startswith(b"\xef\xbb\xbf") or text.count(b"\n") != text.count(b"\r\n"):
+        sys.exit(f"{name}: no UTF-8 byte-order mark or a line without CR LF")
+if "told a ládát".encode() not in open(f"{sys.argv[1]}/OLVASSEL.txt", "rb").read():
+    sys.exit("OLVASSEL.txt does not use the menu's words for pushing the crate")
+PY
 # A real Windows program: GUI, nothing but the system's DLLs, the icon and the version in the exe.
 python3 "$here/check_exe.py" "$WT_FOLDER/ladorix.exe" "$WT_FOLDER/icon.png" || xw_fail "ladorix.exe is not as it should be"
 
