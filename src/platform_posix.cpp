@@ -309,6 +309,23 @@ void platformIgnoreFileSizeSignal(void) {
     signal(SIGXFSZ, SIG_IGN);
 }
 
+void platformFindGameFolder(const char *const *files, size_t count) {
+    (void)files;
+    (void)count;
+}
+
+void platformFullPath(const char *file, char *out, size_t size) {
+    char folder[PATH_MAX];
+    if (size == 0) {
+        return;
+    }
+    if (file[0] == '/' || getcwd(folder, sizeof folder) == nullptr) {
+        snprintf(out, size, "%s", file);
+        return;
+    }
+    snprintf(out, size, "%s/%s", folder, file);
+}
+
 bool platformHasConsole(void) {
     return true;
 }

@@ -155,9 +155,48 @@ bool namesADevice(const WideName &name) {
     return false;
 }
 
-// The path as UTF-16 when it may name a file at all: UTF-8, not empty, no device. Nothing to free on false.
+// True for a colon after the first two characters (past a \\?\ prefix): a drive's colon is the only one
+// in a file's path, and any other would name a stream of a file instead of the file.
+bool namesAStream(const WideName &name) {
+    size_t from = name.size() >= 4 && name.text()[2] == L'?' ? 4 : 0;
+    const wchar_t *colon = wcschr(name.text() + from, L':');
+    return colon != nullptr && colon - (name.text() + from) >= 2;
+}
+
+// The path as UTF-16 when it may name a file at all: UTF-8, not empty, no device, no stream.
 bool filePath(const char *path, WideName *wide) {
-    return widen(path, wide) && !namesADevice(*wide);
+    return widen(path, wide) && !namesADevice(*wide) && !namesAStream(*wide);
+}
+
+// The long form of a path, which no length limit stops: absolute, with the \\?\ prefix (\\?\UNC\ for a
+// share); false when the system cannot make the path absolute.
+bool longForm(const WideName &path, WideName *out) {
+    DWORD size = GetFullPathNameW(path.text(), 0, nullptr, nullptr);
+    WideName full;
+    if (size == 0 || !full.allocate(size)) {
+        return false;
+    }
+    DWORD written = GetFullPathNameW(path.text(), size + 1, full.data(), nullptr);
+    if (written == 0 || written > size) {
+        return false;
+    }
+    full.setSize(written);
+    const wchar_t *text = full.text();
+    if (written >= 4 && text[0] == L'\\' && text[1] == L'\\' && text[2] == L'?' && text[3] == L'\\') {
+        *out = std::move(full);
+        return true;
+    }
+    bool share = written >= 2 && text[0] == L'\\' && text[1] == L'\\';
+    const wchar_t *prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+    size_t prefixSize = wcslen(prefix);
+    size_t skip = share ? 1 : 0; // a share keeps one of its two backslashes after UNC
+    if (!out->allocate(prefixSize + written - skip)) {
+        return false;
+    }
+    memcpy(out->data(), prefix, prefixSize * sizeof(wchar_t));
+    memcpy(out->data() + prefixSize, text + skip, (written - skip + 1) * sizeof(wchar_t));
+    out->setSize(prefixSize + written - skip);
+    return true;
 }
 
 // True when the open handle is a regular file on a disk (no folder, device, pipe or console).
@@ -252,9 +291,25 @@ bool findFile(const WideName &wide, Target *target) {
 
 namespace os {
 
+// True when the player may write the existing file: it is not read-only and its security lets it be
+// opened for writing (nothing is written through this handle).
+bool mayWrite(const Target &target) {
+    if ((target.old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
+    HANDLE file = CreateFileW(target.path.text(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
 OwnedTarget findTarget(const char *path) {
+    WideName given;
     WideName wide;
-    if (!filePath(path, &wide) || isSeparator(wide.text()[wide.size() - 1])) {
+    if (!filePath(path, &given) || isSeparator(given.text()[given.size() - 1]) || !longForm(given, &wide)) {
         return nullptr;
     }
     OwnedTarget target(new (std::nothrow) Target());
@@ -262,7 +317,7 @@ OwnedTarget findTarget(const char *path) {
         return nullptr;
     }
     // Only a file that may be written is replaced.
-    if (target->exists && (target->old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    if (target->exists && !mayWrite(*target)) {
         return nullptr;
     }
     return target;
@@ -294,8 +349,9 @@ Temporary createTemporary(const Target &target) {
             error = ERROR_NOT_ENOUGH_MEMORY;
             break;
         }
+        // Hidden and temporary while it is written: no folder window shows it, and it may stay in the cache.
         HANDLE file = CreateFileW(made.name->name.text(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN, nullptr);
         error = GetLastError();
         if (file != INVALID_HANDLE_VALUE) {
             made.file = OwnedFile(handleFrom(file));
@@ -330,16 +386,37 @@ bool flush(Handle file) {
     return FlushFileBuffers(handleOf(file)) != 0;
 }
 
+// Tries a move of the new file over the old one a few times while another program holds the old file for a
+// moment (a virus scanner, an indexer); the last error stays.
+enum : int { MOVE_TRIES = 5, MOVE_PAUSE_MS = 40 };
+bool moveWithRetry(const Path &temporary, const Target &target) {
+    for (int attempt = 1;; ++attempt) {
+        // ReplaceFileW keeps what the old file had: its owner, permissions, other streams and creation time.
+        // Where the file system has no such call (or the old file is new), the new file is moved over it.
+        bool replaced = target.exists && !seams::systemReplaceRefused() &&
+                        ReplaceFileW(target.path.text(), temporary.name.text(), nullptr,
+                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        if (replaced || MoveFileExW(temporary.name.text(), target.path.text(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION || attempt == MOVE_TRIES) {
+            return false;
+        }
+        Sleep(MOVE_PAUSE_MS);
+    }
+}
+
 Outcome moveOver(const Path &temporary, const Target &target) {
-    DWORD attributes = target.exists ? target.old.dwFileAttributes & KEPT_ATTRIBUTES : 0;
-    if (attributes != 0 && !SetFileAttributesW(temporary.name.text(), attributes)) {
+    // The new file shows as the old one did: its kept attributes, or an ordinary file's.
+    DWORD kept = target.exists ? target.old.dwFileAttributes & KEPT_ATTRIBUTES : 0;
+    if (!SetFileAttributesW(temporary.name.text(), kept != 0 ? kept : FILE_ATTRIBUTE_ARCHIVE)) {
         return Outcome::Failed;
     }
-    // MoveFileExW replaces the old file in one step once the new one is on the disk; it is refused while
-    // another program holds the old file open without letting it be deleted.
-    if (MoveFileExW(temporary.name.text(), target.path.text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (moveWithRetry(temporary, target)) {
         return Outcome::Saved;
     }
+    // The move is refused while another program holds the old file open without letting it be deleted.
     return target.exists && refusedByTheSystem(GetLastError()) ? Outcome::RewriteInPlace : Outcome::Failed;
 }
 
@@ -397,8 +474,9 @@ bool cut(Handle file, uint64_t size) {
 } // namespace save
 
 int platformOpenLevelFile(const char *path) {
+    WideName given;
     WideName wide;
-    if (!filePath(path, &wide)) {
+    if (!filePath(path, &given) || !longForm(given, &wide)) {
         return -1;
     }
     // A folder does not open without backup semantics, a device name never reaches CreateFileW, and
@@ -468,6 +546,77 @@ bool platformIsMissingFile(const char *path) {
 
 void platformIgnoreFileSizeSignal(void) {
     // Windows has no file size signal: a write past a limit simply fails.
+}
+
+namespace {
+
+// True when every one of the files is a file in the folder (none: the working folder).
+bool holdsFiles(const WideName *folder, const char *const *files, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        WideName leaf;
+        WideName path;
+        if (!widen(files[i], &leaf)) {
+            return false;
+        }
+        if (folder != nullptr && !makeName(&path, folder->text(), folder->size(), leaf.text())) {
+            return false;
+        }
+        DWORD attributes = GetFileAttributesW(folder != nullptr ? path.text() : leaf.text());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder of the program's exe, with its separator at the end.
+bool programFolder(WideName *folder) {
+    for (DWORD room = MAX_PATH;; room *= 2) {
+        if (!folder->allocate(room)) {
+            return false;
+        }
+        DWORD size = GetModuleFileNameW(nullptr, folder->data(), room + 1);
+        if (size == 0) {
+            return false;
+        }
+        if (size <= room) {
+            while (size > 0 && !isSeparator(folder->text()[size - 1])) {
+                --size;
+            }
+            folder->data()[size] = L'\0';
+            folder->setSize(size);
+            return size > 0;
+        }
+    }
+}
+
+} // namespace
+
+void platformFindGameFolder(const char *const *files, size_t count) {
+    WideName folder;
+    if (holdsFiles(nullptr, files, count) || !programFolder(&folder) || !holdsFiles(&folder, files, count)) {
+        return;
+    }
+    SetCurrentDirectoryW(folder.text());
+}
+
+void platformFullPath(const char *file, char *out, size_t size) {
+    WideName given;
+    WideName full;
+    if (size == 0) {
+        return;
+    }
+    out[0] = '\0';
+    if (!widen(file, &given) || !longForm(given, &full)) {
+        snprintf(out, size, "%s", file);
+        return;
+    }
+    // The path as the player knows it, without the long form's prefix.
+    const wchar_t *shown = full.text() + 4;
+    int written = WideCharToMultiByte(CP_UTF8, 0, shown, -1, out, (int)size, nullptr, nullptr);
+    if (written == 0) {
+        snprintf(out, size, "%s", file);
+    }
 }
 
 bool platformHasConsole(void) {

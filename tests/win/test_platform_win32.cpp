@@ -291,6 +291,9 @@ TEST_F(PlatformWin32, RefusedTargets) {
         path("mappa/"),
         path("nincs\\palya.txt"),
         path("mappa\\benne.txt\\x"),
+        path("mappa\\benne.txt:rejtett"), // a stream of the file, not a file
+        path("uj.txt:s"),
+        path("mappa\\benne.txt::$DATA"),
         "NUL",
         "CON",
         "COM1",
@@ -304,6 +307,7 @@ TEST_F(PlatformWin32, RefusedTargets) {
     unloadLevel(collection);
     EXPECT_EQ(kitReadFile(path("mappa\\benne.txt")), OLD_CONTENT);
     EXPECT_EQ(entries(), std::vector<std::string>{"mappa"});
+    EXPECT_EQ(platformOpenLevelFile(path("mappa\\benne.txt:rejtett").c_str()), -1);
 }
 
 TEST_F(PlatformWin32, AReadOnlyFileIsNotSaved) {
@@ -391,6 +395,182 @@ TEST_F(PlatformWin32, EveryFailedStepLeavesTheOldFileWholeWithWindowsLineEnds) {
         EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"}) << "step " << n;
     }
     unloadLevel(collection);
+}
+
+// A file whose security does not let the player write it is not replaced, as on Linux: the save fails
+// and the old file stays as it was.
+TEST_F(PlatformWin32, AFileThePlayerMayNotWriteIsNotReplaced) {
+    kitWriteFile(path("tiltott.txt"), OLD_CONTENT);
+    // Everyone may read it and nobody may write it.
+    char descriptor[SECURITY_DESCRIPTOR_MIN_LENGTH];
+    char aclBytes[256];
+    PACL acl = (PACL)aclBytes;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    ASSERT_TRUE(InitializeAcl(acl, sizeof aclBytes, ACL_REVISION));
+    ASSERT_TRUE(AddAccessDeniedAce(acl, ACL_REVISION, FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE, everyone));
+    ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_READ | READ_CONTROL | WRITE_DAC, everyone));
+    ASSERT_TRUE(InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE));
+    ASSERT_TRUE(SetFileSecurityW((dir / L"tiltott.txt").c_str(), DACL_SECURITY_INFORMATION, descriptor));
+    FreeSid(everyone);
+    HANDLE probe =
+        CreateFileW((dir / L"tiltott.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this system does not hold a file to its security";
+    }
+    Level *collection = newCollection();
+    EXPECT_FALSE(saveLevel(collection, path("tiltott.txt").c_str()));
+    unloadLevel(collection);
+    EXPECT_EQ(kitReadFile(path("tiltott.txt")), OLD_CONTENT);
+    EXPECT_EQ(entries(), std::vector<std::string>{"tiltott.txt"});
+}
+
+// What a test sees of the new file in the middle of a save.
+struct MidSave {
+    fs::path dir;
+    int temporaries = 0;
+    DWORD attributes = 0;
+};
+
+void lookAtTheTemporaryFile(void *context) {
+    MidSave *seen = (MidSave *)context;
+    for (const fs::directory_entry &entry : fs::directory_iterator(seen->dir)) {
+        if (entry.path().extension() == L".tmp") {
+            ++seen->temporaries;
+            seen->attributes = GetFileAttributesW(entry.path().c_str());
+        }
+    }
+}
+
+// The new file is hidden while it is written and shows as the old one did once it is in place.
+TEST_F(PlatformWin32, TheNewFileIsHiddenWhileItIsWritten) {
+    kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+    MidSave seen;
+    seen.dir = dir;
+    platformBeforeStep(lookAtTheTemporaryFile, &seen);
+    Level *collection = newCollection();
+    bool saved = saveLevel(collection, path("palyak.txt").c_str());
+    platformBeforeStep(nullptr, nullptr);
+    unloadLevel(collection);
+    ASSERT_TRUE(saved);
+    EXPECT_GT(seen.temporaries, 0);
+    EXPECT_EQ(seen.attributes & FILE_ATTRIBUTE_HIDDEN, (DWORD)FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(GetFileAttributesW((dir / L"palyak.txt").c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY),
+              0u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
+}
+
+// Another program that holds the old file for a moment (a virus scanner, say) does not stop the new file
+// from taking its place.
+TEST_F(PlatformWin32, AFileHeldForAMomentIsStillReplaced) {
+    kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+    uint64_t index = fileIndex(path("palyak.txt"));
+    HANDLE other = CreateFileW((dir / L"palyak.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    std::thread letGo([other] {
+        Sleep(60);
+        CloseHandle(other);
+    });
+    Level *collection = newCollection();
+    EXPECT_TRUE(saveLevel(collection, path("palyak.txt").c_str()));
+    letGo.join();
+    unloadLevel(collection);
+    EXPECT_EQ(kitReadFile(path("palyak.txt")), kitOnDisk(NEW_TEXT));
+    EXPECT_NE(fileIndex(path("palyak.txt")), index); // a new file, not the old one written over
+    EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
+}
+
+// Where the system's own replace is refused (wine, some network drives), the new file is moved over the
+// old one and given the old one's attributes.
+TEST_F(PlatformWin32, WithoutTheSystemsReplaceTheAttributesAreStillKept) {
+    DWORD wanted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    for (bool refused : {false, true}) {
+        kitWriteFile(path("rejtett.txt"), OLD_CONTENT);
+        ASSERT_TRUE(SetFileAttributesW((dir / L"rejtett.txt").c_str(), wanted));
+        if ((GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted) != wanted) {
+            GTEST_SKIP() << "this file system keeps no hidden attribute";
+        }
+        platformRefuseSystemReplace(refused);
+        Level *collection = newCollection();
+        bool saved = saveLevel(collection, path("rejtett.txt").c_str());
+        platformRefuseSystemReplace(false);
+        unloadLevel(collection);
+        EXPECT_TRUE(saved) << refused;
+        EXPECT_EQ(GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted, wanted) << refused;
+        EXPECT_EQ(kitReadFile(path("rejtett.txt")), kitOnDisk(NEW_TEXT)) << refused;
+        EXPECT_EQ(entries(), std::vector<std::string>{"rejtett.txt"}) << refused;
+        SetFileAttributesW((dir / L"rejtett.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// A save into a folder deeper than the old limit of 260 characters.
+TEST_F(PlatformWin32, LongPathsAreSaved) {
+    std::wstring deep = dir.wstring();
+    std::string deepUtf8 = utf8(deep);
+    for (int i = 0; i < 6; ++i) {
+        std::wstring part = L"\\" + std::wstring(50, (wchar_t)(L'a' + i));
+        deep += part;
+        deepUtf8 += utf8(part);
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << i;
+    }
+    std::string file = deepUtf8 + "\\palyak.txt";
+    ASSERT_GT(file.size(), 300u);
+    Level *collection = newCollection();
+    ASSERT_TRUE(saveLevel(collection, file.c_str()));
+    ASSERT_TRUE(saveLevel(collection, file.c_str())); // and over the old file
+    unloadLevel(collection);
+    LoadResult loaded = loadLevel(file.c_str());
+    EXPECT_EQ(loaded.status, LOAD_OK);
+    unloadLevel(loaded.first);
+}
+
+// Started from any folder, the game works in its own folder when the working folder lacks its files and
+// its own folder holds them; a start-up failure names the full path of the file it looked for.
+TEST_F(PlatformWin32, TheGameFindsItsOwnFolderFromAnyFolder) {
+    wchar_t exe[32768];
+    DWORD exeSize = GetModuleFileNameW(nullptr, exe, 32768);
+    ASSERT_GT(exeSize, 0u);
+    fs::path programFolder = fs::path(std::wstring(exe, exeSize)).parent_path();
+    // A file that only this test program's folder holds.
+    std::string marker = "ladorix-jelzo-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    kitWriteFile(utf8((programFolder / wide(marker)).wstring()), "x");
+    fs::path started = fs::current_path();
+    struct Case {
+        const char *what;
+        const char *file; // the game's file looked for
+        bool inWorkingFolder;
+        bool endsInProgramFolder;
+    } cases[] = {
+        {"only the program's folder holds it", marker.c_str(), false, true},
+        {"the working folder holds it too", marker.c_str(), true, false},
+        {"no folder holds it", "ladorix-nincs-ilyen.png", false, false},
+    };
+    for (const Case &c : cases) {
+        std::error_code ignored;
+        fs::remove(dir / wide(marker), ignored);
+        if (c.inWorkingFolder) {
+            kitWriteFile(path(marker), "x");
+        }
+        fs::current_path(dir);
+        const char *const files[] = {c.file};
+        platformFindGameFolder(files, 1);
+        EXPECT_EQ(fs::equivalent(fs::current_path(), programFolder), c.endsInProgramFolder) << c.what;
+        EXPECT_EQ(fs::equivalent(fs::current_path(), dir), !c.endsInProgramFolder) << c.what;
+    }
+    fs::current_path(dir);
+    char full[4096];
+    platformFullPath("tiles.png", full, sizeof full);
+    fs::path named = fs::u8path(full);
+    EXPECT_TRUE(named.is_absolute()) << full;
+    EXPECT_EQ(named.filename(), fs::path(L"tiles.png")) << full;
+    EXPECT_TRUE(fs::equivalent(named.parent_path(), dir)) << full;
+    fs::current_path(started);
+    std::error_code ignored;
+    fs::remove(programFolder / wide(marker), ignored);
 }
 
 TEST_F(PlatformWin32, MissingFiles) {
