@@ -101,6 +101,7 @@ struct Pending {
     bool plainNamed;   // that name line was read ("; " and the pending name)
     int32_t plainRows; // rows counted while plain
     int32_t plainLengths[LEVEL_MAX_HEIGHT];
+    int32_t plainNameEnd; // the line end that name line was read with
 };
 
 inline int32_t saturatingAdd(int32_t a, size_t b) {
@@ -269,7 +270,7 @@ bool leavePlain(Pending *pending, const char *name, size_t *started) {
     size_t at = pending->size - tail;
     memmove(pending->data + at + added, pending->data + at, tail);
     if (pending->plainNamed) {
-        writeHeader(pending->data + at, ENTRY_NAME, (int32_t)nameSize, LINE_END_WRITERS);
+        writeHeader(pending->data + at, ENTRY_NAME, (int32_t)nameSize, pending->plainNameEnd);
         memcpy(pending->data + at + ENTRY_HEADER, "; ", 2);
         memcpy(pending->data + at + ENTRY_HEADER + 2, name, nameSize - 2);
         pending->nameEntry = at;
@@ -694,6 +695,7 @@ LoadStatus endLine(Reader *reader, const char *line, int32_t length, int32_t lin
             pending->plainLengths[pending->plainRows++] = length;
         } else {
             pending->plainNamed = true;
+            pending->plainNameEnd = lineEnd;
         }
         return LOAD_OK;
     }
@@ -1241,7 +1243,7 @@ LoadResult readCollection(const char *path, bool keepLoose) {
     reader->buffer = ParseBuffer();
     emptyLevel(reader->buffer.cells);
     resetBuffer(&reader->buffer);
-    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, false, 0, {0}};
+    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, false, 0, {0}, LINE_END_WRITERS};
     reader->first = reader->last = nullptr;
     reader->status = LOAD_OK;
     reader->keepLoose = keepLoose;

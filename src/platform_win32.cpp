@@ -282,9 +282,13 @@ bool findFile(const WideName &wide, Target *target) {
         return GetLastError() == ERROR_FILE_NOT_FOUND && makeName(&target->path, wide.text(), wide.size(), nullptr);
     }
     target->exists = true;
-    bool found = isRegularFile(file, &target->old) && finalName(file, &target->path);
+    bool found = isRegularFile(file, &target->old);
+    bool named = found && finalName(file, &target->path);
     CloseHandle(file);
-    return found;
+    // A file that is no link is written by the name given where the system cannot tell its final name (wine,
+    // past 260 characters).
+    bool link = (target->old.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return found && (named || (!link && makeName(&target->path, wide.text(), wide.size(), nullptr)));
 }
 
 } // namespace
@@ -386,21 +390,41 @@ bool flush(Handle file) {
     return FlushFileBuffers(handleOf(file)) != 0;
 }
 
-// Tries a move of the new file over the old one a few times while another program holds the old file for a
-// moment (a virus scanner, an indexer); the last error stays.
+// True when another program holds the old file open without letting it be renamed or deleted.
+bool heldByAnother(const Target &target) {
+    HANDLE file = CreateFileW(target.path.text(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(file);
+    return false;
+}
+
+// Puts the new file in place in one step: ReplaceFileW keeps what the old file had (its owner,
+// permissions, other streams and creation time); where the file system has no such call, or the file is
+// new, the new file is moved over it.
+bool putInPlace(const Path &temporary, const Target &target) {
+    bool replaced = target.exists && !seams::systemReplaceRefused() &&
+                    ReplaceFileW(target.path.text(), temporary.name.text(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                 nullptr, nullptr);
+    return replaced ||
+           MoveFileExW(temporary.name.text(), target.path.text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+// Tries a few times while another program holds the old file for a moment (a virus scanner, an indexer);
+// the last error stays.
 enum : int { MOVE_TRIES = 5, MOVE_PAUSE_MS = 40 };
 bool moveWithRetry(const Path &temporary, const Target &target) {
     for (int attempt = 1;; ++attempt) {
-        // ReplaceFileW keeps what the old file had: its owner, permissions, other streams and creation time.
-        // Where the file system has no such call (or the old file is new), the new file is moved over it.
-        bool replaced = target.exists && !seams::systemReplaceRefused() &&
-                        ReplaceFileW(target.path.text(), temporary.name.text(), nullptr,
-                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-        if (replaced || MoveFileExW(temporary.name.text(), target.path.text(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        bool held = target.exists && heldByAnother(target);
+        if (!held && putInPlace(temporary, target)) {
             return true;
         }
-        if (GetLastError() != ERROR_SHARING_VIOLATION || attempt == MOVE_TRIES) {
+        if ((!held && GetLastError() != ERROR_SHARING_VIOLATION) || attempt == MOVE_TRIES) {
+            if (held) {
+                SetLastError(ERROR_SHARING_VIOLATION);
+            }
             return false;
         }
         Sleep(MOVE_PAUSE_MS);

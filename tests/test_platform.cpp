@@ -1,5 +1,5 @@
 // The platform seam itself (src/platform.h), the same tests on every platform file: what opens and how it
-// reads, what a replacement leaves on the disk (the platform's line ends), names in any language, missing
+// reads, what a replacement leaves on the disk (the bytes given, line ends and all), names in any language, missing
 // files, and the counted steps of a save that the failure tests rely on.
 #include "kit.h"
 
@@ -85,7 +85,8 @@ TEST_F(PlatformSeam, OnlyRegularFilesUpToTheLimitOpen) {
     }
 }
 
-TEST_F(PlatformSeam, ReplacingWritesThePlatformsLineEnds) {
+// The writer gives a save its line ends (file.cpp); the platform writes the bytes as they are.
+TEST_F(PlatformSeam, ReplacingWritesTheBytesGiven) {
     struct Case {
         const char *what;
         const char *old; // none: no file before
@@ -105,8 +106,8 @@ TEST_F(PlatformSeam, ReplacingWritesThePlatformsLineEnds) {
             kitWriteFile(file, c.old);
         }
         EXPECT_TRUE(platformReplaceFile(file.c_str(), c.bytes.data(), c.bytes.size())) << c.what;
-        EXPECT_EQ(kitReadFile(file), kitOnDisk(c.bytes)) << c.what;
-        EXPECT_EQ(readThrough(file, 5), kitOnDisk(c.bytes)) << c.what;
+        EXPECT_EQ(kitReadFile(file), c.bytes) << c.what;
+        EXPECT_EQ(readThrough(file, 5), c.bytes) << c.what;
         EXPECT_EQ(entries(), std::vector<std::string>{"gyujtemeny.txt"}) << c.what;
     }
 }
@@ -117,7 +118,7 @@ TEST_F(PlatformSeam, NamesOfAnyLanguage) {
         EXPECT_TRUE(platformIsMissingFile(path(name).c_str())) << name;
         ASSERT_TRUE(platformReplaceFile(path(name).c_str(), TEXT, sizeof TEXT - 1)) << name;
         EXPECT_FALSE(platformIsMissingFile(path(name).c_str())) << name;
-        EXPECT_EQ(readThrough(path(name), 16384), kitOnDisk(TEXT)) << name;
+        EXPECT_EQ(readThrough(path(name), 16384), TEXT) << name;
     }
     std::vector<std::string> expected(std::begin(names), std::end(names));
     std::sort(expected.begin(), expected.end());
@@ -155,7 +156,7 @@ TEST_F(PlatformSeam, EveryStepOfASaveIsCountedAndMayFail) {
         platformFailStepAt(0);
         // Only the last step, a refused replacement, is made good by writing in place.
         EXPECT_EQ(saved, n == steps) << "step " << n;
-        EXPECT_EQ(kitReadFile(path("palya.txt")), saved ? kitOnDisk(bytes) : std::string(TEXT)) << "step " << n;
+        EXPECT_EQ(kitReadFile(path("palya.txt")), saved ? bytes : std::string(TEXT)) << "step " << n;
         EXPECT_EQ(entries(), std::vector<std::string>{"palya.txt"}) << "step " << n;
     }
     // Switched off, nothing fails.
