@@ -318,7 +318,7 @@ TEST_F(KeptLinesTest, NoSaveWritesAFileTheReaderRefuses) {
     }
     ASSERT_LE(content.size(), (size_t)LEVEL_FILE_MAX_BYTES);
     std::string path = dir + "/nagy.txt";
-    kitWriteText(path, content);
+    kitWriteFile(path, content);
     LoadResult loaded = loadLevel(path.c_str());
     ASSERT_EQ(loaded.status, LOAD_OK);
     EXPECT_FALSE(saveLevel(loaded.first, path.c_str()));

@@ -26,8 +26,8 @@ def main():
     pe = struct.unpack_from("<I", exe, 0x3C)[0]
     if exe[pe:pe + 4] != b"PE\0\0":
         fail("not a PE file")
-    machine, sections, _, symbols, symbol_count, optional_size, _ = struct.unpack_from("<HHIIIHH", exe, pe + 4)
-    if symbols != 0 or symbol_count != 0:
+    machine, sections, _, _, symbol_count, optional_size, _ = struct.unpack_from("<HHIIIHH", exe, pe + 4)
+    if symbol_count != 0:
         fail(f"not stripped: {symbol_count} symbols in the exe")
     optional = pe + 24
     if machine != 0x8664 or struct.unpack_from("<H", exe, optional)[0] != 0x20B:

@@ -72,7 +72,7 @@ add_custom_command(OUTPUT ${LADORIX_WIN_ZIP} ${LADORIX_WIN_SYMBOLS}
           ${zip_dir}/ladorix.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/tiles.png ${PROJECT_SOURCE_DIR}/assets/font.ttf ${zip_dir}/
   COMMAND ${CMAKE_COMMAND} -E copy ${LADORIX_WIN_WINDOW_ICON} ${zip_dir}/icon.png
-  COMMAND ${CMAKE_COMMAND} -E copy ${LADORIX_WIN_LEVELS} ${zip_dir}/
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py ${zip_dir} ${LADORIX_WIN_LEVELS}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py --bom ${zip_dir}
           ${PROJECT_SOURCE_DIR}/tools/windows/OLVASSEL.txt ${PROJECT_SOURCE_DIR}/tools/windows/README.txt
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py ${zip_dir}/licences
