@@ -552,8 +552,13 @@ std::vector<std::string> savedLinesOf(const std::string &written) {
         }
     }
     std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
+    size_t at = 0;
+    for (size_t end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
         lines.push_back(saved.substr(at, end - at));
+    }
+    // A last line that had no line end in the file read keeps having none where lines keep their own.
+    if (at < saved.size()) {
+        lines.push_back(saved.substr(at));
     }
     return lines;
 }

@@ -54,8 +54,8 @@ set_source_files_properties(${PROJECT_BINARY_DIR}/ladorix.rc PROPERTIES OBJECT_D
 set(LADORIX_WIN_WINDOW_ICON ${PROJECT_BINARY_DIR}/winicon/ladorix-64.png)
 
 # The zip: ladorix/ with the program, its data, the sample collections, the licences and the notes. The
-# zip's exe is stripped; its symbols go beside the zip, in ladorix-win64-symbols.zip (ladorix.debug, which
-# the exe names in its debug link), for reading a crash report.
+# zip's exe is stripped; its symbols go beside the zip, in ladorix-win64-symbols.zip (ladorix.debug, the
+# symbols of exactly that build), for reading a crash report.
 set(LADORIX_WIN_LIBRARY_LICENCES "" CACHE PATH "Folder of the licences of the cross-built libraries")
 set(zip_root ${PROJECT_BINARY_DIR}/zip)
 set(zip_dir ${zip_root}/ladorix)
@@ -68,8 +68,7 @@ add_custom_command(OUTPUT ${LADORIX_WIN_ZIP} ${LADORIX_WIN_SYMBOLS}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_root} ${symbols_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_dir}/licences ${symbols_dir}
   COMMAND ${LADORIX_WIN_OBJCOPY} --only-keep-debug $<TARGET_FILE:ladorix> ${symbols_dir}/ladorix.debug
-  COMMAND ${LADORIX_WIN_OBJCOPY} --strip-all --add-gnu-debuglink=${symbols_dir}/ladorix.debug $<TARGET_FILE:ladorix>
-          ${zip_dir}/ladorix.exe
+  COMMAND ${LADORIX_WIN_OBJCOPY} --strip-all $<TARGET_FILE:ladorix> ${zip_dir}/ladorix.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/tiles.png ${PROJECT_SOURCE_DIR}/assets/font.ttf ${zip_dir}/
   COMMAND ${CMAKE_COMMAND} -E copy ${LADORIX_WIN_WINDOW_ICON} ${zip_dir}/icon.png
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py ${zip_dir} ${LADORIX_WIN_LEVELS}
