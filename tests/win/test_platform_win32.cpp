@@ -400,6 +400,18 @@ TEST_F(PlatformWin32, EveryFailedStepLeavesTheOldFileWholeWithWindowsLineEnds) {
 // A file whose security does not let the player write it is not replaced, as on Linux: the save fails
 // and the old file stays as it was.
 TEST_F(PlatformWin32, AFileThePlayerMayNotWriteIsNotReplaced) {
+    // Held by another program that lets nobody write it, though it may be renamed: not written now.
+    kitWriteFile(path("olvasott.txt"), OLD_CONTENT);
+    HANDLE other = CreateFileW((dir / L"olvasott.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    Level *held = newCollection();
+    EXPECT_FALSE(saveLevel(held, path("olvasott.txt").c_str()));
+    unloadLevel(held);
+    CloseHandle(other);
+    EXPECT_EQ(kitReadFile(path("olvasott.txt")), OLD_CONTENT);
+    EXPECT_EQ(entries(), std::vector<std::string>{"olvasott.txt"});
+    // Its security does not let the player write it.
     kitWriteFile(path("tiltott.txt"), OLD_CONTENT);
     // Everyone may read it and nobody may write it.
     char descriptor[SECURITY_DESCRIPTOR_MIN_LENGTH];
@@ -425,7 +437,7 @@ TEST_F(PlatformWin32, AFileThePlayerMayNotWriteIsNotReplaced) {
     EXPECT_FALSE(saveLevel(collection, path("tiltott.txt").c_str()));
     unloadLevel(collection);
     EXPECT_EQ(kitReadFile(path("tiltott.txt")), OLD_CONTENT);
-    EXPECT_EQ(entries(), std::vector<std::string>{"tiltott.txt"});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"olvasott.txt", "tiltott.txt"}));
 }
 
 // What a test sees of the new file in the middle of a save.
