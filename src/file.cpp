@@ -36,7 +36,13 @@ enum : char { ENTRY_TEXT = 'T', ENTRY_NAME = 'N', ENTRY_ROW = 'R', ENTRY_WIDE_RO
 // level character), a name line (a semicolon and more than one byte after it) or any other line. A line
 // of at most two bytes that is not a row is a separator: it ends the level being collected.
 enum : int32_t { LINE_OTHER = 0, LINE_ROW = 1, LINE_NAME = 2 };
-enum : size_t { ENTRY_HEADER = 5, NO_ENTRY = SIZE_MAX };
+// An entry is a kind byte, a 4-byte length, the line end it was read with (4 bytes, LINE_END_*) and the
+// text.
+enum : size_t { ENTRY_HEADER = 9, NO_ENTRY = SIZE_MAX };
+// The line end of a line as it was read: the carriage returns before its line feed times two, plus one
+// when a line feed ended it (the last line of a file may have none); LINE_END_WRITERS for a line in the
+// writer's own form, which takes the system's line end.
+enum : int32_t { LINE_END_WRITERS = -1, LINE_END_FEED = 1 };
 
 // Cell value of every byte: the seven level characters map to their state, every other byte to STATE_NONE.
 struct CharTable {
@@ -95,6 +101,7 @@ struct Pending {
     bool plainNamed;   // that name line was read ("; " and the pending name)
     int32_t plainRows; // rows counted while plain
     int32_t plainLengths[LEVEL_MAX_HEIGHT];
+    int32_t plainNameEnd; // the line end that name line was read with
 };
 
 inline int32_t saturatingAdd(int32_t a, size_t b) {
@@ -206,11 +213,28 @@ bool appendBytes(Pending *pending, const char *bytes, size_t size) {
     return true;
 }
 
-// Ends the entry begun at start: the line keeps length bytes (its carriage returns at the end dropped);
-// a stored row keeps none.
-void finishEntry(Pending *pending, size_t start, char kind, int32_t length) {
-    pending->data[start] = kind;
-    memcpy(pending->data + start + 1, &length, 4);
+// The line end read: the carriage returns before the line feed (saturated) and whether there was one.
+int32_t lineEndOf(int32_t returns, bool feed) {
+    int32_t counted = returns < INT32_MAX / 2 ? returns : INT32_MAX / 2;
+    return counted * 2 + (feed ? LINE_END_FEED : 0);
+}
+
+int32_t entryLineEnd(const char *entry) {
+    int32_t lineEnd;
+    memcpy(&lineEnd, entry + 5, 4);
+    return lineEnd;
+}
+
+void writeHeader(char *entry, char kind, int32_t length, int32_t lineEnd) {
+    entry[0] = kind;
+    memcpy(entry + 1, &length, 4);
+    memcpy(entry + 5, &lineEnd, 4);
+}
+
+// Ends the entry begun at start: the line keeps length bytes (its carriage returns at the end dropped)
+// and its line end; a stored row keeps none.
+void finishEntry(Pending *pending, size_t start, char kind, int32_t length, int32_t lineEnd) {
+    writeHeader(pending->data + start, kind, length, lineEnd);
     pending->size = start + ENTRY_HEADER + (kind == ENTRY_ROW ? 0 : (size_t)length);
     if (kind == ENTRY_NAME) {
         pending->nameEntry = start;
@@ -218,12 +242,12 @@ void finishEntry(Pending *pending, size_t start, char kind, int32_t length) {
 }
 
 // Appends a whole entry; false when memory ran out.
-bool addEntry(Pending *pending, char kind, const char *line, int32_t length) {
+bool addEntry(Pending *pending, char kind, const char *line, int32_t length, int32_t lineEnd) {
     size_t start;
     if (!beginEntry(pending, &start) || (kind != ENTRY_ROW && !appendBytes(pending, line, (size_t)length))) {
         return false;
     }
-    finishEntry(pending, start, kind, length);
+    finishEntry(pending, start, kind, length, lineEnd);
     return true;
 }
 
@@ -246,17 +270,15 @@ bool leavePlain(Pending *pending, const char *name, size_t *started) {
     size_t at = pending->size - tail;
     memmove(pending->data + at + added, pending->data + at, tail);
     if (pending->plainNamed) {
-        int32_t length = (int32_t)nameSize;
-        pending->data[at] = ENTRY_NAME;
-        memcpy(pending->data + at + 1, &length, 4);
+        writeHeader(pending->data + at, ENTRY_NAME, (int32_t)nameSize, pending->plainNameEnd);
         memcpy(pending->data + at + ENTRY_HEADER, "; ", 2);
         memcpy(pending->data + at + ENTRY_HEADER + 2, name, nameSize - 2);
         pending->nameEntry = at;
         at += ENTRY_HEADER + nameSize;
     }
     for (int32_t r = 0; r < pending->plainRows; ++r) {
-        pending->data[at + (size_t)r * ENTRY_HEADER] = ENTRY_ROW;
-        memcpy(pending->data + at + (size_t)r * ENTRY_HEADER + 1, &pending->plainLengths[r], 4);
+        writeHeader(pending->data + at + (size_t)r * ENTRY_HEADER, ENTRY_ROW, pending->plainLengths[r],
+                    LINE_END_WRITERS);
     }
     pending->size += added;
     if (started != nullptr) {
@@ -325,8 +347,7 @@ size_t copyEntries(const Pending *pending, size_t from, size_t to, bool inLevel,
         char kind = keptKind(pending, at, inLevel, ownFrom);
         int32_t length = kind == ENTRY_ROW ? 0 : entryLength(entry);
         if (out != nullptr) {
-            out[written] = kind;
-            memcpy(out + written + 1, &length, 4);
+            writeHeader(out + written, kind, length, entryLineEnd(entry));
             memcpy(out + written + ENTRY_HEADER, entry + ENTRY_HEADER, (size_t)length);
         }
         written += ENTRY_HEADER + (size_t)length;
@@ -577,8 +598,7 @@ bool keepDropped(Pending *pending, const ParseBuffer *buffer, const BeforeEnd *b
                 continue;
             }
             int32_t length = entryLength(entry);
-            rebuilt.data[rebuilt.size] = ENTRY_TEXT;
-            memcpy(rebuilt.data + rebuilt.size + 1, &length, 4);
+            writeHeader(rebuilt.data + rebuilt.size, ENTRY_TEXT, length, entryLineEnd(entry));
             for (int32_t i = 0; i < length && row < before->rows; ++i) {
                 TileState cell = i == 0 && row == 0 ? before->firstCell : buffer->cells[row * LEVEL_MAX_WIDTH + i];
                 rebuilt.data[rebuilt.size + ENTRY_HEADER + (size_t)i] = tileToChar(cell);
@@ -613,8 +633,9 @@ bool nameInWritersForm(const char *line, int32_t length, const char *name) {
 }
 
 // Handles one complete line: the rules, what the line did to the level being collected, and the line's
-// own entry. With started, the line's bytes are already in an entry begun at lineEntry.
-LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool started) {
+// own entry with the line end it was read with. With started, the line's bytes are already in an entry
+// begun at lineEntry.
+LoadStatus endLine(Reader *reader, const char *line, int32_t length, int32_t lineEnd, bool started) {
     ParseBuffer *buffer = &reader->buffer;
     Pending *pending = &reader->pending;
     int32_t lineClass = lineKind(line, length);
@@ -642,7 +663,8 @@ LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool starte
         if (made && length == 0) {
             return LOAD_OK;
         }
-        if (!leavePlain(pending, buffer->pendingName, nullptr) || !addEntry(pending, ENTRY_TEXT, line, length)) {
+        if (!leavePlain(pending, buffer->pendingName, nullptr) ||
+            !addEntry(pending, ENTRY_TEXT, line, length, lineEnd)) {
             return failRead(reader, LOAD_NO_MEMORY);
         }
         return LOAD_OK;
@@ -664,6 +686,7 @@ LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool starte
             pending->plainLengths[pending->plainRows++] = length;
         } else {
             pending->plainNamed = true;
+            pending->plainNameEnd = lineEnd;
         }
         return LOAD_OK;
     }
@@ -671,18 +694,20 @@ LoadStatus endLine(Reader *reader, const char *line, int32_t length, bool starte
         return failRead(reader, LOAD_NO_MEMORY);
     }
     if (started) {
-        finishEntry(pending, reader->lineEntry, kind, length);
-    } else if (!addEntry(pending, kind, line, length)) {
+        finishEntry(pending, reader->lineEntry, kind, length, lineEnd);
+    } else if (!addEntry(pending, kind, line, length, lineEnd)) {
         return failRead(reader, LOAD_NO_MEMORY);
     }
     return LOAD_OK;
 }
 
-// Ends a line that came in pieces: the parser sees its first bytes and its full length.
-LoadStatus finishLongLine(Reader *reader) {
+// Ends a line that came in pieces (fed: a line feed ended it): the parser sees its first bytes and its
+// full length.
+LoadStatus finishLongLine(Reader *reader, bool fed) {
     reader->buffer.line[reader->held] = '\0';
     reader->inLine = false;
-    return endLine(reader, reader->buffer.line, reader->content, true);
+    int32_t lineEnd = lineEndOf(reader->total - reader->content, fed);
+    return endLine(reader, reader->buffer.line, reader->content, lineEnd, true);
 }
 
 // Feeds one chunk of the file to the line handling.
@@ -697,7 +722,8 @@ LoadStatus feedChunk(Reader *reader, const char *at, const char *end) {
             while (lineEnd > at && lineEnd[-1] == '\r') {
                 --lineEnd;
             }
-            LoadStatus stop = endLine(reader, at, (int32_t)(lineEnd - at), false);
+            LoadStatus stop =
+                endLine(reader, at, (int32_t)(lineEnd - at), lineEndOf((int32_t)(feed - lineEnd), true), false);
             if (stop != LOAD_OK) {
                 return stop;
             }
@@ -734,7 +760,7 @@ LoadStatus feedChunk(Reader *reader, const char *at, const char *end) {
         if (feed == nullptr) {
             break;
         }
-        LoadStatus stop = finishLongLine(reader);
+        LoadStatus stop = finishLongLine(reader, true);
         if (stop != LOAD_OK) {
             return stop;
         }
@@ -746,7 +772,7 @@ LoadStatus feedChunk(Reader *reader, const char *at, const char *end) {
 // The end of the file ends the level being collected; the lines after the last level stay at the end.
 LoadStatus endFile(Reader *reader) {
     if (reader->inLine) {
-        LoadStatus stop = finishLongLine(reader);
+        LoadStatus stop = finishLongLine(reader, false);
         if (stop != LOAD_OK) {
             return stop;
         }
@@ -772,6 +798,7 @@ LoadStatus endFile(Reader *reader) {
 struct Output {
     char *data;
     size_t size;
+    bool unended; // the last line written has no line feed (it was the last line of the file read)
 };
 
 // What the reader will make of the lines written so far since the last level ended: whether a name line
@@ -782,7 +809,14 @@ struct NameWatch {
     bool collecting;
 };
 
+void putLineEnd(Output *out, int32_t lineEnd);
+
 void put(Output *out, const char *bytes, size_t size) {
+    if (out->unended) {
+        // A line that ended the file read without a line feed is followed by more: it gets one.
+        out->unended = false;
+        putLineEnd(out, LINE_END_WRITERS);
+    }
     if (out->size == 0 && size >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
         // The reader skips a byte-order mark at the start: a kept line that begins with one gets another.
         out->size = 3;
@@ -796,10 +830,29 @@ void put(Output *out, const char *bytes, size_t size) {
     out->size += size;
 }
 
+// Ends a line: with the system's line end when the writer made it, and with the line end it was read with
+// where the system gives those back (Windows); elsewhere every line ends in a line feed.
+void putLineEnd(Output *out, int32_t lineEnd) {
+    if (lineEnd == LINE_END_WRITERS || !platformKeepsLineEnds()) {
+        const char *end = platformLineEnd();
+        put(out, end, strlen(end));
+        return;
+    }
+    static const char RETURNS[] = "\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r";
+    for (int32_t returns = lineEnd / 2; returns > 0; returns -= 16) {
+        put(out, RETURNS, returns < 16 ? (size_t)returns : 16);
+    }
+    if ((lineEnd & LINE_END_FEED) != 0) {
+        put(out, "\n", 1);
+    } else {
+        out->unended = true;
+    }
+}
+
 // Writes one line and follows what it does to the naming of the level that comes next.
-void putLine(Output *out, NameWatch *watch, const char *text, int32_t length) {
+void putLine(Output *out, NameWatch *watch, const char *text, int32_t length, int32_t lineEnd) {
     put(out, text, (size_t)length);
-    put(out, "\n", 1);
+    putLineEnd(out, lineEnd);
     int32_t kind = lineKind(text, length);
     if (kind == LINE_NAME) {
         int32_t start;
@@ -813,7 +866,9 @@ void putLine(Output *out, NameWatch *watch, const char *text, int32_t length) {
 
 void putRow(Output *out, const Level *level, int32_t r) {
     if (out->data == nullptr) {
-        out->size += (size_t)level->width + 1;
+        put(out, "", 0);
+        out->size += (size_t)level->width;
+        putLineEnd(out, LINE_END_WRITERS);
         return;
     }
     char row[LEVEL_MAX_WIDTH];
@@ -825,7 +880,7 @@ void putRow(Output *out, const Level *level, int32_t r) {
         }
         put(out, row, (size_t)count);
     }
-    put(out, "\n", 1);
+    putLineEnd(out, LINE_END_WRITERS);
 }
 
 // Writes the text entries of a chain's blocks of the given part (every part with KEPT_ANY).
@@ -838,7 +893,7 @@ void putKeptText(Output *out, NameWatch *watch, const KeptLines *chain, int32_t 
         const char *entries = (const char *)(block + 1);
         for (size_t at = 0; at < block->size; at += entrySize(entries + at)) {
             if (entryKind(entries + at) == ENTRY_TEXT) {
-                putLine(out, watch, entries + at + ENTRY_HEADER, entryLength(entries + at));
+                putLine(out, watch, entries + at + ENTRY_HEADER, entryLength(entries + at), entryLineEnd(entries + at));
             }
         }
     }
@@ -857,7 +912,7 @@ const KeptLines *bodyOf(const Level *level) {
 // (the end of a file that became the head of another) get one, or they would take the level in.
 void endCollecting(Output *out, NameWatch *watch) {
     if (watch->collecting) {
-        put(out, "\n", 1);
+        putLineEnd(out, LINE_END_WRITERS);
         *watch = {false, false};
     }
 }
@@ -871,11 +926,13 @@ void putFreshName(Output *out, NameWatch *watch, const Level *level, bool plain)
     if (level->name[0] != '\0') {
         put(out, "; ", 2);
         put(out, level->name, strlen(level->name));
-        put(out, "\n", 1);
+        putLineEnd(out, LINE_END_WRITERS);
     } else if (watch->named) {
-        put(out, ";\0\0\n", 4);
+        put(out, ";\0\0", 3);
+        putLineEnd(out, LINE_END_WRITERS);
     } else if (plain) {
-        put(out, "; \n", 3);
+        put(out, "; ", 2);
+        putLineEnd(out, LINE_END_WRITERS);
     }
     watch->named = false;
 }
@@ -887,7 +944,7 @@ void putNameEntry(Output *out, NameWatch *watch, const Level *level, const char 
     int32_t start;
     int32_t size = lineName(text, length, length, &start);
     if ((size_t)size == strlen(level->name) && memcmp(text + start, level->name, (size_t)size) == 0) {
-        putLine(out, watch, text, length);
+        putLine(out, watch, text, length, entryLineEnd(entry));
         return;
     }
     putFreshName(out, watch, level, rows == 0);
@@ -912,7 +969,7 @@ void putLevel(Output *out, NameWatch *watch, const Level *level) {
             const char *entry = entries + at;
             char kind = entryKind(entry);
             if (kind == ENTRY_TEXT || kind == ENTRY_OWNED) {
-                putLine(out, watch, entry + ENTRY_HEADER, entryLength(entry));
+                putLine(out, watch, entry + ENTRY_HEADER, entryLength(entry), entryLineEnd(entry));
             } else if (kind == ENTRY_NAME) {
                 if (rows == 0) {
                     endCollecting(out, watch);
@@ -932,7 +989,7 @@ void putLevel(Output *out, NameWatch *watch, const Level *level) {
     while (rows < level->height) {
         putRow(out, level, rows++);
     }
-    put(out, "\n", 1);
+    putLineEnd(out, LINE_END_WRITERS);
     *watch = {false, false};
 }
 
@@ -1266,7 +1323,7 @@ LoadResult readCollection(const char *path, bool keepLoose) {
     reader->buffer = ParseBuffer();
     emptyLevel(reader->buffer.cells);
     resetBuffer(&reader->buffer);
-    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, false, 0, {0}};
+    reader->pending = {nullptr, 0, 0, 0, NO_ENTRY, true, false, 0, {0}, LINE_END_WRITERS};
     reader->first = reader->last = nullptr;
     reader->status = LOAD_OK;
     reader->keepLoose = keepLoose;
@@ -1322,13 +1379,13 @@ bool saveLevel(const Level *first, const char *path) {
 }
 
 bool saveCollection(const Level *first, const KeptLines *loose, const char *path) {
-    Output measure = {nullptr, 0};
+    Output measure = {nullptr, 0, false};
     putCollection(&measure, first, loose);
     // A file the reader would refuse is no save: the collection could not be opened again.
     if (measure.size > (uint64_t)LEVEL_FILE_MAX_BYTES) {
         return false;
     }
-    Output out = {(char *)levelAlloc(measure.size), 0};
+    Output out = {(char *)levelAlloc(measure.size), 0, false};
     if (out.data == nullptr) {
         return false;
     }

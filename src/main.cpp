@@ -13,6 +13,10 @@
 
 namespace {
 
+// The game's own files, which it reads from its working folder.
+const char TILES_FILE[] = "tiles.png";
+const char FONT_FILE[] = "font.ttf";
+
 // True when SDL found no display and fell back to a video driver that shows nothing, which only a
 // player's own choice of driver (SDL_VIDEODRIVER) may ask for.
 bool noWindowCanBeShown() {
@@ -55,14 +59,23 @@ void setWindowIcon(SDL_Renderer *renderer) {
     SDL_FreeSurface(icon);
 }
 
-// Tells a start-up failure: its line on standard output and, where no console shows that, in a message box.
-void startupFailure(const char *line, SDL_Renderer *renderer) {
+// Tells a start-up failure: its line on standard output and, where no console shows that, in a message box,
+// which also names in Hungarian the full path of the game's file that could not be read (none: no file).
+void startupFailure(const char *line, const char *file, SDL_Renderer *renderer) {
     fputs(line, stdout);
     fputs("\n", stdout);
     fflush(stdout);
     if (!platformHasConsole()) {
+        char text[2048];
+        char path[1536];
+        path[0] = '\0';
+        if (file != nullptr) {
+            platformFullPath(file, path, sizeof path);
+        }
+        SDL_snprintf(text, sizeof text, file != nullptr ? "%s\n\nA játék nem tudja beolvasni ezt a fájlt:\n%s" : "%s",
+                     line, path);
         SDL_Window *window = renderer == nullptr ? nullptr : SDL_RenderGetWindow(renderer);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ladorix", line, window);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ladorix", text, window);
     }
 }
 
@@ -72,24 +85,26 @@ int main(int argc, char *argv[]) {
     (void)argc;
     (void)argv;
     platformIgnoreFileSizeSignal();
+    const char *const gameFiles[] = {TILES_FILE, FONT_FILE};
+    platformFindGameFolder(gameFiles, sizeof gameFiles / sizeof gameFiles[0]);
     SDL_Renderer *renderer = initSDL();
     if (renderer == nullptr) {
-        startupFailure("ERROR: Couldn't initialize SDL", nullptr);
+        startupFailure("ERROR: Couldn't initialize SDL", nullptr, nullptr);
         SDL_Quit();
         return 1;
     }
     setWindowIcon(renderer);
-    SDL_Texture *atlas = IMG_LoadTexture(renderer, "tiles.png");
+    SDL_Texture *atlas = IMG_LoadTexture(renderer, TILES_FILE);
     if (atlas == nullptr) {
-        startupFailure("ERROR: Couldn't load tiles texture", renderer);
+        startupFailure("ERROR: Couldn't load tiles texture", TILES_FILE, renderer);
         SDL_DestroyRenderer(renderer);
         SDL_Quit();
         return 2;
     }
     TTF_Init();
-    TTF_Font *font = TTF_OpenFont("font.ttf", 50);
+    TTF_Font *font = TTF_OpenFont(FONT_FILE, 50);
     if (font == nullptr) {
-        startupFailure("ERROR: Couldn't open font", renderer);
+        startupFailure("ERROR: Couldn't open font", FONT_FILE, renderer);
         SDL_DestroyTexture(atlas);
         SDL_DestroyRenderer(renderer);
         TTF_Quit();

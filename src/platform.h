@@ -14,6 +14,13 @@ int platformOpenLevelFile(const char *path);
 long platformReadLevelFile(int handle, char *buffer, size_t size);
 void platformCloseLevelFile(int handle);
 
+// The line end of the lines a save makes itself (names, rows, the empty line after a level): a line feed
+// on POSIX systems, a carriage return and a line feed on Windows.
+const char *platformLineEnd(void);
+// True where a save gives back every line it did not make with the line end it was read with, carriage
+// returns, line feed or none (Windows); false where every line of a save ends in a line feed (POSIX).
+bool platformKeepsLineEnds(void);
+
 // Replaces the contents of the file at path (following symbolic links; a missing file is created) by
 // the given bytes, so that the file holds either its old or its new contents whole, whatever fails.
 // Normally a new file is written beside it and renamed over it; where that would change the file's
@@ -29,6 +36,13 @@ bool platformIsMissingFile(const char *path);
 // A write past the file size limit fails like any other write instead of ending the program.
 void platformIgnoreFileSizeSignal(void);
 
+// Makes the program's own folder the working folder when the working folder lacks one of the game's files
+// and the program's folder holds them all (Windows, where the game may be started from any folder; on
+// POSIX systems its launcher starts it in its folder, and this does nothing).
+void platformFindGameFolder(const char *const *files, size_t count);
+// The full path of a file of the working folder as a message names it: UTF-8, cut to fit size bytes.
+void platformFullPath(const char *file, char *out, size_t size);
+
 // True when what the program writes on standard output can be seen: always on POSIX systems; on Windows
 // only with a console attached (a double-clicked program has none).
 bool platformHasConsole(void);
@@ -42,6 +56,14 @@ long platformSteps(void);
 // Test control: the n-th read of a level file from now fails as a failing disk would (1 = the very
 // next); 0 switches it off.
 void platformFailReadAt(long n);
+// Test control: a function called before every file-changing step of a save, before it is counted (none
+// switches it off), so that a test can look at the disk in the middle of a save.
+void platformBeforeStep(void (*hook)(void *context), void *context);
+// Test control: with refuse true, the system's own replace that keeps everything the old file had
+// (ReplaceFileW on Windows) fails as it does on a file system without it, and a save takes its other way
+// (the new file moved over the old one, given the old one's attributes). No effect where the system has no
+// such call.
+void platformRefuseSystemReplace(bool refuse);
 // Test control: a function called before every read of a level file (none switches it off), so that a
 // test can change the file while it is being read.
 void platformBeforeRead(void (*hook)(void *context), void *context);

@@ -1,5 +1,6 @@
 // POSIX side of the platform seam: safe opening and replacing of files, missing files, the file size signal.
 #include "platform.h"
+#include "platform_save.h"
 #include "platform_seams.h"
 
 #include <errno.h>
@@ -12,50 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
-
-// Bytes handed to one write call: a large collection is written in several steps.
-enum : size_t { WRITE_STEP_BYTES = 32768 };
-
-// Counts a file-changing step; true, with the system's "disk full" error, when a test wants this one to
-// fail.
-bool stepFails() {
-    if (seams::stepFails()) {
-        errno = ENOSPC;
-        return true;
-    }
-    return false;
-}
-
-// Writes every byte at the given offset (or at the current position when offset is negative).
-bool writeAt(int fd, const char *bytes, size_t size, off_t offset, bool counted) {
-    while (size > 0) {
-        size_t step = size < WRITE_STEP_BYTES ? size : WRITE_STEP_BYTES;
-        if (counted && stepFails()) {
-            return false;
-        }
-        ssize_t written = offset < 0 ? write(fd, bytes, step) : pwrite(fd, bytes, step, offset);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= (size_t)written;
-        if (offset >= 0) {
-            offset += written;
-        }
-    }
-    return true;
-}
-
-bool syncFile(int fd, bool counted) {
-    if (counted && stepFails()) {
-        return false;
-    }
-    return fsync(fd) == 0;
-}
 
 bool copyPath(char *out, const char *text, size_t size) {
     if (size >= PATH_MAX) {
@@ -99,157 +59,197 @@ bool resolveTarget(const char *path, char *target) {
     return false;
 }
 
-// Creates a new, uniquely named file in the folder of target, exclusively; -1 with errno on failure.
-int createTemporary(const char *target, char *temporary) {
+int descriptor(save::Handle file) {
+    return (int)file.value;
+}
+
+} // namespace
+
+namespace save {
+
+struct Target {
+    char path[PATH_MAX]; // links followed
+    bool exists;
+    struct stat old; // the old file, when it exists
+};
+
+struct Path {
+    char text[PATH_MAX];
+};
+
+void freeTarget(Target *target) {
+    free(target);
+}
+
+void freePath(Path *path) {
+    free(path);
+}
+
+bool closeFile(Handle file) {
+    return close(descriptor(file)) == 0;
+}
+
+namespace os {
+
+OwnedTarget findTarget(const char *path) {
+    size_t pathSize = strlen(path);
+    OwnedTarget target((Target *)malloc(sizeof(Target)));
+    if (target == nullptr || pathSize == 0 || path[pathSize - 1] == '/' || !resolveTarget(path, target->path)) {
+        return nullptr;
+    }
+    target->exists = stat(target->path, &target->old) == 0;
+    if (!target->exists) {
+        return errno == ENOENT ? std::move(target) : nullptr;
+    }
+    // Only a plain file is replaced, and only one that may be written.
+    if (!S_ISREG(target->old.st_mode) || access(target->path, W_OK) != 0) {
+        return nullptr;
+    }
+    return target;
+}
+
+bool exists(const Target &target) {
+    return target.exists;
+}
+
+bool hasOtherNames(const Target &target) {
+    return target.exists && target.old.st_nlink > 1;
+}
+
+// A new, uniquely named file in the folder of the target, made exclusively.
+Temporary createTemporary(const Target &target) {
     static unsigned counter = 0;
-    const char *slash = strrchr(target, '/');
-    size_t folder = slash == nullptr ? 0 : (size_t)(slash - target) + 1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    Temporary made = {OwnedFile(), OwnedPath((Path *)malloc(sizeof(Path))), Outcome::Failed};
+    const char *slash = strrchr(target.path, '/');
+    size_t folder = slash == nullptr ? 0 : (size_t)(slash - target.path) + 1;
+    int fd = -1;
+    errno = ENOMEM;
+    for (int attempt = 0; made.name != nullptr && attempt < 100 && fd < 0; ++attempt) {
         char leaf[64];
         int leafSize = snprintf(leaf, sizeof leaf, ".ladorix-%ld-%u.tmp", (long)getpid(), counter++);
         if (folder + (size_t)leafSize >= PATH_MAX) {
             errno = ENAMETOOLONG;
-            return -1;
+            break;
         }
-        memcpy(temporary, target, folder);
-        memcpy(temporary + folder, leaf, (size_t)leafSize + 1);
-        int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
+        memcpy(made.name->text, target.path, folder);
+        memcpy(made.name->text + folder, leaf, (size_t)leafSize + 1);
+        fd = open(made.name->text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
         }
     }
-    errno = EEXIST;
-    return -1;
+    if (fd >= 0) {
+        made.file = OwnedFile(Handle{fd});
+    } else if (target.exists && (errno == EACCES || errno == EPERM)) {
+        // A folder that takes no new file may still hold a file that may be written.
+        made.refused = Outcome::RewriteInPlace;
+    }
+    return made;
 }
 
-// Makes the folder entry of target durable; the contents are already safe, so this is not a failure.
-void syncFolder(char *target) {
-    const char *slash = strrchr(target, '/');
+Outcome keepOwner(const Target &target, Handle temporary) {
+    if (!target.exists) {
+        return Outcome::Saved;
+    }
+    int fd = descriptor(temporary);
+    if (target.old.st_uid != geteuid() || target.old.st_gid != getegid()) {
+        int kept = fchown(fd, target.old.st_uid, target.old.st_gid);
+        (void)kept; // checked below, on what the file became
+    }
+    // The new file must be the old one's owner and group, or the save would take the file over.
+    struct stat made;
+    if (fstat(fd, &made) != 0 || made.st_uid != target.old.st_uid || made.st_gid != target.old.st_gid) {
+        return Outcome::RewriteInPlace;
+    }
+    return fchmod(fd, target.old.st_mode & 07777) == 0 ? Outcome::Saved : Outcome::Failed;
+}
+
+long writeSome(Handle file, const char *bytes, size_t size, int64_t offset) {
+    for (;;) {
+        ssize_t written =
+            offset < 0 ? write(descriptor(file), bytes, size) : pwrite(descriptor(file), bytes, size, (off_t)offset);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        return (long)written;
+    }
+}
+
+bool flush(Handle file) {
+    return fsync(descriptor(file)) == 0;
+}
+
+Outcome moveOver(const Path &temporary, const Target &target) {
+    if (rename(temporary.text, target.path) == 0) {
+        return Outcome::Saved;
+    }
+    // A folder that refuses the rename (a sticky one, say) may still let the file be written.
+    bool refused = errno == EACCES || errno == EPERM || errno == EBUSY || errno == ENOSPC;
+    return target.exists && refused ? Outcome::RewriteInPlace : Outcome::Failed;
+}
+
+bool remove(const Path &temporary) {
+    return unlink(temporary.text) == 0 || errno == ENOENT;
+}
+
+void settle(const Target &target) {
+    char folder[PATH_MAX];
+    memcpy(folder, target.path, strlen(target.path) + 1);
+    char *slash = strrchr(folder, '/');
     if (slash == nullptr) {
-        target[0] = '.';
-        target[1] = '\0';
+        memcpy(folder, ".", 2);
     } else {
-        target[slash == target ? 1 : slash - target] = '\0';
+        folder[slash == folder ? 1 : slash - folder] = '\0';
     }
-    int folder = open(target, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        int synced = fsync(folder);
-        (void)synced;
-        close(folder);
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        int synced = fsync(fd);
+        (void)synced; // the contents are already safe
+        close(fd);
     }
 }
 
-// Reads the whole of an open regular file of the given size from its start; none when it cannot.
-char *readWhole(int fd, size_t size) {
-    char *bytes = (char *)malloc(size == 0 ? 1 : size);
-    if (bytes == nullptr) {
-        return nullptr;
+OwnedFile openForRewrite(const Target &target, uint64_t *size) {
+    OwnedFile file;
+    int fd = open(target.path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return file;
     }
+    file = OwnedFile(Handle{fd});
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        return OwnedFile();
+    }
+    *size = (uint64_t)info.st_size;
+    return file;
+}
+
+bool readAt(Handle file, char *bytes, size_t size, uint64_t offset) {
     size_t done = 0;
     while (done < size) {
-        ssize_t got = pread(fd, bytes + done, size - done, (off_t)done);
+        ssize_t got = pread(descriptor(file), bytes + done, size - done, (off_t)(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
-            free(bytes);
-            return nullptr;
+            return false;
         }
         done += (size_t)got;
     }
-    return bytes;
+    return true;
 }
 
-// Rewrites the file in place: the old contents are read first, the space for the new ones is reserved,
-// and if any later step fails the old contents are written back, so the file is never left cut short.
-bool replaceInPlace(const char *target, const char *bytes, size_t size) {
-    int fd = open(target, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-        close(fd);
-        return false;
-    }
-    size_t oldSize = (size_t)info.st_size;
-    char *old = readWhole(fd, oldSize);
-    if (old == nullptr) {
-        close(fd);
-        return false;
-    }
-    bool ok = true;
-    if (size > oldSize) {
-        // Reserving may already have made the file longer: it is cut back to its old size on failure.
-        ok = !stepFails() && posix_fallocate(fd, 0, (off_t)size) == 0;
-        if (!ok) {
-            int cut = ftruncate(fd, (off_t)oldSize);
-            (void)cut;
-            free(old);
-            close(fd);
-            return false;
-        }
-    }
-    ok = writeAt(fd, bytes, size, 0, true);
-    if (ok && size < oldSize) {
-        ok = !stepFails() && ftruncate(fd, (off_t)size) == 0;
-    }
-    ok = ok && syncFile(fd, true);
-    if (!ok) {
-        bool restored = writeAt(fd, old, oldSize, 0, false) && ftruncate(fd, (off_t)oldSize) == 0;
-        restored = restored && syncFile(fd, false);
-        (void)restored;
-    }
-    free(old);
-    if (close(fd) != 0) {
-        ok = false;
-    }
-    return ok;
+bool reserve(Handle file, uint64_t size) {
+    return posix_fallocate(descriptor(file), 0, (off_t)size) == 0;
 }
 
-// Writes the new contents into a new file beside target and renames it over target. Returns 1 when
-// saved, 0 when the save failed (nothing changed), -1 when the file must be rewritten in place instead.
-int replaceByRename(char *target, const struct stat *old, bool exists, const char *bytes, size_t size) {
-    char temporary[PATH_MAX];
-    int fd = createTemporary(target, temporary);
-    if (fd < 0) {
-        // A folder that takes no new file may still hold a file that may be written.
-        return exists && (errno == EACCES || errno == EPERM) ? -1 : 0;
-    }
-    bool ok = true;
-    if (exists) {
-        if (old->st_uid != geteuid() || old->st_gid != getegid()) {
-            int kept = fchown(fd, old->st_uid, old->st_gid);
-            (void)kept;
-        }
-        // The new file must be the old one's owner and group, or the save would take the file over.
-        struct stat made;
-        if (fstat(fd, &made) != 0 || made.st_uid != old->st_uid || made.st_gid != old->st_gid) {
-            close(fd);
-            unlink(temporary);
-            return -1;
-        }
-        ok = fchmod(fd, old->st_mode & 07777) == 0;
-    }
-    ok = ok && writeAt(fd, bytes, size, -1, true) && syncFile(fd, true);
-    if (close(fd) != 0) {
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temporary);
-        return 0;
-    }
-    if (stepFails() || rename(temporary, target) != 0) {
-        int reason = errno;
-        unlink(temporary);
-        // A folder that refuses the rename (a sticky one, say) may still let the file be written.
-        return exists && (reason == EACCES || reason == EPERM || reason == EBUSY || reason == ENOSPC) ? -1 : 0;
-    }
-    syncFolder(target);
-    return 1;
+bool cut(Handle file, uint64_t size) {
+    return ftruncate(descriptor(file), (off_t)size) == 0;
 }
 
-} // namespace
+} // namespace os
+
+} // namespace save
 
 int platformOpenLevelFile(const char *path) {
     // Non-blocking, so that a pipe without a writer or a terminal never holds the game; it is closed
@@ -284,28 +284,16 @@ void platformCloseLevelFile(int handle) {
     close(handle);
 }
 
+const char *platformLineEnd(void) {
+    return "\n";
+}
+
+bool platformKeepsLineEnds(void) {
+    return false;
+}
+
 bool platformReplaceFile(const char *path, const char *bytes, size_t size) {
-    char target[PATH_MAX];
-    size_t pathSize = strlen(path);
-    if (pathSize == 0 || path[pathSize - 1] == '/' || !resolveTarget(path, target)) {
-        return false;
-    }
-    struct stat old;
-    bool exists = stat(target, &old) == 0;
-    if (exists) {
-        // Only a plain file is replaced, and only one that may be written.
-        if (!S_ISREG(old.st_mode) || access(target, W_OK) != 0) {
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    // A file with other names stays one file with them.
-    int saved = exists && old.st_nlink > 1 ? -1 : replaceByRename(target, &old, exists, bytes, size);
-    if (saved < 0) {
-        return replaceInPlace(target, bytes, size);
-    }
-    return saved == 1;
+    return save::replaceContents(path, bytes, size);
 }
 
 bool platformIsMissingFile(const char *path) {
@@ -319,6 +307,23 @@ bool platformIsMissingFile(const char *path) {
 
 void platformIgnoreFileSizeSignal(void) {
     signal(SIGXFSZ, SIG_IGN);
+}
+
+void platformFindGameFolder(const char *const *files, size_t count) {
+    (void)files;
+    (void)count;
+}
+
+void platformFullPath(const char *file, char *out, size_t size) {
+    char folder[PATH_MAX];
+    if (size == 0) {
+        return;
+    }
+    if (file[0] == '/' || getcwd(folder, sizeof folder) == nullptr) {
+        snprintf(out, size, "%s", file);
+        return;
+    }
+    snprintf(out, size, "%s/%s", folder, file);
 }
 
 bool platformHasConsole(void) {

@@ -1,5 +1,6 @@
-// The test controls of the platform seam (platformFailStepAt, platformSteps, platformFailReadAt,
-// platformBeforeRead), shared by platform_posix.cpp and platform_win32.cpp.
+// The test controls of the platform seam (platformFailStepAt, platformSteps, platformBeforeStep,
+// platformRefuseSystemReplace, platformFailReadAt, platformBeforeRead), shared by platform_posix.cpp and
+// platform_win32.cpp.
 #include "platform_seams.h"
 
 #include "platform.h"
@@ -11,12 +12,18 @@ long g_failCountdown = 0;
 long g_readFailCountdown = 0;
 void (*g_beforeRead)(void *) = nullptr;
 void *g_beforeReadContext = nullptr;
+void (*g_beforeStep)(void *) = nullptr;
+void *g_beforeStepContext = nullptr;
+bool g_refuseSystemReplace = false;
 
 } // namespace
 
 namespace seams {
 
 bool stepFails() {
+    if (g_beforeStep != nullptr) {
+        g_beforeStep(g_beforeStepContext);
+    }
     ++g_steps;
     if (g_failCountdown > 0) {
         --g_failCountdown;
@@ -32,6 +39,10 @@ bool readFails() {
     return g_readFailCountdown > 0 && --g_readFailCountdown == 0;
 }
 
+bool systemReplaceRefused() {
+    return g_refuseSystemReplace;
+}
+
 } // namespace seams
 
 void platformFailStepAt(long n) {
@@ -40,6 +51,15 @@ void platformFailStepAt(long n) {
 
 long platformSteps(void) {
     return g_steps;
+}
+
+void platformBeforeStep(void (*hook)(void *context), void *context) {
+    g_beforeStep = hook;
+    g_beforeStepContext = context;
+}
+
+void platformRefuseSystemReplace(bool refuse) {
+    g_refuseSystemReplace = refuse;
 }
 
 void platformFailReadAt(long n) {

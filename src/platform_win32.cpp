@@ -1,6 +1,8 @@
 // Windows side of the platform seam: level files by their UTF-8 names through the wide-character API,
-// only regular files opened, saves in text mode (CR LF) put in place in one step or rewritten in place.
+// only regular files opened, saves (the writer gives them their line ends) put in place in one step or rewritten in
+// place.
 #include "platform.h"
+#include "platform_save.h"
 #include "platform_seams.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -14,10 +16,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+#include <memory>
+#include <new>
+#include <utility>
 
-// Bytes handed to one write call: a large collection is written in several steps.
-enum : size_t { WRITE_STEP_BYTES = 32768 };
+namespace {
 
 // The attributes a saved file keeps from the file it replaces.
 enum : DWORD {
@@ -25,60 +28,62 @@ enum : DWORD {
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED
 };
 
-// Counts a file-changing step; true, with the system's "disk full" error, when a test wants this one to
-// fail.
-bool stepFails() {
-    if (seams::stepFails()) {
-        SetLastError(ERROR_DISK_FULL);
-        return true;
+// A UTF-16 name in a heap block of its own (or none), freed by its one owner.
+class WideName {
+  public:
+    WideName() = default;
+    ~WideName() { free(text_); }
+    WideName(const WideName &) = delete;
+    WideName &operator=(const WideName &) = delete;
+    WideName(WideName &&other) noexcept : text_(other.text_), size_(other.size_) { other.text_ = nullptr; }
+    WideName &operator=(WideName &&other) noexcept {
+        std::swap(text_, other.text_);
+        std::swap(size_, other.size_);
+        return *this;
     }
-    return false;
-}
+    // Makes room for size characters and the terminating zero; false when memory runs out.
+    bool allocate(size_t size) {
+        free(text_);
+        size_ = 0;
+        text_ = (wchar_t *)malloc((size + 1) * sizeof(wchar_t));
+        if (text_ != nullptr) {
+            text_[0] = L'\0';
+        }
+        return text_ != nullptr;
+    }
+    void setSize(size_t size) { size_ = size; }
+    const wchar_t *text() const { return text_; }
+    wchar_t *data() { return text_; }
+    size_t size() const { return size_; }
 
-// A UTF-16 name in a heap block of its own (or none), freed with freeName.
-struct WideName {
-    wchar_t *text;
-    size_t size; // characters, without the terminating zero
+  private:
+    wchar_t *text_ = nullptr;
+    size_t size_ = 0; // characters, without the terminating zero
 };
-
-void freeName(WideName *name) {
-    free(name->text);
-    name->text = nullptr;
-    name->size = 0;
-}
 
 // Makes a name of the first size characters of text and then tail (none for nothing); false when
 // memory runs out.
 bool makeName(WideName *name, const wchar_t *text, size_t size, const wchar_t *tail) {
     size_t tailSize = tail == nullptr ? 0 : wcslen(tail);
-    name->size = 0;
-    name->text = (wchar_t *)malloc((size + tailSize + 1) * sizeof(wchar_t));
-    if (name->text == nullptr) {
+    if (!name->allocate(size + tailSize)) {
         return false;
     }
-    memcpy(name->text, text, size * sizeof(wchar_t));
-    memcpy(name->text + size, tail == nullptr ? L"" : tail, (tailSize + 1) * sizeof(wchar_t));
-    name->size = size + tailSize;
+    memcpy(name->data(), text, size * sizeof(wchar_t));
+    memcpy(name->data() + size, tail == nullptr ? L"" : tail, (tailSize + 1) * sizeof(wchar_t));
+    name->setSize(size + tailSize);
     return true;
 }
 
 // The UTF-8 name as UTF-16; false for an empty name or one that is not UTF-8.
 bool widen(const char *text, WideName *out) {
-    out->text = nullptr;
-    out->size = 0;
     int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
-    if (size <= 1) {
+    if (size <= 1 || !out->allocate((size_t)size - 1)) {
         return false;
     }
-    out->text = (wchar_t *)malloc((size_t)size * sizeof(wchar_t));
-    if (out->text == nullptr) {
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out->data(), size) != size) {
         return false;
     }
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out->text, size) != size) {
-        freeName(out);
-        return false;
-    }
-    out->size = (size_t)size - 1;
+    out->setSize((size_t)size - 1);
     return true;
 }
 
@@ -109,8 +114,8 @@ bool spells(const wchar_t *start, size_t size, const wchar_t *word) {
 // LPT0-9, CONIN$ and CONOUT$ as the last part of a path, with or without an extension or trailing dots
 // and blanks.
 bool namesADevice(const WideName &name) {
-    const wchar_t *path = name.text;
-    size_t size = name.size;
+    const wchar_t *path = name.text();
+    size_t size = name.size();
     if (size >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && (path[2] == L'.' || path[2] == L'?') &&
         isSeparator(path[3])) {
         if (path[2] == L'.') {
@@ -150,15 +155,47 @@ bool namesADevice(const WideName &name) {
     return false;
 }
 
-// The path as UTF-16 when it may name a file at all: UTF-8, not empty, no device. Nothing to free on false.
+// True for a colon after the first two characters (past a \\?\ prefix): a drive's colon is the only one
+// in a file's path, and any other would name a stream of a file instead of the file.
+bool namesAStream(const WideName &name) {
+    size_t from = name.size() >= 4 && name.text()[2] == L'?' ? 4 : 0;
+    const wchar_t *colon = wcschr(name.text() + from, L':');
+    return colon != nullptr && colon - (name.text() + from) >= 2;
+}
+
+// The path as UTF-16 when it may name a file at all: UTF-8, not empty, no device, no stream.
 bool filePath(const char *path, WideName *wide) {
-    if (!widen(path, wide)) {
+    return widen(path, wide) && !namesADevice(*wide) && !namesAStream(*wide);
+}
+
+// The long form of a path, which no length limit stops: absolute, with the \\?\ prefix (\\?\UNC\ for a
+// share); false when the system cannot make the path absolute.
+bool longForm(const WideName &path, WideName *out) {
+    DWORD size = GetFullPathNameW(path.text(), 0, nullptr, nullptr);
+    WideName full;
+    if (size == 0 || !full.allocate(size)) {
         return false;
     }
-    if (namesADevice(*wide)) {
-        freeName(wide);
+    DWORD written = GetFullPathNameW(path.text(), size + 1, full.data(), nullptr);
+    if (written == 0 || written > size) {
         return false;
     }
+    full.setSize(written);
+    const wchar_t *text = full.text();
+    if (written >= 4 && text[0] == L'\\' && text[1] == L'\\' && text[2] == L'?' && text[3] == L'\\') {
+        *out = std::move(full);
+        return true;
+    }
+    bool share = written >= 2 && text[0] == L'\\' && text[1] == L'\\';
+    const wchar_t *prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+    size_t prefixSize = wcslen(prefix);
+    size_t skip = share ? 1 : 0; // a share keeps one of its two backslashes after UNC
+    if (!out->allocate(prefixSize + written - skip)) {
+        return false;
+    }
+    memcpy(out->data(), prefix, prefixSize * sizeof(wchar_t));
+    memcpy(out->data() + prefixSize, text + skip, (written - skip + 1) * sizeof(wchar_t));
+    out->setSize(prefixSize + written - skip);
     return true;
 }
 
@@ -180,144 +217,6 @@ bool seekTo(HANDLE file, int64_t offset) {
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
 }
 
-// Sets the file's end at size: longer reserves the space, shorter cuts.
-bool setSize(HANDLE file, int64_t size) {
-    return seekTo(file, size) && SetEndOfFile(file) != 0;
-}
-
-// Writes every byte at the current position.
-bool writeAll(HANDLE file, const char *bytes, size_t size, bool counted) {
-    while (size > 0) {
-        DWORD step = (DWORD)(size < WRITE_STEP_BYTES ? size : WRITE_STEP_BYTES);
-        if (counted && stepFails()) {
-            return false;
-        }
-        DWORD written = 0;
-        if (!WriteFile(file, bytes, step, &written, nullptr) || written == 0) {
-            return false;
-        }
-        bytes += written;
-        size -= written;
-    }
-    return true;
-}
-
-bool flushFile(HANDLE file, bool counted) {
-    if (counted && stepFails()) {
-        return false;
-    }
-    return FlushFileBuffers(file) != 0;
-}
-
-// Reads the whole of an open file of the given size from its start; none when it cannot.
-char *readWhole(HANDLE file, size_t size) {
-    char *bytes = (char *)malloc(size == 0 ? 1 : size);
-    if (bytes == nullptr || !seekTo(file, 0)) {
-        free(bytes);
-        return nullptr;
-    }
-    size_t done = 0;
-    while (done < size) {
-        DWORD want = (DWORD)(size - done < (1u << 30) ? size - done : (1u << 30));
-        DWORD got = 0;
-        if (!ReadFile(file, bytes + done, want, &got, nullptr) || got == 0) {
-            free(bytes);
-            return nullptr;
-        }
-        done += got;
-    }
-    return bytes;
-}
-
-// The bytes as a text-mode write on Windows puts them on the disk: a carriage return before every line
-// feed, in a new heap block. None when memory runs out or the result would be larger than a level file
-// may be.
-char *toTextMode(const char *bytes, size_t size, size_t *textSize) {
-    size_t lines = 0;
-    for (size_t i = 0; i < size; ++i) {
-        lines += bytes[i] == '\n';
-    }
-    if (size + lines > (size_t)LEVEL_FILE_MAX_BYTES) {
-        return nullptr;
-    }
-    char *text = (char *)malloc(size + lines == 0 ? 1 : size + lines);
-    if (text == nullptr) {
-        return nullptr;
-    }
-    size_t out = 0;
-    for (size_t i = 0; i < size; ++i) {
-        if (bytes[i] == '\n') {
-            text[out++] = '\r';
-        }
-        text[out++] = bytes[i];
-    }
-    *textSize = out;
-    return text;
-}
-
-// The file that a save really writes: an existing path is followed through its links to the file itself
-// (its final name); a missing one is created under the name given. Sets *exists and, for an existing
-// file, *info. False when the path names no file that may be replaced (nothing to free then).
-bool resolveTarget(const WideName &path, WideName *target, bool *exists, BY_HANDLE_FILE_INFORMATION *info) {
-    HANDLE file = CreateFileW(path.text, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        // Only a missing file in a folder that is there may be created.
-        *exists = false;
-        return GetLastError() == ERROR_FILE_NOT_FOUND && makeName(target, path.text, path.size, nullptr);
-    }
-    *exists = true;
-    target->text = nullptr;
-    target->size = 0;
-    DWORD size = isRegularFile(file, info) ? GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED) : 0;
-    bool ok = false;
-    if (size > 0) {
-        target->text = (wchar_t *)malloc((size_t)size * sizeof(wchar_t));
-        DWORD written =
-            target->text == nullptr ? 0 : GetFinalPathNameByHandleW(file, target->text, size, FILE_NAME_NORMALIZED);
-        ok = written > 0 && written < size;
-        target->size = ok ? written : 0;
-    }
-    CloseHandle(file);
-    if (!ok) {
-        freeName(target);
-    }
-    return ok;
-}
-
-// Creates a new, uniquely named file in the folder of target, exclusively; none on failure (the
-// system's error code is kept). The name is in *temporary, to free, only when the file was made.
-HANDLE createTemporary(const WideName &target, WideName *temporary) {
-    static unsigned counter = 0;
-    size_t folder = target.size;
-    while (folder > 0 && !isSeparator(target.text[folder - 1]) && target.text[folder - 1] != L':') {
-        --folder;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        wchar_t leaf[64];
-        _snwprintf(leaf, sizeof leaf / sizeof leaf[0] - 1, L".ladorix-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(),
-                   counter++);
-        leaf[sizeof leaf / sizeof leaf[0] - 1] = L'\0';
-        if (!makeName(temporary, target.text, folder, leaf)) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return INVALID_HANDLE_VALUE;
-        }
-        HANDLE file = CreateFileW(temporary->text, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD error = GetLastError();
-        if (file != INVALID_HANDLE_VALUE) {
-            return file;
-        }
-        freeName(temporary);
-        SetLastError(error);
-        if (error != ERROR_FILE_EXISTS) {
-            return INVALID_HANDLE_VALUE;
-        }
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return INVALID_HANDLE_VALUE;
-}
-
 // Errors after which the file may still be written in place.
 bool refusedByTheSystem(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
@@ -325,101 +224,289 @@ bool refusedByTheSystem(DWORD error) {
            error == ERROR_NOT_SAME_DEVICE;
 }
 
-// Rewrites the file in place: the old contents are read first, the space for the new ones is reserved,
-// and if any later step fails the old contents are written back, so the file is never left cut short.
-bool replaceInPlace(const WideName &target, const char *bytes, size_t size) {
-    HANDLE file =
-        CreateFileW(target.text, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!isRegularFile(file, &info) || sizeOf(info) < 0) {
-        CloseHandle(file);
-        return false;
-    }
-    size_t oldSize = (size_t)sizeOf(info);
-    char *old = readWhole(file, oldSize);
-    if (old == nullptr) {
-        CloseHandle(file);
-        return false;
-    }
-    if (size > oldSize) {
-        // Reserving may already have made the file longer: it is cut back to its old size on failure.
-        if (stepFails() || !setSize(file, (int64_t)size)) {
-            bool cut = setSize(file, (int64_t)oldSize);
-            (void)cut;
-            free(old);
-            CloseHandle(file);
-            return false;
-        }
-    }
-    bool ok = seekTo(file, 0) && writeAll(file, bytes, size, true);
-    if (ok && size < oldSize) {
-        ok = !stepFails() && setSize(file, (int64_t)size);
-    }
-    ok = ok && flushFile(file, true);
-    if (!ok) {
-        bool restored = seekTo(file, 0) && writeAll(file, old, oldSize, false) && setSize(file, (int64_t)oldSize);
-        restored = restored && flushFile(file, false);
-        (void)restored;
-    }
-    free(old);
-    if (!CloseHandle(file)) {
-        ok = false;
-    }
-    return ok;
+HANDLE handleOf(save::Handle file) {
+    return (HANDLE)file.value;
 }
 
-// Writes the new contents into a new file beside target, gives it the old file's attributes and puts it
-// in place in one step. Returns 1 when saved, 0 when the save failed (nothing changed), -1 when the file
-// must be rewritten in place instead.
-int replaceByRename(const WideName &target, bool exists, DWORD attributes, const char *bytes, size_t size) {
-    WideName temporary;
-    HANDLE file = createTemporary(target, &temporary);
-    if (file == INVALID_HANDLE_VALUE) {
-        // A folder that takes no new file may still hold a file that may be written.
-        return exists && refusedByTheSystem(GetLastError()) ? -1 : 0;
-    }
-    bool ok = writeAll(file, bytes, size, true) && flushFile(file, true);
-    if (!CloseHandle(file)) {
-        ok = false;
-    }
-    if (ok && exists && (attributes & KEPT_ATTRIBUTES) != 0) {
-        ok = SetFileAttributesW(temporary.text, attributes & KEPT_ATTRIBUTES) != 0;
-    }
-    if (!ok) {
-        DeleteFileW(temporary.text);
-        freeName(&temporary);
-        return 0;
-    }
-    // MoveFileExW replaces the old file in one step once the new one is on the disk; it is refused while
-    // another program holds the old file open without letting it be deleted.
-    DWORD reason = ERROR_SUCCESS;
-    if (stepFails() || !MoveFileExW(temporary.text, target.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        reason = GetLastError();
-        DeleteFileW(temporary.text);
-    }
-    freeName(&temporary);
-    if (reason != ERROR_SUCCESS) {
-        return exists && refusedByTheSystem(reason) ? -1 : 0;
-    }
-    return 1;
+save::Handle handleFrom(HANDLE file) {
+    return save::Handle{(intptr_t)file};
 }
 
 } // namespace
 
-int platformOpenLevelFile(const char *path) {
+namespace save {
+
+struct Target {
+    WideName path; // the final name of an existing file, the name given for a new one
+    bool exists;
+    BY_HANDLE_FILE_INFORMATION old; // the old file, when it exists
+};
+
+struct Path {
+    WideName name;
+};
+
+void freeTarget(Target *target) {
+    delete target;
+}
+
+void freePath(Path *path) {
+    delete path;
+}
+
+bool closeFile(Handle file) {
+    return CloseHandle(handleOf(file)) != 0;
+}
+
+namespace {
+
+// The final name of an open file (links followed); false when the system cannot give it.
+bool finalName(HANDLE file, WideName *name) {
+    DWORD size = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (size == 0 || !name->allocate(size)) {
+        return false;
+    }
+    DWORD written = GetFinalPathNameByHandleW(file, name->data(), size + 1, FILE_NAME_NORMALIZED);
+    name->setSize(written);
+    return written > 0 && written <= size;
+}
+
+// Finds the file that a save writes: an existing path is followed through its links to the file itself;
+// a missing one is created under the name given.
+bool findFile(const WideName &wide, Target *target) {
+    HANDLE file = CreateFileW(wide.text(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        // Only a missing file in a folder that is there may be created.
+        target->exists = false;
+        return GetLastError() == ERROR_FILE_NOT_FOUND && makeName(&target->path, wide.text(), wide.size(), nullptr);
+    }
+    target->exists = true;
+    bool found = isRegularFile(file, &target->old);
+    bool named = found && finalName(file, &target->path);
+    CloseHandle(file);
+    // A file that is no link is written by the name given where the system cannot tell its final name (wine,
+    // past 260 characters).
+    bool link = (target->old.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return found && (named || (!link && makeName(&target->path, wide.text(), wide.size(), nullptr)));
+}
+
+} // namespace
+
+namespace os {
+
+// True when the player may write the existing file: it is not read-only and its security lets it be
+// opened for writing (nothing is written through this handle).
+bool mayWrite(const Target &target) {
+    if ((target.old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
+    HANDLE file = CreateFileW(target.path.text(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+OwnedTarget findTarget(const char *path) {
+    WideName given;
     WideName wide;
-    if (!filePath(path, &wide)) {
+    if (!filePath(path, &given) || isSeparator(given.text()[given.size() - 1]) || !longForm(given, &wide)) {
+        return nullptr;
+    }
+    OwnedTarget target(new (std::nothrow) Target());
+    if (target == nullptr || !findFile(wide, target.get())) {
+        return nullptr;
+    }
+    // Only a file that may be written is replaced.
+    if (target->exists && !mayWrite(*target)) {
+        return nullptr;
+    }
+    return target;
+}
+
+bool exists(const Target &target) {
+    return target.exists;
+}
+
+bool hasOtherNames(const Target &target) {
+    return target.exists && target.old.nNumberOfLinks > 1;
+}
+
+// A new, uniquely named file in the folder of the target, made exclusively.
+Temporary createTemporary(const Target &target) {
+    static unsigned counter = 0;
+    Temporary made = {OwnedFile(), OwnedPath(new (std::nothrow) Path()), Outcome::Failed};
+    size_t folder = target.path.size();
+    while (folder > 0 && !isSeparator(target.path.text()[folder - 1]) && target.path.text()[folder - 1] != L':') {
+        --folder;
+    }
+    DWORD error = ERROR_NOT_ENOUGH_MEMORY;
+    for (int attempt = 0; made.name != nullptr && attempt < 100; ++attempt) {
+        wchar_t leaf[64];
+        _snwprintf(leaf, sizeof leaf / sizeof leaf[0] - 1, L".ladorix-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(),
+                   counter++);
+        leaf[sizeof leaf / sizeof leaf[0] - 1] = L'\0';
+        if (!makeName(&made.name->name, target.path.text(), folder, leaf)) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            break;
+        }
+        // Hidden and temporary while it is written: no folder window shows it, and it may stay in the cache.
+        HANDLE file = CreateFileW(made.name->name.text(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN, nullptr);
+        error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE) {
+            made.file = OwnedFile(handleFrom(file));
+            return made;
+        }
+        if (error != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    // A folder that takes no new file may still hold a file that may be written.
+    made.refused = target.exists && refusedByTheSystem(error) ? Outcome::RewriteInPlace : Outcome::Failed;
+    return made;
+}
+
+Outcome keepOwner(const Target &, Handle) {
+    // The new file gets the folder's rights, and moveOver gives it the old file's attributes.
+    return Outcome::Saved;
+}
+
+long writeSome(Handle file, const char *bytes, size_t size, int64_t offset) {
+    if (offset >= 0 && !seekTo(handleOf(file), offset)) {
+        return -1;
+    }
+    DWORD written = 0;
+    if (!WriteFile(handleOf(file), bytes, (DWORD)size, &written, nullptr)) {
+        return -1;
+    }
+    return (long)written;
+}
+
+bool flush(Handle file) {
+    return FlushFileBuffers(handleOf(file)) != 0;
+}
+
+// True when another program holds the old file open without letting it be renamed or deleted.
+bool heldByAnother(const Target &target) {
+    HANDLE file = CreateFileW(target.path.text(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(file);
+    return false;
+}
+
+// Puts the new file in place in one step: ReplaceFileW keeps what the old file had (its owner,
+// permissions, other streams and creation time); where the file system has no such call, or the file is
+// new, the new file is moved over it.
+bool putInPlace(const Path &temporary, const Target &target) {
+    bool replaced = target.exists && !seams::systemReplaceRefused() &&
+                    ReplaceFileW(target.path.text(), temporary.name.text(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                 nullptr, nullptr);
+    return replaced ||
+           MoveFileExW(temporary.name.text(), target.path.text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+// Tries a few times while another program holds the old file for a moment (a virus scanner, an indexer);
+// the last error stays.
+enum : int { MOVE_TRIES = 5, MOVE_PAUSE_MS = 40 };
+bool moveWithRetry(const Path &temporary, const Target &target) {
+    for (int attempt = 1;; ++attempt) {
+        bool held = target.exists && heldByAnother(target);
+        if (!held && putInPlace(temporary, target)) {
+            return true;
+        }
+        if ((!held && GetLastError() != ERROR_SHARING_VIOLATION) || attempt == MOVE_TRIES) {
+            if (held) {
+                SetLastError(ERROR_SHARING_VIOLATION);
+            }
+            return false;
+        }
+        Sleep(MOVE_PAUSE_MS);
+    }
+}
+
+Outcome moveOver(const Path &temporary, const Target &target) {
+    // The new file shows as the old one did: its kept attributes, or an ordinary file's.
+    DWORD kept = target.exists ? target.old.dwFileAttributes & KEPT_ATTRIBUTES : 0;
+    if (!SetFileAttributesW(temporary.name.text(), kept != 0 ? kept : FILE_ATTRIBUTE_ARCHIVE)) {
+        return Outcome::Failed;
+    }
+    if (moveWithRetry(temporary, target)) {
+        return Outcome::Saved;
+    }
+    // The move is refused while another program holds the old file open without letting it be deleted.
+    return target.exists && refusedByTheSystem(GetLastError()) ? Outcome::RewriteInPlace : Outcome::Failed;
+}
+
+bool remove(const Path &temporary) {
+    return DeleteFileW(temporary.name.text()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+void settle(const Target &) {
+    // MOVEFILE_WRITE_THROUGH has made the move durable.
+}
+
+OwnedFile openForRewrite(const Target &target, uint64_t *size) {
+    HANDLE file = CreateFileW(target.path.text(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return OwnedFile();
+    }
+    OwnedFile owned(handleFrom(file));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!isRegularFile(file, &info) || sizeOf(info) < 0) {
+        return OwnedFile();
+    }
+    *size = (uint64_t)sizeOf(info);
+    return owned;
+}
+
+bool readAt(Handle file, char *bytes, size_t size, uint64_t offset) {
+    if (!seekTo(handleOf(file), (int64_t)offset)) {
+        return false;
+    }
+    size_t done = 0;
+    while (done < size) {
+        DWORD want = (DWORD)(size - done < (1u << 30) ? size - done : (1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(handleOf(file), bytes + done, want, &got, nullptr) || got == 0) {
+            return false;
+        }
+        done += got;
+    }
+    return true;
+}
+
+// Sets the file's end at size: longer reserves the space, shorter cuts.
+bool reserve(Handle file, uint64_t size) {
+    return seekTo(handleOf(file), (int64_t)size) && SetEndOfFile(handleOf(file)) != 0;
+}
+
+bool cut(Handle file, uint64_t size) {
+    return reserve(file, size);
+}
+
+} // namespace os
+
+} // namespace save
+
+int platformOpenLevelFile(const char *path) {
+    WideName given;
+    WideName wide;
+    if (!filePath(path, &given) || !longForm(given, &wide)) {
         return -1;
     }
     // A folder does not open without backup semantics, a device name never reaches CreateFileW, and
     // anything else that is not a regular file is closed again at once.
-    HANDLE file = CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    freeName(&wide);
+    HANDLE file = CreateFileW(wide.text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return -1;
     }
@@ -456,37 +543,16 @@ void platformCloseLevelFile(int handle) {
     _close(handle); // closes the handle it was made from
 }
 
+const char *platformLineEnd(void) {
+    return "\r\n";
+}
+
+bool platformKeepsLineEnds(void) {
+    return true;
+}
+
 bool platformReplaceFile(const char *path, const char *bytes, size_t size) {
-    WideName wide;
-    if (!filePath(path, &wide)) {
-        return false;
-    }
-    WideName target;
-    bool exists = false;
-    BY_HANDLE_FILE_INFORMATION old;
-    bool found = !isSeparator(wide.text[wide.size - 1]) && resolveTarget(wide, &target, &exists, &old);
-    freeName(&wide);
-    if (!found) {
-        return false;
-    }
-    // Only a plain file is replaced, and only one that may be written.
-    size_t textSize = 0;
-    char *text =
-        exists && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? nullptr : toTextMode(bytes, size, &textSize);
-    if (text == nullptr) {
-        freeName(&target);
-        return false;
-    }
-    // A file with other names stays one file with them.
-    int saved = exists && old.nNumberOfLinks > 1
-                    ? -1
-                    : replaceByRename(target, exists, exists ? old.dwFileAttributes : 0, text, textSize);
-    if (saved < 0) {
-        saved = replaceInPlace(target, text, textSize) ? 1 : 0;
-    }
-    free(text);
-    freeName(&target);
-    return saved == 1;
+    return save::replaceContents(path, bytes, size);
 }
 
 bool platformIsMissingFile(const char *path) {
@@ -494,9 +560,8 @@ bool platformIsMissingFile(const char *path) {
     if (!filePath(path, &wide)) {
         return false;
     }
-    DWORD attributes = GetFileAttributesW(wide.text);
+    DWORD attributes = GetFileAttributesW(wide.text());
     DWORD error = GetLastError();
-    freeName(&wide);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         return false;
     }
@@ -505,6 +570,77 @@ bool platformIsMissingFile(const char *path) {
 
 void platformIgnoreFileSizeSignal(void) {
     // Windows has no file size signal: a write past a limit simply fails.
+}
+
+namespace {
+
+// True when every one of the files is a file in the folder (none: the working folder).
+bool holdsFiles(const WideName *folder, const char *const *files, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        WideName leaf;
+        WideName path;
+        if (!widen(files[i], &leaf)) {
+            return false;
+        }
+        if (folder != nullptr && !makeName(&path, folder->text(), folder->size(), leaf.text())) {
+            return false;
+        }
+        DWORD attributes = GetFileAttributesW(folder != nullptr ? path.text() : leaf.text());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder of the program's exe, with its separator at the end.
+bool programFolder(WideName *folder) {
+    for (DWORD room = MAX_PATH;; room *= 2) {
+        if (!folder->allocate(room)) {
+            return false;
+        }
+        DWORD size = GetModuleFileNameW(nullptr, folder->data(), room + 1);
+        if (size == 0) {
+            return false;
+        }
+        if (size <= room) {
+            while (size > 0 && !isSeparator(folder->text()[size - 1])) {
+                --size;
+            }
+            folder->data()[size] = L'\0';
+            folder->setSize(size);
+            return size > 0;
+        }
+    }
+}
+
+} // namespace
+
+void platformFindGameFolder(const char *const *files, size_t count) {
+    WideName folder;
+    if (holdsFiles(nullptr, files, count) || !programFolder(&folder) || !holdsFiles(&folder, files, count)) {
+        return;
+    }
+    SetCurrentDirectoryW(folder.text());
+}
+
+void platformFullPath(const char *file, char *out, size_t size) {
+    WideName given;
+    WideName full;
+    if (size == 0) {
+        return;
+    }
+    out[0] = '\0';
+    if (!widen(file, &given) || !longForm(given, &full)) {
+        snprintf(out, size, "%s", file);
+        return;
+    }
+    // The path as the player knows it, without the long form's prefix.
+    const wchar_t *shown = full.text() + 4;
+    int written = WideCharToMultiByte(CP_UTF8, 0, shown, -1, out, (int)size, nullptr, nullptr);
+    if (written == 0) {
+        snprintf(out, size, "%s", file);
+    }
 }
 
 bool platformHasConsole(void) {

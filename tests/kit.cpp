@@ -733,6 +733,17 @@ void kitWriteFile(const std::string &path, const std::string &content) {
     out << content;
 }
 
+void kitWriteText(const std::string &path, const std::string &text) {
+    std::string content;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (KIT_CRLF_ON_DISK && text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) {
+            content += '\r';
+        }
+        content += text[at];
+    }
+    kitWriteFile(path, content);
+}
+
 std::string kitWithCrLf(const std::string &text) {
     std::string out;
     for (char ch : text) {

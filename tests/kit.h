@@ -197,6 +197,9 @@ class KitFolder {
 std::string kitTempDir();
 std::string kitReadFile(const std::string &path);
 void kitWriteFile(const std::string &path, const std::string &content);
+// Writes a text file as this system writes one: on Windows every line feed that no carriage return
+// precedes gets one (a save gives every line it keeps back with the line end it was read with).
+void kitWriteText(const std::string &path, const std::string &text);
 // The text with a carriage return before every line feed.
 std::string kitWithCrLf(const std::string &text);
 // The text as a save puts it on the disk: with the platform's line ends (CR LF on Windows, where the

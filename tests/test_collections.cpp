@@ -123,9 +123,12 @@ TEST_F(Collections, EveryFileIsRecordedAndInTheWritersForm) {
         }
         // Loaded and saved unchanged, the file comes back byte for byte: the reader keeps the remark
         // lines and the writer puts them back (in the line ends of the system's text files).
-        LoadResult loaded = loadLevel(path.c_str());
+        std::string folder = kitTempDir();
+        std::string source = folder + "/be-" + file;
+        kitWriteText(source, text); // as a text file of this system
+        LoadResult loaded = loadLevel(source.c_str());
         ASSERT_EQ(loaded.status, LOAD_OK) << file;
-        std::string copy = kitTempDir() + "/" + file;
+        std::string copy = folder + "/" + file;
         EXPECT_TRUE(saveLevel(loaded.first, copy.c_str())) << file;
         EXPECT_EQ(kitReadFile(copy), kitOnDisk(text)) << file;
         int32_t count = 0;

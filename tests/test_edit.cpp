@@ -1492,7 +1492,7 @@ TEST_F(EditScreen, OpeningTable) {
 
 TEST_F(EditScreen, TooLargeCollectionOpensWithTheLevelsKept) {
     std::string path = at("nagy.txt");
-    kitWriteFile(path, "; szeles\n#####################\n\n; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n");
+    kitWriteText(path, "; szeles\n#####################\n\n; jo\n#.#\n\n; magas\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n#\n");
     pressReturn(); // opens it all the same
     pressCtrlS();
     pressEscape();

@@ -440,8 +440,9 @@ void writeLongLine(const std::string &file, char first, size_t length, char fill
         block[0] = fill;
         left -= size;
     }
-    const char tail[] = "\n\n; Utolsó\n#@#\n\n";
-    ASSERT_EQ(fwrite(tail, 1, sizeof tail - 1, out), sizeof tail - 1);
+    // Its line ends as this system writes them.
+    std::string tail = kitOnDisk("\n\n; Utolsó\n#@#\n\n");
+    ASSERT_EQ(fwrite(tail.data(), 1, tail.size(), out), tail.size());
     ASSERT_EQ(fclose(out), 0);
 }
 
@@ -462,10 +463,8 @@ TEST_F(FileTest, LongLinesUpToTheSizeLimit) {
         EXPECT_EQ(describe(result.first), "Utolsó|3x1|#@#\n") << first;
         ASSERT_TRUE(saveLevel(result.first, path("saved.txt").c_str()));
         unloadLevel(result.first);
-        // The same bytes, each of the file's five line feeds written with the platform's line end.
-        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")),
-                  std::filesystem::file_size(path("long.txt")) + 5 * (kitOnDisk("\n").size() - 1))
-            << first;
+        // The same bytes, line ends included.
+        EXPECT_EQ(std::filesystem::file_size(path("saved.txt")), std::filesystem::file_size(path("long.txt"))) << first;
     }
     // The kept line and its copies, never a growth without bound (the sanitizers keep freed memory for
     // a while, so there the bound says nothing).

@@ -141,7 +141,7 @@ TEST_F(RoundTrip, LongerNamesComeBackCutAtWholeCharacters) {
 std::string saveOf(const std::string &dir, const std::string &content) {
     std::string in = dir + "/be.txt";
     std::string out = dir + "/ki.txt";
-    kitWriteFile(in, content);
+    kitWriteText(in, content);
     LoadResult loaded = loadLevel(in.c_str());
     EXPECT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE);
     EXPECT_TRUE(saveLevel(loaded.first, out.c_str()));
@@ -193,7 +193,7 @@ std::vector<KeptCase> keptCases() {
         {"line ends and a byte-order mark are the writer's", "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), PUBLISHED},
         {"a level too wide stays in its place", "; A\n###\n#@#\n\n; Széles\n" + wide + "\n#@$.#\n\n; B\n#.#",
          "; A\n###\n#@#\n\n; Széles\n" + wide + "\n#@$.#\n\n; B\n#.#\n\n"},
-        {"a dropped level at the end stays at the end", "; A\n###\n\n; Széles\n" + wide,
+        {"a dropped level at the end stays at the end", "; A\n###\n\n; Széles\n" + wide + "\n",
          "; A\n###\n\n; Széles\n" + wide + "\n"},
         {"a tall level keeps its extra rows", tall, tallSaved},
         {"rows are padded, name lines kept as they stood", ";Tömör\n####\n#.\n\n; " + longName + "\n#$#\n",
@@ -275,7 +275,7 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
         if (seed % 2 == 0) {
             content = kitWithCrLf(content);
         }
-        kitWriteFile(file, content);
+        kitWriteText(file, content);
         LoadResult loaded = loadLevel(file.c_str());
         ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE) << "seed " << seed;
         if (loaded.first == nullptr) {
@@ -331,7 +331,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     const std::string content = "Cím\n\n; Első\n#####\n#@$.#\n#####\n\nMegjegyzés: a második nehezebb.\n"
                                 "; Második\n######\n#@ $.#\n######\n\n\nVége.\n";
     for (const Case &c : cases) {
-        kitWriteFile(dir + "/be.txt", content);
+        kitWriteText(dir + "/be.txt", content);
         LoadResult loaded = loadLevel((dir + "/be.txt").c_str());
         ASSERT_EQ(loaded.status, LOAD_OK);
         Level *first = loaded.first;
@@ -350,7 +350,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
         unloadLevel(first);
     }
     // A level read without a name line and then named gets one, before its rows.
-    kitWriteFile(dir + "/be.txt", "Cím\n###\n#@#\n");
+    kitWriteText(dir + "/be.txt", "Cím\n###\n#@#\n");
     LoadResult loaded = loadLevel((dir + "/be.txt").c_str());
     ASSERT_NE(loaded.first, nullptr);
     free(loaded.first->name);
@@ -361,7 +361,7 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     unloadLevel(loaded.first);
     // A level renamed to nothing must not take the name of a remark before it when it is read again.
     for (const char *content : {"; Megjegyzés\n; Szint\n###\n", "; Szint\n###\n; Később\n#@#\n"}) {
-        kitWriteFile(dir + "/be.txt", content);
+        kitWriteText(dir + "/be.txt", content);
         loaded = loadLevel((dir + "/be.txt").c_str());
         ASSERT_NE(loaded.first, nullptr);
         loaded.first->name[0] = '\0';
@@ -383,7 +383,7 @@ class ModeRoundTrip : public KitTest {
                             bool asksFirst, const std::function<void()> &edits = nullptr) {
         std::string folder = kitTempDir();
         std::string file = folder + "/p.txt";
-        kitWriteFile(file, content);
+        kitWriteText(file, content);
         char fileName[64];
         snprintf(fileName, sizeof fileName, "%s", file.c_str());
         kitFlushEvents();

@@ -86,7 +86,7 @@ struct ChangeCase {
 // Reads the case's file, makes its changes, saves, and checks what was saved and what reads back from it.
 void expectChanges(const std::string &dir, const ChangeCase &c) {
     SCOPED_TRACE(c.what);
-    kitWriteFile(dir + "/be.txt", c.file);
+    kitWriteText(dir + "/be.txt", c.file);
     LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
     ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE);
     Level *first = loaded.first;
@@ -191,7 +191,7 @@ TEST_F(KeptLinesTest, DeletingALevelTakesTheRemarkUnderItsRows) {
     const std::string head = "Kezdő: próba gyűjtemény.\n";
     const std::string pince = "; Csendes pince\n#######\n#@ $ .#\n#######\nLegkevesebb tolás: 2, lépés: 3\n\n";
     const std::string kamra = "; Poros kamra\n#####\n#@$.#\n#####\nLegkevesebb tolás: 1, lépés: 2\n\n";
-    kitWriteFile(dir + "/be.txt", head + pince + kamra);
+    kitWriteText(dir + "/be.txt", head + pince + kamra);
     LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
     ASSERT_EQ(loaded.status, LOAD_OK);
     Level *first = loaded.first;
@@ -295,7 +295,7 @@ TEST_F(KeptLinesTest, NameLinesAreWrittenAsTheyStood) {
     const std::string zero = std::string("; Név\0vége\n", 13);
     for (const std::string &nameLine : {huge, remark77, zero}) {
         std::string content = "Title: X\n" + nameLine + "#####\n#@$.#\n#####\n\n";
-        kitWriteFile(dir + "/be.txt", content);
+        kitWriteText(dir + "/be.txt", content);
         LoadResult loaded = loadLevel((dir + "/be.txt").c_str());
         ASSERT_EQ(loaded.status, LOAD_OK);
         ASSERT_TRUE(saveLevel(loaded.first, (dir + "/ki.txt").c_str()));
@@ -552,8 +552,13 @@ std::vector<std::string> savedLinesOf(const std::string &written) {
         }
     }
     std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
+    size_t at = 0;
+    for (size_t end; (end = saved.find('\n', at)) != std::string::npos; at = end + 1) {
         lines.push_back(saved.substr(at, end - at));
+    }
+    // A last line that had no line end in the file read keeps having none where lines keep their own.
+    if (at < saved.size()) {
+        lines.push_back(saved.substr(at));
     }
     return lines;
 }
@@ -600,7 +605,7 @@ TEST_F(KeptLinesTest, RandomEditsKeepEveryLineAndReadBackAsTheList) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         Generated g = generate(random);
-        kitWriteFile(dir + "/be.txt", g.content);
+        kitWriteText(dir + "/be.txt", g.content);
         LoadResult loaded = loadCollection((dir + "/be.txt").c_str());
         ASSERT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE) << g.content;
         Level *first = loaded.first;

@@ -43,7 +43,12 @@ TEST(SampleSolver, KnownFixtures) {
 }
 
 TEST(SampleCollection, LoadsAndSavesUnchanged) {
-    LoadResult loaded = loadLevel(COLLECTION.c_str());
+    // The collection as a text file of this system, as the game ships it.
+    KitFolder folder("levels");
+    ASSERT_FALSE(folder.path().empty());
+    std::string source = folder.file("be.txt");
+    kitWriteText(source, kitReadFile(COLLECTION));
+    LoadResult loaded = loadLevel(source.c_str());
     ASSERT_EQ(loaded.status, LOAD_OK);
     int count = 0;
     for (const Level *level = loaded.first; level != nullptr; level = level->next) {
@@ -51,8 +56,6 @@ TEST(SampleCollection, LoadsAndSavesUnchanged) {
     }
     EXPECT_GE(count, 12);
     // The file is exactly what the game itself would write.
-    KitFolder folder("levels");
-    ASSERT_FALSE(folder.path().empty());
     std::string copy = folder.file("palyak.txt");
     EXPECT_TRUE(saveLevel(loaded.first, copy.c_str()));
     EXPECT_EQ(kitReadFile(copy), kitOnDisk(kitReadFile(COLLECTION)));

@@ -169,7 +169,7 @@ TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = dir + "/lista.txt";
-        kitWriteFile(path, c.file);
+        kitWriteText(path, c.file);
         LoadResult loaded = loadCollection(path.c_str());
         ASSERT_EQ(loaded.status, LOAD_OK);
         Level *first = loaded.first;

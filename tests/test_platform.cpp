@@ -1,5 +1,5 @@
 // The platform seam itself (src/platform.h), the same tests on every platform file: what opens and how it
-// reads, what a replacement leaves on the disk (the platform's line ends), names in any language, missing
+// reads, what a replacement leaves on the disk (the bytes given, line ends and all), names in any language, missing
 // files, and the counted steps of a save that the failure tests rely on.
 #include "kit.h"
 
@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,22 +18,10 @@ class PlatformSeam : public ::testing::Test {
   protected:
     void SetUp() override {
         platformFailStepAt(0);
-        fs::path base = fs::temp_directory_path();
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
-            fs::path candidate = base / ("ladorix-seam-" + std::to_string(random()));
-            std::error_code error;
-            if (fs::create_directory(candidate, error)) {
-                dir = candidate;
-            }
-        }
-        ASSERT_FALSE(dir.empty());
+        ASSERT_FALSE(folder.path().empty());
+        dir = fs::u8path(folder.path());
     }
-    void TearDown() override {
-        platformFailStepAt(0);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { platformFailStepAt(0); }
     // The UTF-8 name of a file in the scratch folder.
     std::string path(const std::string &leaf) const { return (dir / fs::u8path(leaf)).u8string(); }
     std::vector<std::string> entries() const {
@@ -60,6 +47,7 @@ class PlatformSeam : public ::testing::Test {
         platformCloseLevelFile(handle);
         return got == 0 ? content : "<read error>";
     }
+    KitFolder folder{"seam"};
     fs::path dir;
 };
 
@@ -97,7 +85,8 @@ TEST_F(PlatformSeam, OnlyRegularFilesUpToTheLimitOpen) {
     }
 }
 
-TEST_F(PlatformSeam, ReplacingWritesThePlatformsLineEnds) {
+// The writer gives a save its line ends (file.cpp); the platform writes the bytes as they are.
+TEST_F(PlatformSeam, ReplacingWritesTheBytesGiven) {
     struct Case {
         const char *what;
         const char *old; // none: no file before
@@ -117,8 +106,8 @@ TEST_F(PlatformSeam, ReplacingWritesThePlatformsLineEnds) {
             kitWriteFile(file, c.old);
         }
         EXPECT_TRUE(platformReplaceFile(file.c_str(), c.bytes.data(), c.bytes.size())) << c.what;
-        EXPECT_EQ(kitReadFile(file), kitOnDisk(c.bytes)) << c.what;
-        EXPECT_EQ(readThrough(file, 5), kitOnDisk(c.bytes)) << c.what;
+        EXPECT_EQ(kitReadFile(file), c.bytes) << c.what;
+        EXPECT_EQ(readThrough(file, 5), c.bytes) << c.what;
         EXPECT_EQ(entries(), std::vector<std::string>{"gyujtemeny.txt"}) << c.what;
     }
 }
@@ -129,7 +118,7 @@ TEST_F(PlatformSeam, NamesOfAnyLanguage) {
         EXPECT_TRUE(platformIsMissingFile(path(name).c_str())) << name;
         ASSERT_TRUE(platformReplaceFile(path(name).c_str(), TEXT, sizeof TEXT - 1)) << name;
         EXPECT_FALSE(platformIsMissingFile(path(name).c_str())) << name;
-        EXPECT_EQ(readThrough(path(name), 16384), kitOnDisk(TEXT)) << name;
+        EXPECT_EQ(readThrough(path(name), 16384), TEXT) << name;
     }
     std::vector<std::string> expected(std::begin(names), std::end(names));
     std::sort(expected.begin(), expected.end());
@@ -167,7 +156,7 @@ TEST_F(PlatformSeam, EveryStepOfASaveIsCountedAndMayFail) {
         platformFailStepAt(0);
         // Only the last step, a refused replacement, is made good by writing in place.
         EXPECT_EQ(saved, n == steps) << "step " << n;
-        EXPECT_EQ(kitReadFile(path("palya.txt")), saved ? kitOnDisk(bytes) : std::string(TEXT)) << "step " << n;
+        EXPECT_EQ(kitReadFile(path("palya.txt")), saved ? bytes : std::string(TEXT)) << "step " << n;
         EXPECT_EQ(entries(), std::vector<std::string>{"palya.txt"}) << "step " << n;
     }
     // Switched off, nothing fails.

@@ -38,23 +38,14 @@ std::string utf8(const std::wstring &text) {
     return out;
 }
 
-// A scratch folder in the Windows temporary folder, by its Windows name.
+// A scratch folder of the kit; its files may be left read-only or hidden by a test.
 class PlatformWin32 : public ::testing::Test {
   protected:
     void SetUp() override {
         levelAllocFailAt(0);
         platformFailStepAt(0);
-        fs::path base = fs::temp_directory_path();
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path candidate = base / (L"ladorix-win-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                         std::to_wstring(GetTickCount() + attempt));
-            std::error_code error;
-            if (fs::create_directory(candidate, error)) {
-                dir = candidate;
-                break;
-            }
-        }
-        ASSERT_FALSE(dir.empty());
+        ASSERT_FALSE(folder.path().empty());
+        dir = fs::u8path(folder.path());
     }
     void TearDown() override {
         platformFailStepAt(0);
@@ -62,7 +53,6 @@ class PlatformWin32 : public ::testing::Test {
         for (const fs::directory_entry &entry : fs::recursive_directory_iterator(dir, ignored)) {
             SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
         }
-        fs::remove_all(dir, ignored);
     }
     // The UTF-8 name that the game is given for a file in the scratch folder.
     std::string path(const std::string &leaf) const { return utf8(dir.wstring()) + "\\" + leaf; }
@@ -74,6 +64,7 @@ class PlatformWin32 : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
+    KitFolder folder{"win"};
     fs::path dir;
 };
 
@@ -231,18 +222,62 @@ TEST_F(PlatformWin32, SavesInTextModeAndTheWritersFormComesBackByteForByte) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"kiadott.txt", "linux.txt", "uj.txt"}));
 }
 
-TEST_F(PlatformWin32, ASaveLargerThanTheLimitOnTheDiskIsRefused) {
+TEST_F(PlatformWin32, ASaveIsWrittenAsGivenUpToTheLimit) {
     kitWriteFile(path("palyak.txt"), OLD_CONTENT);
-    // Line feeds alone: within the limit as given, past it with their carriage returns.
+    // The writer gives the line ends: line feeds alone stay line feeds.
     std::string lines((size_t)LEVEL_FILE_MAX_BYTES / 2 + 1, '\n');
-    EXPECT_FALSE(platformReplaceFile(path("palyak.txt").c_str(), lines.data(), lines.size()));
-    EXPECT_EQ(kitReadFile(path("palyak.txt")), OLD_CONTENT);
+    EXPECT_TRUE(platformReplaceFile(path("palyak.txt").c_str(), lines.data(), lines.size()));
+    EXPECT_EQ(fs::file_size(dir / L"palyak.txt"), (uintmax_t)lines.size());
     // Exactly the limit on the disk is still saved.
-    std::string fits((size_t)LEVEL_FILE_MAX_BYTES - 2, 'x');
+    std::string fits((size_t)LEVEL_FILE_MAX_BYTES - 1, 'x');
     fits += "\n";
     EXPECT_TRUE(platformReplaceFile(path("palyak.txt").c_str(), fits.data(), fits.size()));
     EXPECT_EQ(fs::file_size(dir / L"palyak.txt"), (uintmax_t)LEVEL_FILE_MAX_BYTES);
     EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
+}
+
+std::string utf16(const std::string &text) {
+    std::wstring characters = wide(text);
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t ch : characters) {
+        bytes += (char)(ch & 0xFF);
+        bytes += (char)(ch >> 8);
+    }
+    return bytes;
+}
+
+// A file the writer did not make comes back byte for byte from an unchanged save: every line it keeps is
+// written with the line end it was read with (or none, at the end of the file); only the lines the writer
+// makes, a level's rows and the empty line after it, get CR LF.
+TEST_F(PlatformWin32, AnUnchangedSaveGivesBackEveryKeptLineWithItsOwnLineEnd) {
+    struct Case {
+        const char *what;
+        std::string content;
+    } cases[] = {
+        {"a collection in UTF-16", utf16(kitWithCrLf("; Gyűjtemény\n; A\n#####\n#@$.#\n#####\n\nVége\n"))},
+        {"carriage returns alone", "; Gyűjtemény\r; A\r#####\r#@$.#\r#####\r\rVége\r"},
+        {"mixed line ends around a level",
+         "Cím\n; Szerző\r\r\n\n; A\r\n#####\r\n#@$.#\r\n#####\r\n\r\n--\rmásik\nVége"},
+    };
+    for (const Case &c : cases) {
+        kitWriteFile(path("regi.txt"), c.content);
+        LoadResult loaded = loadCollection(path("regi.txt").c_str());
+        ASSERT_EQ(loaded.status, LOAD_OK) << c.what;
+        EXPECT_TRUE(saveCollection(loaded.first, loaded.loose, path("regi.txt").c_str())) << c.what;
+        unloadLevel(loaded.first);
+        freeKept(loaded.loose);
+        EXPECT_EQ(kitReadFile(path("regi.txt")), c.content) << c.what;
+    }
+    // A line that ended the file without a line feed gets one when a new level follows it.
+    kitWriteFile(path("regi.txt"), "Cím\nVége\r");
+    LoadResult loaded = loadCollection(path("regi.txt").c_str());
+    ASSERT_EQ(loaded.status, LOAD_OK);
+    Level *first = nullptr;
+    linkLevel(&first, &loaded.loose, nullptr, kitMakeLevel("Új", {"#@$.#"}), false);
+    EXPECT_TRUE(saveCollection(first, loaded.loose, path("regi.txt").c_str()));
+    unloadLevel(first);
+    freeKept(loaded.loose);
+    EXPECT_EQ(kitReadFile(path("regi.txt")), "Cím\nVége\r\r\n; Új\r\n#@$.#\r\n\r\n");
 }
 
 TEST_F(PlatformWin32, RefusedTargets) {
@@ -256,6 +291,9 @@ TEST_F(PlatformWin32, RefusedTargets) {
         path("mappa/"),
         path("nincs\\palya.txt"),
         path("mappa\\benne.txt\\x"),
+        path("mappa\\benne.txt:rejtett"), // a stream of the file, not a file
+        path("uj.txt:s"),
+        path("mappa\\benne.txt::$DATA"),
         "NUL",
         "CON",
         "COM1",
@@ -269,6 +307,7 @@ TEST_F(PlatformWin32, RefusedTargets) {
     unloadLevel(collection);
     EXPECT_EQ(kitReadFile(path("mappa\\benne.txt")), OLD_CONTENT);
     EXPECT_EQ(entries(), std::vector<std::string>{"mappa"});
+    EXPECT_EQ(platformOpenLevelFile(path("mappa\\benne.txt:rejtett").c_str()), -1);
 }
 
 TEST_F(PlatformWin32, AReadOnlyFileIsNotSaved) {
@@ -356,6 +395,194 @@ TEST_F(PlatformWin32, EveryFailedStepLeavesTheOldFileWholeWithWindowsLineEnds) {
         EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"}) << "step " << n;
     }
     unloadLevel(collection);
+}
+
+// A file whose security does not let the player write it is not replaced, as on Linux: the save fails
+// and the old file stays as it was.
+TEST_F(PlatformWin32, AFileThePlayerMayNotWriteIsNotReplaced) {
+    // Held by another program that lets nobody write it, though it may be renamed: not written now.
+    kitWriteFile(path("olvasott.txt"), OLD_CONTENT);
+    HANDLE other = CreateFileW((dir / L"olvasott.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    Level *held = newCollection();
+    EXPECT_FALSE(saveLevel(held, path("olvasott.txt").c_str()));
+    unloadLevel(held);
+    CloseHandle(other);
+    EXPECT_EQ(kitReadFile(path("olvasott.txt")), OLD_CONTENT);
+    EXPECT_EQ(entries(), std::vector<std::string>{"olvasott.txt"});
+    // Its security does not let the player write it.
+    kitWriteFile(path("tiltott.txt"), OLD_CONTENT);
+    // Everyone may read it and nobody may write it.
+    char descriptor[SECURITY_DESCRIPTOR_MIN_LENGTH];
+    char aclBytes[256];
+    PACL acl = (PACL)aclBytes;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    ASSERT_TRUE(InitializeAcl(acl, sizeof aclBytes, ACL_REVISION));
+    ASSERT_TRUE(AddAccessDeniedAce(acl, ACL_REVISION, FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE, everyone));
+    ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_READ | READ_CONTROL | WRITE_DAC, everyone));
+    ASSERT_TRUE(InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE));
+    ASSERT_TRUE(SetFileSecurityW((dir / L"tiltott.txt").c_str(), DACL_SECURITY_INFORMATION, descriptor));
+    FreeSid(everyone);
+    HANDLE probe =
+        CreateFileW((dir / L"tiltott.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this system does not hold a file to its security";
+    }
+    Level *collection = newCollection();
+    EXPECT_FALSE(saveLevel(collection, path("tiltott.txt").c_str()));
+    unloadLevel(collection);
+    EXPECT_EQ(kitReadFile(path("tiltott.txt")), OLD_CONTENT);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"olvasott.txt", "tiltott.txt"}));
+}
+
+// What a test sees of the new file in the middle of a save.
+struct MidSave {
+    fs::path dir;
+    int temporaries = 0;
+    DWORD attributes = 0;
+};
+
+void lookAtTheTemporaryFile(void *context) {
+    MidSave *seen = (MidSave *)context;
+    for (const fs::directory_entry &entry : fs::directory_iterator(seen->dir)) {
+        if (entry.path().extension() == L".tmp") {
+            ++seen->temporaries;
+            seen->attributes = GetFileAttributesW(entry.path().c_str());
+        }
+    }
+}
+
+// The new file is hidden while it is written and shows as the old one did once it is in place.
+TEST_F(PlatformWin32, TheNewFileIsHiddenWhileItIsWritten) {
+    kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+    MidSave seen;
+    seen.dir = dir;
+    platformBeforeStep(lookAtTheTemporaryFile, &seen);
+    Level *collection = newCollection();
+    bool saved = saveLevel(collection, path("palyak.txt").c_str());
+    platformBeforeStep(nullptr, nullptr);
+    unloadLevel(collection);
+    ASSERT_TRUE(saved);
+    EXPECT_GT(seen.temporaries, 0);
+    EXPECT_EQ(seen.attributes & FILE_ATTRIBUTE_HIDDEN, (DWORD)FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(GetFileAttributesW((dir / L"palyak.txt").c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY),
+              0u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
+}
+
+// Another program that holds the old file for a moment (a virus scanner, say) does not stop the new file
+// from taking its place.
+TEST_F(PlatformWin32, AFileHeldForAMomentIsStillReplaced) {
+    kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+    uint64_t index = fileIndex(path("palyak.txt"));
+    HANDLE other = CreateFileW((dir / L"palyak.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    std::thread letGo([other] {
+        Sleep(60);
+        CloseHandle(other);
+    });
+    Level *collection = newCollection();
+    EXPECT_TRUE(saveLevel(collection, path("palyak.txt").c_str()));
+    letGo.join();
+    unloadLevel(collection);
+    EXPECT_EQ(kitReadFile(path("palyak.txt")), kitOnDisk(NEW_TEXT));
+    EXPECT_NE(fileIndex(path("palyak.txt")), index); // a new file, not the old one written over
+    EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
+}
+
+// Where the system's own replace is refused (wine, some network drives), the new file is moved over the
+// old one and given the old one's attributes.
+TEST_F(PlatformWin32, WithoutTheSystemsReplaceTheAttributesAreStillKept) {
+    DWORD wanted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    for (bool refused : {false, true}) {
+        kitWriteFile(path("rejtett.txt"), OLD_CONTENT);
+        ASSERT_TRUE(SetFileAttributesW((dir / L"rejtett.txt").c_str(), wanted));
+        if ((GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted) != wanted) {
+            GTEST_SKIP() << "this file system keeps no hidden attribute";
+        }
+        platformRefuseSystemReplace(refused);
+        Level *collection = newCollection();
+        bool saved = saveLevel(collection, path("rejtett.txt").c_str());
+        platformRefuseSystemReplace(false);
+        unloadLevel(collection);
+        EXPECT_TRUE(saved) << refused;
+        EXPECT_EQ(GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted, wanted) << refused;
+        EXPECT_EQ(kitReadFile(path("rejtett.txt")), kitOnDisk(NEW_TEXT)) << refused;
+        EXPECT_EQ(entries(), std::vector<std::string>{"rejtett.txt"}) << refused;
+        SetFileAttributesW((dir / L"rejtett.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// A save into a folder deeper than the old limit of 260 characters.
+TEST_F(PlatformWin32, LongPathsAreSaved) {
+    std::wstring deep = dir.wstring();
+    std::string deepUtf8 = utf8(deep);
+    for (int i = 0; i < 6; ++i) {
+        std::wstring part = L"\\" + std::wstring(50, (wchar_t)(L'a' + i));
+        deep += part;
+        deepUtf8 += utf8(part);
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << i;
+    }
+    std::string file = deepUtf8 + "\\palyak.txt";
+    ASSERT_GT(file.size(), 300u);
+    Level *collection = newCollection();
+    ASSERT_TRUE(saveLevel(collection, file.c_str()));
+    ASSERT_TRUE(saveLevel(collection, file.c_str())); // and over the old file
+    unloadLevel(collection);
+    LoadResult loaded = loadLevel(file.c_str());
+    EXPECT_EQ(loaded.status, LOAD_OK);
+    unloadLevel(loaded.first);
+}
+
+// Started from any folder, the game works in its own folder when the working folder lacks its files and
+// its own folder holds them; a start-up failure names the full path of the file it looked for.
+TEST_F(PlatformWin32, TheGameFindsItsOwnFolderFromAnyFolder) {
+    wchar_t exe[32768];
+    DWORD exeSize = GetModuleFileNameW(nullptr, exe, 32768);
+    ASSERT_GT(exeSize, 0u);
+    fs::path programFolder = fs::path(std::wstring(exe, exeSize)).parent_path();
+    // A file that only this test program's folder holds.
+    std::string marker = "ladorix-jelzo-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    kitWriteFile(utf8((programFolder / wide(marker)).wstring()), "x");
+    fs::path started = fs::current_path();
+    struct Case {
+        const char *what;
+        const char *file; // the game's file looked for
+        bool inWorkingFolder;
+        bool endsInProgramFolder;
+    } cases[] = {
+        {"only the program's folder holds it", marker.c_str(), false, true},
+        {"the working folder holds it too", marker.c_str(), true, false},
+        {"no folder holds it", "ladorix-nincs-ilyen.png", false, false},
+    };
+    for (const Case &c : cases) {
+        std::error_code ignored;
+        fs::remove(dir / wide(marker), ignored);
+        if (c.inWorkingFolder) {
+            kitWriteFile(path(marker), "x");
+        }
+        fs::current_path(dir);
+        const char *const files[] = {c.file};
+        platformFindGameFolder(files, 1);
+        EXPECT_EQ(fs::equivalent(fs::current_path(), programFolder), c.endsInProgramFolder) << c.what;
+        EXPECT_EQ(fs::equivalent(fs::current_path(), dir), !c.endsInProgramFolder) << c.what;
+    }
+    fs::current_path(dir);
+    char full[4096];
+    platformFullPath("tiles.png", full, sizeof full);
+    fs::path named = fs::u8path(full);
+    EXPECT_TRUE(named.is_absolute()) << full;
+    EXPECT_EQ(named.filename(), fs::path(L"tiles.png")) << full;
+    EXPECT_TRUE(fs::equivalent(named.parent_path(), dir)) << full;
+    fs::current_path(started);
+    std::error_code ignored;
+    fs::remove(programFolder / wide(marker), ignored);
 }
 
 TEST_F(PlatformWin32, MissingFiles) {

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The Windows game as a player gets it, in a real window under wine: the zip unpacked, ladorix.exe (a GUI
-# program with its icon and version, no DLL beside it: check_exe.py) started
-# in its folder on a private Xvfb display with a window manager (openbox). The menu must be the picture the
-# Linux build draws, pixel for pixel (docs/menu.png); the first lesson of palyak.txt is played with keys and
-# saved under a name with Hungarian letters, which must be the file's name on disk, with CR LF line ends
-# and the solved position; CON typed at "File neve" answers "Nem lehet megnyitni a fájlt" like a missing
-# file; closing the window ends the game with code 0. The solved lesson and the save prompt are the
-# README's pictures too, pixel for pixel. Then a start without tiles.png: the message box
-# with the ERROR line, and code 2.
+# The Windows game as a player gets it, in a real window under wine: the zip unpacked (its notes readable
+# in any Notepad), ladorix.exe (a stripped GUI program with its manifest, icon and version, no DLL beside
+# it: check_exe.py) started from another folder, where it finds its own, on a private Xvfb display with a
+# window manager (openbox). The menu must be the picture the Linux build draws, pixel for pixel
+# (docs/menu.png); the first lesson of palyak.txt is played with keys and saved under a name with
+# Hungarian letters, which must be the file's name on disk, with CR LF line ends and the solved position;
+# CON typed at "File neve" answers "Nem lehet megnyitni a fájlt" like a missing file; closing the window
+# ends the game with code 0. The solved lesson and the save prompt are the README's pictures too, pixel
+# for pixel. Then a start in its folder without tiles.png: the message box with the ERROR line, and code 2.
 #   bash test_wine_game.sh ZIP SOURCE-DIR
 # Runs in a wine prefix of its own, whose every process it ends: a copy of LADORIX_WINE_TEMPLATE when set
 # (tools/windows/run_tests.sh makes a fresh prefix per run), otherwise a new one.
@@ -72,37 +72,34 @@ for file in ladorix.exe tiles.png font.ttf icon.png palyak.txt kezdo.txt halado.
     [ -f "$WT_FOLDER/$file" ] || xw_fail "the zip has no ladorix/$file"
 done
 XW_PLAY="$WT_FOLDER"
+# The notes open in every Notepad as UTF-8 with Windows line ends, and tell the game's own words.
+python3 - "$WT_FOLDER" <<'PY' || xw_fail "OLVASSEL.txt or README.txt is not as a Notepad should show it"
+import sys
+for name in ("OLVASSEL.txt", "README.txt"):
+    text = open(f"{sys.argv[1]}/{name}", "rb").read()
+    if not text.startswith(b"\xef\xbb\xbf") or text.count(b"\n") != text.count(b"\r\n"):
+        sys.exit(f"{name}: no UTF-8 byte-order mark or a line without CR LF")
+if "told a ládát".encode() not in open(f"{sys.argv[1]}/OLVASSEL.txt", "rb").read():
+    sys.exit("OLVASSEL.txt does not use the menu's words for pushing the crate")
+PY
 # A real Windows program: GUI, nothing but the system's DLLs, the icon and the version in the exe.
 python3 "$here/check_exe.py" "$WT_FOLDER/ladorix.exe" "$WT_FOLDER/icon.png" || xw_fail "ladorix.exe is not as it should be"
 
-# Starts ladorix.exe in its folder under wine, as a double click would (the working folder is the exe's),
-# and waits for its window.
-wt_start_game() {
+# Starts ladorix.exe under wine with the given working folder: its own, as a double click would, or any
+# other, as a shortcut or a command line may.
+wt_start_game() { # working-folder
     (
-        cd "$WT_FOLDER"
+        cd "$1"
         exec env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER timeout --kill-after=10 "$WT_LIMIT" \
-            wine ladorix.exe >"$XW_TMP/game.out" 2>"$XW_TMP/game.err"
+            wine "$WT_FOLDER/ladorix.exe" >"$XW_TMP/game.out" 2>"$XW_TMP/game.err"
     ) &
     XW_GAME_PID=$!
 }
 
-wt_wait_window() { # title regex
-    local deadline=$((SECONDS + 60))
-    XW_WINDOW=""
-    until XW_WINDOW="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" && [ -n "$XW_WINDOW" ]; do
-        xw_game_running || xw_fail "the game ended before its window appeared: $(cat "$XW_TMP/game.out" 2>/dev/null)"
-        [ "$SECONDS" -lt "$deadline" ] || xw_fail "no window named $1 appeared"
-        sleep 0.3
-    done
-}
-
-wt_start_game
-wt_wait_window '^Ladorix$'
-deadline=$((SECONDS + 30))
-until xdotool getwindowgeometry "$XW_WINDOW" >/dev/null 2>&1 && xw_window_ready; do
-    [ "$SECONDS" -lt "$deadline" ] || xw_fail "the window never showed a picture"
-    sleep 0.3
-done
+# Started from another folder, the game finds its files, and the player's collections, in its own.
+mkdir -p "$XW_TMP/elsewhere"
+wt_start_game "$XW_TMP/elsewhere"
+xw_wait_window 60
 xdotool windowactivate --sync "$XW_WINDOW" 2>/dev/null || xdotool windowfocus "$XW_WINDOW" || true
 sleep 0.5
 xw_log "ladorix.exe under wine in window $XW_WINDOW"
@@ -112,12 +109,7 @@ xw_shot menu
 xw_expect_same "$source_dir/docs/menu.png" "$(xw_shot_path menu)" "the menu under wine"
 
 # --- The first lesson of palyak.txt: "#@ $ .#", three steps right solve it.
-to_prompt() { # from the menu into the "File neve" prompt: walk below the crate and push it up twice
-    xw_keys Down Down Down Right Up
-    xw_keys Up
-}
-to_prompt
-xw_shot_changed prompt menu
+xw_menu_to_play_prompt
 # "palyak.txt" on the Hungarian layout: "y" lies on the key labelled Z.
 xw_keys p a l z a k period t x t
 xw_shot_changed typed prompt
@@ -167,7 +159,7 @@ xw_log "mentés-ő.txt holds the solved collection with CR LF line ends"
 open_typed() { # shot-name, keys...
     local shot="$1"
     shift
-    to_prompt
+    xw_menu_to_play_prompt
     xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
     xw_shot prompt_"$shot"
     xw_keys "$@"
@@ -190,7 +182,7 @@ xw_expect_exit 0 60
 
 # --- Without tiles.png: the ERROR line on standard output, the same line in a message box, code 2.
 mv "$WT_FOLDER/tiles.png" "$XW_TMP/tiles.png"
-wt_start_game
+wt_start_game "$WT_FOLDER"
 deadline=$((SECONDS + 60))
 box=""
 # The message box is the window named Ladorix that is not the game's 1280 x 768 one.
@@ -217,14 +209,8 @@ sleep 1
 if xw_game_running; then
     wmctrl -c Ladorix 2>/dev/null || true
 fi
-code=0
-deadline=$((SECONDS + 60))
-while xw_game_running; do
-    [ "$SECONDS" -lt "$deadline" ] || xw_fail "the game did not end after its message box"
-    sleep 0.2
-done
-wait "$XW_GAME_PID" || code=$?
-XW_GAME_PID=""
+xw_wait_exit 60
+code="$XW_EXIT_CODE"
 [ "$code" = 2 ] || xw_fail "without tiles.png: exit code $code, expected 2"
 tr -d '\r' <"$XW_TMP/game.out" | grep -qx "ERROR: Couldn't load tiles texture" ||
     xw_fail "without tiles.png: standard output holds: $(od -c "$XW_TMP/game.out" | head -n 5)"

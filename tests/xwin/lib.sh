@@ -101,6 +101,24 @@ xw_prepare_folder() {
     done
 }
 
+# Waits up to SECONDS (20 unless given) for the game's window, named Ladorix, and up to SECONDS / 2 more
+# for its first picture; the window in XW_WINDOW.
+xw_wait_window() {
+    local wait_seconds="${1:-20}"
+    local deadline=$((SECONDS + wait_seconds))
+    until XW_WINDOW="$(xdotool search --onlyvisible --name '^Ladorix$' 2>/dev/null | head -n 1)" && [ -n "$XW_WINDOW" ]; do
+        xw_game_running || xw_fail "the game ended before its window appeared: $(head -c 300 "$XW_TMP/game.out")"
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "no window named Ladorix appeared"
+        sleep 0.2
+    done
+    # Until its first picture is shown, a window may still be mapping.
+    deadline=$((SECONDS + wait_seconds / 2))
+    until xdotool getwindowgeometry "$XW_WINDOW" >/dev/null 2>&1 && xw_window_ready; do
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "the window never showed a picture"
+        sleep 0.2
+    done
+}
+
 # Starts the game in the play folder and waits for its window, then gives it the keyboard focus.
 xw_start_game() {
     (
@@ -108,18 +126,7 @@ xw_start_game() {
         exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$XW_GAME" >"$XW_TMP/game.out" 2>"$XW_TMP/game.err"
     ) &
     XW_GAME_PID=$!
-    local deadline=$((SECONDS + 20))
-    until XW_WINDOW="$(xdotool search --onlyvisible --name '^Ladorix$' 2>/dev/null | head -n 1)" && [ -n "$XW_WINDOW" ]; do
-        xw_game_running || xw_fail "the game ended before its window appeared"
-        [ "$SECONDS" -lt "$deadline" ] || xw_fail "no window named Ladorix appeared"
-        sleep 0.2
-    done
-    # Until its first picture is shown, a window may still be mapping.
-    deadline=$((SECONDS + 10))
-    until xdotool getwindowgeometry "$XW_WINDOW" >/dev/null 2>&1 && xw_window_ready; do
-        [ "$SECONDS" -lt "$deadline" ] || xw_fail "the window never showed a picture"
-        sleep 0.2
-    done
+    xw_wait_window 20
     xdotool windowfocus --sync "$XW_WINDOW" 2>/dev/null || xdotool windowfocus "$XW_WINDOW"
     sleep "$XW_STEP_WAIT"
     xw_log "game $XW_GAME_PID in window $XW_WINDOW"
@@ -213,17 +220,25 @@ xw_close_window() {
     "$XW_XCLOSE" Ladorix || xw_fail "xclose found no window to close"
 }
 
-# Waits up to SECONDS (default 15) for the game to end and checks its exit code and that it printed
-# nothing on standard output.
-xw_expect_exit() {
-    local expected="$1" wait_seconds="${2:-15}" code=0
+# Waits up to SECONDS for the game to end; its exit code in XW_EXIT_CODE.
+xw_wait_exit() {
+    local wait_seconds="$1"
     local deadline=$((SECONDS + wait_seconds))
     while xw_game_running; do
         [ "$SECONDS" -lt "$deadline" ] || xw_fail "the game did not end within $wait_seconds s"
         sleep 0.1
     done
-    wait "$XW_GAME_PID" || code=$?
+    XW_EXIT_CODE=0
+    wait "$XW_GAME_PID" || XW_EXIT_CODE=$?
     XW_GAME_PID=""
+}
+
+# Waits up to SECONDS (default 15) for the game to end and checks its exit code and that it printed
+# nothing on standard output.
+xw_expect_exit() {
+    local expected="$1"
+    xw_wait_exit "${2:-15}"
+    local code="$XW_EXIT_CODE"
     [ "$code" = "$expected" ] || xw_fail "exit code $code, expected $expected"
     [ ! -s "$XW_TMP/game.out" ] || xw_fail "the game wrote to standard output: $(head -c 300 "$XW_TMP/game.out")"
     xw_log "the game ended with code $code"

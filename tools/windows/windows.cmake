@@ -44,27 +44,35 @@ add_custom_command(OUTPUT ${LADORIX_WIN_ICON}
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/windows/make_ico.py ${LADORIX_WIN_ICON} ${icon_pngs}
   DEPENDS ${icon_pngs} ${PROJECT_SOURCE_DIR}/tools/windows/make_ico.py
   VERBATIM)
+set(LADORIX_WIN_MANIFEST ${PROJECT_SOURCE_DIR}/tools/windows/ladorix.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/tools/windows/ladorix.rc.in ${PROJECT_BINARY_DIR}/ladorix.rc @ONLY)
 target_sources(ladorix PRIVATE ${PROJECT_BINARY_DIR}/ladorix.rc)
-set_source_files_properties(${PROJECT_BINARY_DIR}/ladorix.rc PROPERTIES OBJECT_DEPENDS ${LADORIX_WIN_ICON})
+set_source_files_properties(${PROJECT_BINARY_DIR}/ladorix.rc PROPERTIES OBJECT_DEPENDS
+                            "${LADORIX_WIN_ICON};${LADORIX_WIN_MANIFEST}")
 
 # The window's icon (icon.png beside the atlas, as on Linux) is the 64-pixel one.
 set(LADORIX_WIN_WINDOW_ICON ${PROJECT_BINARY_DIR}/winicon/ladorix-64.png)
 
-# The zip: ladorix/ with the program, its data, the sample collections, the licences and the notes.
+# The zip: ladorix/ with the program, its data, the sample collections, the licences and the notes. The
+# zip's exe is stripped; its symbols go beside the zip, in ladorix-win64-symbols.zip (ladorix.debug, the
+# symbols of exactly that build), for reading a crash report.
 set(LADORIX_WIN_LIBRARY_LICENCES "" CACHE PATH "Folder of the licences of the cross-built libraries")
 set(zip_root ${PROJECT_BINARY_DIR}/zip)
 set(zip_dir ${zip_root}/ladorix)
 set(LADORIX_WIN_ZIP ${PROJECT_BINARY_DIR}/ladorix-win64.zip)
+set(LADORIX_WIN_SYMBOLS ${PROJECT_BINARY_DIR}/ladorix-win64-symbols.zip)
+find_program(LADORIX_WIN_OBJCOPY x86_64-w64-mingw32-objcopy REQUIRED)
+set(symbols_dir ${PROJECT_BINARY_DIR}/symbols)
 file(GLOB LADORIX_WIN_LEVELS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/levels/*)
-add_custom_command(OUTPUT ${LADORIX_WIN_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_root}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_dir}/licences
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ladorix> ${zip_dir}/ladorix.exe
+add_custom_command(OUTPUT ${LADORIX_WIN_ZIP} ${LADORIX_WIN_SYMBOLS}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_root} ${symbols_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_dir}/licences ${symbols_dir}
+  COMMAND ${LADORIX_WIN_OBJCOPY} --only-keep-debug $<TARGET_FILE:ladorix> ${symbols_dir}/ladorix.debug
+  COMMAND ${LADORIX_WIN_OBJCOPY} --strip-all $<TARGET_FILE:ladorix> ${zip_dir}/ladorix.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/assets/tiles.png ${PROJECT_SOURCE_DIR}/assets/font.ttf ${zip_dir}/
   COMMAND ${CMAKE_COMMAND} -E copy ${LADORIX_WIN_WINDOW_ICON} ${zip_dir}/icon.png
-  COMMAND ${CMAKE_COMMAND} -E copy ${LADORIX_WIN_LEVELS} ${zip_dir}/
-  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py ${zip_dir}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py ${zip_dir} ${LADORIX_WIN_LEVELS}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py --bom ${zip_dir}
           ${PROJECT_SOURCE_DIR}/tools/windows/OLVASSEL.txt ${PROJECT_SOURCE_DIR}/tools/windows/README.txt
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py ${zip_dir}/licences
           ${PROJECT_SOURCE_DIR}/tools/windows/licences/Ladorix.txt
@@ -75,6 +83,9 @@ add_custom_command(OUTPUT ${LADORIX_WIN_ZIP}
           ${LADORIX_WIN_LIBRARY_LICENCES}/stb_image.txt
   COMMAND ${CMAKE_COMMAND} -E rm -f ${LADORIX_WIN_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir ${zip_root} ${CMAKE_COMMAND} -E tar cf ${LADORIX_WIN_ZIP} --format=zip ladorix
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${LADORIX_WIN_SYMBOLS}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${symbols_dir} ${CMAKE_COMMAND} -E tar cf ${LADORIX_WIN_SYMBOLS} --format=zip
+          ladorix.debug
   DEPENDS ladorix ${LADORIX_WIN_WINDOW_ICON} ${LADORIX_WIN_LEVELS} ${PROJECT_SOURCE_DIR}/assets/tiles.png
           ${PROJECT_SOURCE_DIR}/assets/font.ttf ${PROJECT_SOURCE_DIR}/tools/windows/OLVASSEL.txt
           ${PROJECT_SOURCE_DIR}/tools/windows/README.txt ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py
