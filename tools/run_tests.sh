@@ -23,6 +23,7 @@ for arg in "$@"; do
 done
 
 started=$SECONDS
+skipped=() # stages that this machine cannot run, reported at the end
 stage() { # name: prints the stage's heading and the time so far
     echo "== $1 (at $((SECONDS - started)) s)"
 }
@@ -43,7 +44,13 @@ cmake --build "$root/build-asan" -j "$jobs"
 
 # ---- Stage: fuzzing the level file reader and writer (build-fuzz/) ------------------------------------
 stage "fuzzing"
-bash "$root/tools/run_fuzz.sh" 60
+fuzz_status=0
+bash "$root/tools/run_fuzz.sh" 60 || fuzz_status=$?
+if [ "$fuzz_status" = 77 ]; then
+    skipped+=("fuzzing (no clang)")
+elif [ "$fuzz_status" != 0 ]; then
+    exit "$fuzz_status"
+fi
 
 # ---- Stage: static checks (build-static/) -------------------------------------------------------------
 stage "static checks"
@@ -65,4 +72,7 @@ stage "Windows game (MinGW-w64 cross build, tested under wine)"
 bash "$root/tools/windows/build.sh" test
 bash "$root/tools/windows/run_tests.sh"
 
+if [ "${#skipped[@]}" -gt 0 ]; then
+    echo "== skipped: ${skipped[*]}"
+fi
 echo "== every stage passed in $((SECONDS - started)) s"
