@@ -32,7 +32,13 @@ set(LADORIX_WIN_FILTER_test_textfit "-TextFitFont.TheCheckoutFontIsTheDebianFile
 set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
 
 # Each program runs as one test, its tests one after another in one wine process: a wine process costs
-# about a second to start on a busy machine, and a few exits in a thousand did not end (see README).
+# about a second to start on a busy machine, and a few exits in a thousand did not end (see README). It
+# writes GoogleTest's XML report, and each of its tests is a CTest test of its own that reads its result
+# there (win/cases.cmake, when CTest starts): a skipped test is reported as skipped, a failed one by name.
+# Without wine every program is listed as skipped.
+ladorix_missing_programs(LADORIX_WIN_MISSING wine)
+set(LADORIX_WIN_REPORTS ${CMAKE_CURRENT_BINARY_DIR}/wine-reports)
+file(MAKE_DIRECTORY ${LADORIX_WIN_REPORTS})
 foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_platform_win32.cpp)
   get_filename_component(name ${source} NAME_WE)
   if(name IN_LIST LADORIX_WIN_NOT_BUILT)
@@ -44,8 +50,27 @@ foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_plat
   if(DEFINED LADORIX_WIN_FILTER_${name})
     set(filter "${LADORIX_WIN_FILTER_${name}}")
   endif()
-  add_test(NAME win.${name} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(win.${name} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine)
+  if(LADORIX_WIN_MISSING)
+    ladorix_skipped_test(win.${name} "${LADORIX_WIN_MISSING} not found" wine)
+    continue()
+  endif()
+  add_test(NAME win.${name} COMMAND ${name} --gtest_filter=${filter} --gtest_output=xml:wine-reports/${name}.xml
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(win.${name} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine
+    FIXTURES_SETUP win.${name})
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake CONTENT
+"set(LADORIX_CASES_NAME \"${name}\")
+set(LADORIX_CASES_EXE \"$<TARGET_FILE:${name}>\")
+set(LADORIX_CASES_FILTER \"${filter}\")
+set(LADORIX_CASES_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(LADORIX_CASES_LIST \"${LADORIX_WIN_REPORTS}/${name}.list\")
+set(LADORIX_CASES_REPORT \"${LADORIX_WIN_REPORTS}/${name}.xml\")
+set(LADORIX_CASES_EMULATOR \"${CMAKE_CROSSCOMPILING_EMULATOR}\")
+set(LADORIX_CASES_CMAKE \"${CMAKE_COMMAND}\")
+set(LADORIX_CASES_RESULT \"${CMAKE_CURRENT_SOURCE_DIR}/win/case_result.cmake\")
+include(\"${CMAKE_CURRENT_SOURCE_DIR}/win/cases.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
 endforeach()
 
 # The game from the zip in a real window under wine, Xvfb and openbox (tests/winexe/); without one of

@@ -18,6 +18,14 @@ set -uo pipefail
 export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
+# A report file that GoogleTest is asked for (--gtest_output=xml:FILE) is removed first: the tests that
+# read it must never find an earlier run's.
+for argument in "$@"; do
+    case "$argument" in
+    --gtest_output=xml:*) rm -f "${argument#--gtest_output=xml:}" ;;
+    esac
+done
+
 output="$(mktemp /tmp/ladorix-wine-output-XXXXXX)"
 trap 'rm -f "$output"' EXIT
 timeout --kill-after=10 "${LADORIX_WINE_TIMEOUT:-300}" wine "$@" >"$output" 2>&1 &
