@@ -36,6 +36,12 @@ set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
 # writes GoogleTest's XML report, and each of its tests is a CTest test of its own that reads its result
 # there (win/cases.cmake, when CTest starts): a skipped test is reported as skipped, a failed one by name.
 # Without wine every program is listed as skipped.
+# COST: the programs that take longest under wine (seconds on a busy two-core machine) start first, even in
+# a fresh build folder, which has no timings of an earlier run for CTest to go by.
+set(LADORIX_WIN_COST_test_storm 75)
+set(LADORIX_WIN_COST_test_file_roundtrip 25)
+set(LADORIX_WIN_COST_test_edit 25)
+set(LADORIX_WIN_COST_test_kept 15)
 ladorix_missing_programs(LADORIX_WIN_MISSING wine)
 set(LADORIX_WIN_REPORTS ${CMAKE_CURRENT_BINARY_DIR}/wine-reports)
 file(MAKE_DIRECTORY ${LADORIX_WIN_REPORTS})
@@ -54,24 +60,29 @@ foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_plat
     ladorix_skipped_test(win.${name} "${LADORIX_WIN_MISSING} not found" wine)
     continue()
   endif()
+  set(cost 0)
+  if(DEFINED LADORIX_WIN_COST_${name})
+    set(cost ${LADORIX_WIN_COST_${name}})
+  endif()
   add_test(NAME win.${name} COMMAND ${name} --gtest_filter=${filter} --gtest_output=xml:wine-reports/${name}.xml
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(win.${name} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine
-    FIXTURES_SETUP win.${name})
-  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake CONTENT
-"set(LADORIX_CASES_NAME \"${name}\")
-set(LADORIX_CASES_EXE \"$<TARGET_FILE:${name}>\")
-set(LADORIX_CASES_FILTER \"${filter}\")
+    FIXTURES_SETUP win.${name} COST ${cost})
+  list(APPEND LADORIX_WIN_PROGRAMS "${name}|$<TARGET_FILE:${name}>|${filter}")
+endforeach()
+if(LADORIX_WIN_PROGRAMS)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/wine_cases.cmake CONTENT
+"set(LADORIX_CASES_PROGRAMS \"${LADORIX_WIN_PROGRAMS}\")
 set(LADORIX_CASES_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
-set(LADORIX_CASES_LIST \"${LADORIX_WIN_REPORTS}/${name}.list\")
-set(LADORIX_CASES_REPORT \"${LADORIX_WIN_REPORTS}/${name}.xml\")
+set(LADORIX_CASES_REPORTS \"${LADORIX_WIN_REPORTS}\")
 set(LADORIX_CASES_EMULATOR \"${CMAKE_CROSSCOMPILING_EMULATOR}\")
 set(LADORIX_CASES_CMAKE \"${CMAKE_COMMAND}\")
+set(LADORIX_CASES_LISTER \"${CMAKE_CURRENT_SOURCE_DIR}/win/list_tests.sh\")
 set(LADORIX_CASES_RESULT \"${CMAKE_CURRENT_SOURCE_DIR}/win/case_result.cmake\")
 include(\"${CMAKE_CURRENT_SOURCE_DIR}/win/cases.cmake\")
 ")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
-endforeach()
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/wine_cases.cmake)
+endif()
 
 # The game from the zip in a real window under wine, Xvfb and openbox (tests/winexe/); without one of
 # those tools it is listed as skipped, with the reason.
@@ -84,5 +95,5 @@ foreach(script ${LADORIX_WINEXE_TESTS})
     continue()
   endif()
   add_test(NAME winexe_${name} COMMAND bash ${script} ${PROJECT_BINARY_DIR}/ladorix-win64.zip ${PROJECT_SOURCE_DIR})
-  set_tests_properties(winexe_${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK xdisplay LABELS winexe)
+  set_tests_properties(winexe_${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK xdisplay LABELS winexe COST 60)
 endforeach()
