@@ -87,13 +87,5 @@ endif()
 # The game from the zip in a real window under wine, Xvfb and openbox (tests/winexe/); without one of
 # those tools it is listed as skipped, with the reason.
 ladorix_missing_programs(missing wine wineserver Xvfb xdotool xdpyinfo import compare identify wmctrl openbox python3)
-file(GLOB LADORIX_WINEXE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/winexe/test_*.sh)
-foreach(script ${LADORIX_WINEXE_TESTS})
-  get_filename_component(name ${script} NAME_WE)
-  if(missing)
-    ladorix_skipped_test(winexe_${name} "${missing} not found" winexe)
-    continue()
-  endif()
-  add_test(NAME winexe_${name} COMMAND bash ${script} ${PROJECT_BINARY_DIR}/ladorix-win64.zip ${PROJECT_SOURCE_DIR})
-  set_tests_properties(winexe_${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK xdisplay LABELS winexe COST 60)
-endforeach()
+ladorix_script_tests(winexe ${CMAKE_CURRENT_SOURCE_DIR}/winexe winexe "${missing}"
+  ${PROJECT_BINARY_DIR}/ladorix-win64.zip ${PROJECT_SOURCE_DIR})
