@@ -64,7 +64,8 @@ prepare_play_folder() {
     cp "$root/assets/tiles.png" "$root/assets/font.ttf" "$folder/"
     for level in "$root"/levels/*; do
         [ -f "$level" ] || continue
-        local target="$folder/$(basename "$level")"
+        local target
+        target="$folder/$(basename "$level")"
         if [ ! -e "$target" ] && [ ! -L "$target" ]; then
             cp "$level" "$target"
         fi

@@ -30,7 +30,6 @@ output="$(mktemp /tmp/ladorix-wine-output-XXXXXX)"
 trap 'rm -f "$output"' EXIT
 timeout --kill-after=10 "${LADORIX_WINE_TIMEOUT:-300}" wine "$@" >"$output" 2>&1 &
 program=$!
-shown=0
 # GoogleTest's report ends with "[  PASSED  ] N tests." and, after failures, "N FAILED TEST(S)".
 report_done() {
     tr -d '\r' <"$output" | grep -Eq '^\[  PASSED  \] [0-9]+ tests?\.' &&
