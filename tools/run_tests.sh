@@ -77,8 +77,7 @@ fi
 
 # ---- Stage: the Windows game (build-windows/): cross-built, and tested under wine ------------------------
 # The libraries are built once for each set of versions from Debian's sources and kept in ~/.cache/ladorix
-# (tools/windows/build_deps.sh); the unit tests run
-# headless, the zip's game in a real window (tools/windows/).
+# (tools/windows/build_deps.sh); the unit tests run headless, the zip's game in a real window (tools/windows/).
 stage "Windows game (MinGW-w64 cross build, tested under wine)"
 bash "$root/tools/windows/build.sh" test
 bash "$root/tools/windows/run_tests.sh"
