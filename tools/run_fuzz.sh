@@ -8,6 +8,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+# Without clang there is no libFuzzer: the stage says so and ends with 77, which tools/run_tests.sh
+# reports as skipped.
+for tool in clang clang++; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool not found (fuzzing needs clang's libFuzzer)"
+        exit 77
+    fi
+done
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLADORIX_FUZZ=ON -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_load

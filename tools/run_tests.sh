@@ -2,7 +2,9 @@
 # Every test of Ladorix, stage by stage; the README's Testing section says what each stage does and what
 # it may change on the machine. Expects the packages of tools/setup.sh to be installed (tools/build_deb.sh
 # installs what the package needs besides).
-#   bash tools/run_tests.sh [package]
+#   bash tools/run_tests.sh [package | fast]
+# "fast" builds the plain build with its tests and runs them all but the slow and the real-window ones
+# (ctest -LE 'slow|xwin'), a few minutes, and no other stage.
 # With "package" (or LADORIX_TEST_INSTALL=1 in the environment) the Debian package stage also installs
 # the package on this machine with apt-get, starts it and purges it again; without, it never installs.
 set -euo pipefail
@@ -12,17 +14,20 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 install_package="${LADORIX_TEST_INSTALL:-0}"
+fast=0
 for arg in "$@"; do
     case "$arg" in
     package) install_package=1 ;;
+    fast) fast=1 ;;
     *)
-        echo "usage: tools/run_tests.sh [package]" >&2
+        echo "usage: tools/run_tests.sh [package | fast]" >&2
         exit 2
         ;;
     esac
 done
 
 started=$SECONDS
+skipped=() # stages that this machine cannot run, reported at the end
 stage() { # name: prints the stage's heading and the time so far
     echo "== $1 (at $((SECONDS - started)) s)"
 }
@@ -31,6 +36,12 @@ stage() { # name: prints the stage's heading and the time so far
 stage "plain build"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORIX_TESTS=ON -DLADORIX_BENCH=ON
 cmake --build "$root/build" -j "$jobs"
+if [ "$fast" = 1 ]; then
+    # The quick round while working: every test of the plain build but the slow and the real-window ones.
+    (cd "$root/build" && ctest --output-on-failure -j "$jobs" -LE 'slow|xwin')
+    echo "== the plain build's tests but the slow and real-window ones passed in $((SECONDS - started)) s"
+    exit 0
+fi
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
 # ---- Stage: AddressSanitizer + UndefinedBehaviorSanitizer build and its tests (build-asan/) -----------
@@ -43,7 +54,13 @@ cmake --build "$root/build-asan" -j "$jobs"
 
 # ---- Stage: fuzzing the level file reader and writer (build-fuzz/) ------------------------------------
 stage "fuzzing"
-bash "$root/tools/run_fuzz.sh" 60
+fuzz_status=0
+bash "$root/tools/run_fuzz.sh" 60 || fuzz_status=$?
+if [ "$fuzz_status" = 77 ]; then
+    skipped+=("fuzzing (no clang)")
+elif [ "$fuzz_status" != 0 ]; then
+    exit "$fuzz_status"
+fi
 
 # ---- Stage: static checks (build-static/) -------------------------------------------------------------
 stage "static checks"
@@ -59,10 +76,13 @@ else
 fi
 
 # ---- Stage: the Windows game (build-windows/): cross-built, and tested under wine ------------------------
-# The libraries are built once from Debian's sources and cached in build-windows/deps; the unit tests run
-# headless, the zip's game in a real window (tools/windows/).
+# The libraries are built once for each set of versions from Debian's sources and kept in ~/.cache/ladorix
+# (tools/windows/build_deps.sh); the unit tests run headless, the zip's game in a real window (tools/windows/).
 stage "Windows game (MinGW-w64 cross build, tested under wine)"
 bash "$root/tools/windows/build.sh" test
 bash "$root/tools/windows/run_tests.sh"
 
+if [ "${#skipped[@]}" -gt 0 ]; then
+    echo "== skipped: ${skipped[*]}"
+fi
 echo "== every stage passed in $((SECONDS - started)) s"

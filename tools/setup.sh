@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Ladorix, builds it, and then either starts the game ("play", the
 # default) or runs every test headless ("test"; "test package" also installs the Debian package on this
-# machine, starts it and purges it again: see tools/run_tests.sh). "windows" builds the Windows game
+# machine, starts it and purges it again; "test fast" builds with the tests and runs all of them but the
+# slow and the real-window ones: see tools/run_tests.sh). "windows" builds the Windows game
 # instead (build-windows/ladorix-win64.zip), and "windows test" also tests it under wine.
-#   bash tools/setup.sh [play | test [package] | windows [test]]
+#   bash tools/setup.sh [play | test [package | fast] | windows [test]]
 set -euo pipefail
 
 mode="${1:-play}"
@@ -20,8 +21,9 @@ if [ "$mode" = test ]; then
 fi
 
 # What the Windows game needs: the cross compiler, Debian's sources of the libraries (dpkg-dev unpacks
-# them) and GoogleTest's; wine, a window manager and the real-window tools for its tests.
-if [ "$mode" = windows ] || [ "$mode" = test ]; then
+# them) and GoogleTest's; wine, a window manager and the real-window tools for its tests ("test fast" does
+# without them).
+if [ "$mode" = windows ] || { [ "$mode" = test ] && [ "${1:-}" != fast ]; }; then
     packages+=(g++-mingw-w64-x86-64 dpkg-dev python3 googletest wine wine64 xvfb xdotool x11-utils openbox
                wmctrl imagemagick)
 fi
@@ -62,7 +64,8 @@ prepare_play_folder() {
     cp "$root/assets/tiles.png" "$root/assets/font.ttf" "$folder/"
     for level in "$root"/levels/*; do
         [ -f "$level" ] || continue
-        local target="$folder/$(basename "$level")"
+        local target
+        target="$folder/$(basename "$level")"
         if [ ! -e "$target" ] && [ ! -L "$target" ]; then
             cp "$level" "$target"
         fi
@@ -93,7 +96,7 @@ windows)
     fi
     ;;
 *)
-    echo "usage: tools/setup.sh [play | test [package] | windows [test]]" >&2
+    echo "usage: tools/setup.sh [play | test [package | fast] | windows [test]]" >&2
     exit 2
     ;;
 esac

@@ -32,7 +32,19 @@ set(LADORIX_WIN_FILTER_test_textfit "-TextFitFont.TheCheckoutFontIsTheDebianFile
 set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
 
 # Each program runs as one test, its tests one after another in one wine process: a wine process costs
-# about a second to start on a busy machine, and a few exits in a thousand did not end (see README).
+# about a second to start on a busy machine, and a few exits in a thousand did not end (see README). It
+# writes GoogleTest's XML report, and each of its tests is a CTest test of its own that reads its result
+# there (win/cases.cmake, when CTest starts): a skipped test is reported as skipped, a failed one by name.
+# Without wine every program is listed as skipped.
+# COST: the programs that take longest under wine (seconds on a busy two-core machine) start first, even in
+# a fresh build folder, which has no timings of an earlier run for CTest to go by.
+set(LADORIX_WIN_COST_test_storm 75)
+set(LADORIX_WIN_COST_test_file_roundtrip 25)
+set(LADORIX_WIN_COST_test_edit 25)
+set(LADORIX_WIN_COST_test_kept 15)
+ladorix_missing_programs(LADORIX_WIN_MISSING wine)
+set(LADORIX_WIN_REPORTS ${CMAKE_CURRENT_BINARY_DIR}/wine-reports)
+file(MAKE_DIRECTORY ${LADORIX_WIN_REPORTS})
 foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_platform_win32.cpp)
   get_filename_component(name ${source} NAME_WE)
   if(name IN_LIST LADORIX_WIN_NOT_BUILT)
@@ -44,20 +56,36 @@ foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_plat
   if(DEFINED LADORIX_WIN_FILTER_${name})
     set(filter "${LADORIX_WIN_FILTER_${name}}")
   endif()
-  add_test(NAME win.${name} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(win.${name} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine)
+  if(LADORIX_WIN_MISSING)
+    ladorix_skipped_test(win.${name} "${LADORIX_WIN_MISSING} not found" wine)
+    continue()
+  endif()
+  set(cost 0)
+  if(DEFINED LADORIX_WIN_COST_${name})
+    set(cost ${LADORIX_WIN_COST_${name}})
+  endif()
+  add_test(NAME win.${name} COMMAND ${name} --gtest_filter=${filter} --gtest_output=xml:wine-reports/${name}.xml
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(win.${name} PROPERTIES TIMEOUT 1500 ENVIRONMENT "${LADORIX_WIN_TEST_ENV}" LABELS wine
+    FIXTURES_SETUP win.${name} COST ${cost})
+  list(APPEND LADORIX_WIN_PROGRAMS "${name}|$<TARGET_FILE:${name}>|${filter}")
 endforeach()
-
-# The game from the zip in a real window under wine, Xvfb and openbox (tests/winexe/), when those are here.
-find_program(LADORIX_XVFB Xvfb)
-find_program(LADORIX_XDOTOOL xdotool)
-find_program(LADORIX_WMCTRL wmctrl)
-find_program(LADORIX_OPENBOX openbox)
-if(LADORIX_XVFB AND LADORIX_XDOTOOL AND LADORIX_WMCTRL AND LADORIX_OPENBOX)
-  file(GLOB LADORIX_WINEXE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/winexe/test_*.sh)
-  foreach(script ${LADORIX_WINEXE_TESTS})
-    get_filename_component(name ${script} NAME_WE)
-    add_test(NAME winexe_${name} COMMAND bash ${script} ${PROJECT_BINARY_DIR}/ladorix-win64.zip ${PROJECT_SOURCE_DIR})
-    set_tests_properties(winexe_${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK xdisplay LABELS winexe)
-  endforeach()
+if(LADORIX_WIN_PROGRAMS)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/wine_cases.cmake CONTENT
+"set(LADORIX_CASES_PROGRAMS \"${LADORIX_WIN_PROGRAMS}\")
+set(LADORIX_CASES_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(LADORIX_CASES_REPORTS \"${LADORIX_WIN_REPORTS}\")
+set(LADORIX_CASES_EMULATOR \"${CMAKE_CROSSCOMPILING_EMULATOR}\")
+set(LADORIX_CASES_CMAKE \"${CMAKE_COMMAND}\")
+set(LADORIX_CASES_LISTER \"${CMAKE_CURRENT_SOURCE_DIR}/win/list_tests.sh\")
+set(LADORIX_CASES_RESULT \"${CMAKE_CURRENT_SOURCE_DIR}/win/case_result.cmake\")
+include(\"${CMAKE_CURRENT_SOURCE_DIR}/win/cases.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/wine_cases.cmake)
 endif()
+
+# The game from the zip in a real window under wine, Xvfb and openbox (tests/winexe/); without one of
+# those tools it is listed as skipped, with the reason.
+ladorix_missing_programs(missing wine wineserver Xvfb xdotool xdpyinfo import compare identify wmctrl openbox python3)
+ladorix_script_tests(winexe ${CMAKE_CURRENT_SOURCE_DIR}/winexe winexe "${missing}"
+  ${PROJECT_BINARY_DIR}/ladorix-win64.zip ${PROJECT_SOURCE_DIR})

@@ -194,9 +194,14 @@ xw_shot_changed() {
     [ "$(identify -format %wx%h "$file")" = 1280x768 ] || xw_fail "screenshot $1 is not 1280x768"
 }
 
-# True when two pictures are equal pixel for pixel.
+# True when two pictures are equal pixel for pixel. Two screenshots of the same picture are the same file
+# byte for byte, which cmp sees at once; only files that differ are compared pixel by pixel (ImageMagick's
+# compare takes a good fraction of a second for a window, and the waits for a settled picture compare often).
 xw_same() {
     local differing
+    if cmp -s "$1" "$2"; then
+        return 0
+    fi
     differing="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
     [ "$differing" = 0 ]
 }

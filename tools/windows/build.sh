@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows game on this Debian machine and writes build-windows/ladorix-win64.zip:
-#  1. the static SDL2 libraries, once, into build-windows/deps (build_deps.sh; kept while their versions stay);
+#  1. the static SDL2 libraries, once for each set of versions, in the user's cache folder (build_deps.sh),
+#     reached through build-windows/deps/prefix;
 #  2. make_tiles for this machine (build-windows/host-tools), which draws the exe's icon;
 #  3. the game and its tests with MinGW-w64, in build-windows, and the zip.
 # With the argument "test", the test programs are built too (for tools/windows/run_tests.sh).

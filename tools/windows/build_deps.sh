@@ -1,37 +1,71 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries of the Windows game from Debian's own source packages, as static libraries,
-# into PREFIX: FreeType, HarfBuzz, SDL2, SDL2_image (PNG through its built-in stb_image, no other format)
-# and SDL2_ttf, and GoogleTest from /usr/src/googletest for the tests. SDL2_ttf shapes text with HarfBuzz
-# as Debian's own build does: without it the glyphs stand where the font's old kerning table puts them,
-# and the text would not be drawn as on Linux. Does nothing when PREFIX
-# already holds the same versions (PREFIX/versions.txt).
-#   bash tools/windows/build_deps.sh CACHE-FOLDER    (the libraries go to CACHE-FOLDER/prefix)
+# Cross-builds the libraries of the Windows game from Debian's own source packages, as static libraries:
+# FreeType, HarfBuzz, SDL2, SDL2_image (PNG through its built-in stb_image, no other format) and SDL2_ttf,
+# and GoogleTest from /usr/src/googletest for the tests. SDL2_ttf shapes text with HarfBuzz as Debian's own
+# build does: without it the glyphs stand where the font's old kerning table puts them, and the text would
+# not be drawn as on Linux.
+#   bash tools/windows/build_deps.sh FOLDER    (FOLDER/prefix then points at the libraries)
+# They are kept in the user's cache folder, ${XDG_CACHE_HOME:-~/.cache}/ladorix/windows-libs/KEY, one
+# entry for each set of versions (the source packages apt would fetch now, GoogleTest, the cross compiler
+# and this build's own files), so that a fresh clone builds them only once. Any entry may be removed at
+# any time. An entry is built in a temporary folder beside it and renamed into place only when whole, and
+# it is used only when every file still has the checksum it was made with; otherwise it is built again.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-cache="$1"
-prefix="$cache/prefix"
+link="$1/prefix"
 jobs="$(nproc 2>/dev/null || echo 2)"
 toolchain="$root/tools/windows/mingw-w64.cmake"
 sources=(freetype harfbuzz libsdl2 libsdl2-image libsdl2-ttf)
+store="${XDG_CACHE_HOME:-$HOME/.cache}/ladorix/windows-libs"
 
 bash "$root/tools/windows/debsrc.sh"
 
-# The versions apt would fetch now, and the googletest package's: the cache is kept while they stay.
+# The versions apt would fetch now, and the googletest package's: an entry serves while they stay.
 wanted="$(
     for source in "${sources[@]}"; do
         echo "$source $(apt-cache showsrc --only-source "$source" | awk '/^Version:/ { print $2 }' | sort -V | tail -n 1)"
     done
     echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
-    echo "toolchain $(x86_64-w64-mingw32-g++-posix -dumpversion) $(sha1sum "$toolchain" "${BASH_SOURCE[0]}" | cut -c1-12 | tr '\n' ' ')"
+    echo "toolchain $(x86_64-w64-mingw32-g++-posix -dumpversion) $(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix 2>/dev/null || true)"
+    echo "files $(sha1sum "$toolchain" "${BASH_SOURCE[0]}" | cut -c1-12 | tr '\n' ' ')"
 )"
-if [ -f "$prefix/versions.txt" ] && [ "$(cat "$prefix/versions.txt")" = "$wanted" ]; then
-    echo "== Windows libraries: up to date in $prefix"
-    exit 0
+entry="$store/$(echo "$wanted" | sha1sum | cut -c1-16)"
+
+# FOLDER/prefix becomes a link to ENTRY/prefix (an older checkout kept a real folder there).
+point_at_entry() {
+    if [ -e "$link" ] && [ ! -L "$link" ]; then
+        rm -rf "$link"
+    fi
+    mkdir -p "$(dirname "$link")"
+    ln -sfn "$entry/prefix" "$link"
+    echo "== Windows libraries: $entry/prefix"
+}
+
+# True when ENTRY is whole: made for these versions, and every file as it was written.
+entry_good() {
+    [ -f "$entry/versions.txt" ] && [ "$(cat "$entry/versions.txt")" = "$wanted" ] && [ -f "$entry/files.sha256" ] &&
+        (cd "$entry" && sha256sum --quiet --strict -c files.sha256 >/dev/null 2>&1)
+}
+
+if [ -d "$entry" ]; then
+    if entry_good; then
+        point_at_entry
+        exit 0
+    fi
+    echo "== Windows libraries: $entry is damaged; building it again"
+    aside="$(mktemp -d "$store/.damaged-XXXXXX")"
+    mv -T "$entry" "$aside/entry" 2>/dev/null || true
+    rm -rf "$aside"
 fi
-echo "== Windows libraries: building into $prefix"
+mkdir -p "$store"
+# Temporary folders that a run ended half-way left behind, more than a day old.
+find "$store" -maxdepth 1 -name '.building-*' -mmin +1440 -exec rm -rf {} + 2>/dev/null || true
+cache="$(mktemp -d "$store/.building-XXXXXX")"
+trap 'rm -rf "$cache"' EXIT
+prefix="$cache/prefix"
+echo "== Windows libraries: building into $cache"
 echo "$wanted"
-rm -rf "$cache"
 mkdir -p "$cache/src" "$cache/build" "$prefix"
 (
     cd "$cache/src"
@@ -106,5 +140,21 @@ sed -n '/^This software is available under 2 licenses/,$p' "$(src libsdl2-image)
     >"$prefix/licences/stb_image.txt"
 [ -s "$prefix/licences/stb_image.txt" ] || { echo "no licence text found in stb_image.h" >&2; exit 1; }
 rm -rf "$cache/src" "$cache/build"
+
+# The installed package descriptions name the folder they were built in: they are given the entry's name.
+grep -rlIZ -F "$cache" "$prefix" | xargs -0 -r sed -i "s|$cache|$entry|g"
+if grep -rqI -F "$cache" "$prefix"; then
+    echo "build_deps: the temporary folder's name is still written in $prefix" >&2
+    exit 1
+fi
 echo "$wanted" >"$prefix/versions.txt"
+echo "$wanted" >"$cache/versions.txt"
+(cd "$cache" && find prefix -type f -print0 | sort -z | xargs -0 sha256sum >files.sha256)
+# Whole now: renamed into place. Another run that finished first keeps its own entry.
+if ! mv -T "$cache" "$entry" 2>/dev/null; then
+    entry_good || { echo "build_deps: could not put the libraries at $entry" >&2; exit 1; }
+fi
+trap - EXIT
+rm -rf "$cache"
+point_at_entry
 echo "== Windows libraries: done"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Tests the Windows game under wine, after tools/windows/build.sh: in a fresh wine prefix made for this
 # run, the cross-built GoogleTest programs (headless, SDL's dummy video driver; label "wine") and the
-# game from the zip in a real window under Xvfb and openbox (label "winexe"). Every wine process of the
-# run is ended, and its prefix removed, on every way out. Further arguments go to ctest, for example
+# game from the zip in a real window under Xvfb and openbox (label "winexe"); each GoogleTest test is
+# reported under its own name besides (tests/win/cases.cmake), a skipped one as skipped. Every wine process
+# of the run, and only those, is ended through the run's own prefix (wineserver -k), and its prefix
+# removed, on every way out. Further arguments go to ctest, for example
 # -R test_collections to run one program.
 set -euo pipefail
 
@@ -31,6 +33,9 @@ timeout 120 wineserver -w || true
 template="$(mktemp -d /tmp/ladorix-wine-template-XXXXXX)"
 cp -a "$prefix/." "$template/"
 export LADORIX_WINE_TEMPLATE="$template"
+# One wine server for the whole run, kept between the programs (ended with the prefix, by end_wine): a
+# program started in a pause between two others does not wait for a new server and wine's services.
+wineserver -p
 
 echo "== the Windows tests under wine"
 cd "$out"
