@@ -1214,8 +1214,9 @@ int32_t keptNameBytes(const char *text, int32_t length) {
 namespace {
 
 void appendEntry(std::string *entries, char kind, const char *text, int32_t length) {
-    entries->push_back(kind);
-    entries->append((const char *)&length, 4);
+    char header[ENTRY_HEADER];
+    writeHeader(header, kind, length, LINE_END_WRITERS); // a line given here takes the system's line end
+    entries->append(header, ENTRY_HEADER);
     entries->append(text, (size_t)length);
 }
 
