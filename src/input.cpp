@@ -142,9 +142,6 @@ int32_t keyIndexOfScancode(SDL_Scancode scancode) {
     return -1;
 }
 
-// Modal screens returned so far.
-uint32_t g_modalReturns = 0;
-
 // Appends a character (one or two bytes) when the text stays within maxLength bytes.
 void appendText(InputState *state, const char *character) {
     size_t length = strlen(state->buffer);
@@ -169,10 +166,10 @@ void typeSpace(InputState *state) {
     appendText(state, " ");
 }
 void answerOk(InputState *state) {
-    state->result = DIALOG_OK;
+    state->result = DialogResult::Ok;
 }
 void answerCancel(InputState *state) {
-    state->result = DIALOG_CANCEL;
+    state->result = DialogResult::Cancel;
 }
 
 // The text entry's buttons besides the character keys, in drawing order; the drawing and the click
@@ -225,78 +222,7 @@ bool clickButton(int32_t column, const SDL_Event *event) {
     return clickTiles(column, DIALOG_BUTTON_ROW, column + 3, DIALOG_BUTTON_ROW, event->button.x, event->button.y);
 }
 
-// The event loop shared by both dialogs; Escape and "Mégse" only answer when withCancel.
-int runDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel) {
-    renderDialog(renderer, atlas, font, message, withCancel);
-    int32_t okColumn = withCancel ? QUESTION_OK_COLUMN : ALERT_OK_COLUMN;
-    bool pressedHere[SDL_NUM_SCANCODES] = {};
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            return DIALOG_QUIT;
-        }
-        switch (event.type) {
-        case SDL_QUIT:
-            return DIALOG_QUIT;
-        case SDL_KEYDOWN:
-            if (!freshOrRepeatedHere(&event.key, pressedHere)) {
-                break;
-            }
-            if (event.key.keysym.scancode == SDL_SCANCODE_RETURN) {
-                return DIALOG_OK;
-            }
-            if (withCancel && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-                return DIALOG_CANCEL;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (clickButton(okColumn, &event)) {
-                return DIALOG_OK;
-            }
-            if (withCancel && clickButton(QUESTION_CANCEL_COLUMN, &event)) {
-                return DIALOG_CANCEL;
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            // The window was uncovered: show the dialog again as it stands.
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                renderDialog(renderer, atlas, font, message, withCancel);
-            }
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// The event loop of the text entry.
-int runInput(input::InputState *state) {
-    renderInput(state);
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            return DIALOG_QUIT;
-        }
-        bool changed = handleEvent(&event, state);
-        if (state->result != INPUT_RUNNING) {
-            return state->result;
-        }
-        if (changed) {
-            renderInput(state);
-        }
-    }
-}
-
 } // namespace
-
-uint32_t modalReturns() {
-    return g_modalReturns;
-}
-
-bool ctrlAfter(uint32_t modalBefore, bool held) {
-    // A dialog or the text entry takes every event while it is open, the release of Ctrl among them.
-    return g_modalReturns != modalBefore ? (SDL_GetModState() & KMOD_CTRL) != 0 : held;
-}
 
 const char *loadStatusText(LoadStatus status) {
     switch (status) {
@@ -344,6 +270,41 @@ void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, co
         renderWideButton(renderer, atlas, font, ALERT_OK_COLUMN, DIALOG_BUTTON_ROW, LABEL_OK, ALERT_OK_COLUMN + 1);
     }
     SDL_RenderPresent(renderer);
+}
+
+void renderDialogState(const DialogState *state) {
+    renderDialog(state->renderer, state->atlas, state->font, state->message, state->withCancel);
+}
+
+bool handleDialogEvent(const SDL_Event *event, DialogState *state) {
+    bool withCancel = state->withCancel;
+    switch (event->type) {
+    case SDL_QUIT:
+        state->result = DialogResult::Quit;
+        return false;
+    case SDL_KEYDOWN:
+        if (!freshOrRepeatedHere(&event->key, state->pressedHere)) {
+            return false;
+        }
+        if (event->key.keysym.scancode == SDL_SCANCODE_RETURN) {
+            state->result = DialogResult::Ok;
+        } else if (withCancel && event->key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+            state->result = DialogResult::Cancel;
+        }
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+        if (clickButton(withCancel ? QUESTION_OK_COLUMN : ALERT_OK_COLUMN, event)) {
+            state->result = DialogResult::Ok;
+        } else if (withCancel && clickButton(QUESTION_CANCEL_COLUMN, event)) {
+            state->result = DialogResult::Cancel;
+        }
+        return false;
+    case SDL_WINDOWEVENT:
+        // The window was uncovered: show the dialog again as it stands.
+        return event->window.event == SDL_WINDOWEVENT_EXPOSED;
+    default:
+        return false;
+    }
 }
 
 void renderInput(const InputState *state) {
@@ -402,7 +363,7 @@ bool handleEvent(const SDL_Event *event, InputState *state) {
     bool shifted = state->shift;
     switch (event->type) {
     case SDL_QUIT:
-        state->result = DIALOG_QUIT;
+        state->result = DialogResult::Quit;
         return false;
     case SDL_KEYDOWN: {
         if (!freshOrRepeatedHere(&event->key, state->pressedHere)) {
@@ -422,10 +383,10 @@ bool handleEvent(const SDL_Event *event, InputState *state) {
             deleteChar(state);
             return true;
         case SDL_SCANCODE_RETURN:
-            state->result = DIALOG_OK;
+            state->result = DialogResult::Ok;
             return false;
         case SDL_SCANCODE_ESCAPE:
-            state->result = DIALOG_CANCEL;
+            state->result = DialogResult::Cancel;
             return false;
         case SDL_SCANCODE_LSHIFT:
         case SDL_SCANCODE_RSHIFT:
@@ -469,39 +430,41 @@ bool handleEvent(const SDL_Event *event, InputState *state) {
 
 } // namespace input
 
-int alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message) {
-    int answer = input::runDialog(renderer, atlas, font, message, false);
-    input::g_modalReturns++;
-    return answer;
+namespace {
+
+DialogResult runDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message,
+                       bool withCancel) {
+    input::DialogState state = {message, withCancel, DialogResult::Running, renderer, atlas, font};
+    return runScreen(&state, input::handleDialogEvent, input::renderDialogState);
 }
 
-int dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question) {
-    int answer = input::runDialog(renderer, atlas, font, question, true);
-    input::g_modalReturns++;
-    return answer;
+} // namespace
+
+DialogResult alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message) {
+    return runDialog(renderer, atlas, font, message, false);
 }
 
-int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
-              int32_t maxLength) {
-    input::InputState state = {prompt, buffer, maxLength, false, input::INPUT_RUNNING, renderer, atlas, font};
-    int answer = input::runInput(&state);
-    input::g_modalReturns++;
-    return answer;
+DialogResult dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question) {
+    return runDialog(renderer, atlas, font, question, true);
 }
 
-int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, LoadResult loaded) {
-    int answer = DIALOG_OK;
-    if (opening.step == OPEN_ASK) {
+DialogResult textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
+                       int32_t maxLength) {
+    input::InputState state = {prompt, buffer, maxLength, false, DialogResult::Running, renderer, atlas, font};
+    return runScreen(&state, input::handleEvent, input::renderInput);
+}
+
+ModeResult showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening) {
+    DialogResult answer = DialogResult::Ok;
+    if (opening.step == OpenStep::Ask) {
         answer = dialogBox(renderer, atlas, font, opening.text);
-        if (answer == DIALOG_OK) {
-            return MODE_RUNNING;
+        if (answer == DialogResult::Ok) {
+            return ModeResult::Running;
         }
-        unloadLevel(loaded.first);
-        freeKept(loaded.loose);
-    } else if (opening.step == OPEN_REFUSED) {
+    } else if (opening.step == OpenStep::Refused) {
         answer = alertBox(renderer, atlas, font, opening.text);
     } else {
-        return MODE_RUNNING;
+        return ModeResult::Running;
     }
-    return answer == DIALOG_QUIT ? MODE_QUIT : MODE_MENU;
+    return answer == DialogResult::Quit ? ModeResult::Quit : ModeResult::Menu;
 }
