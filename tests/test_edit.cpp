@@ -84,7 +84,8 @@ std::string order(const Level *first) {
 struct Snapshot {
     std::string order;
     int current;
-    int32_t cursorX, cursorY, tool, result;
+    int32_t cursorX, cursorY, tool;
+    ModeResult result;
     bool ctrlHeld, unsaved;
     bool operator==(const Snapshot &other) const {
         return order == other.order && current == other.current && cursorX == other.cursorX &&
@@ -102,14 +103,14 @@ Snapshot snap(const EditState &state) {
 
 std::ostream &operator<<(std::ostream &out, const Snapshot &s) {
     return out << "[" << s.order << "] current " << s.current << " cursor " << s.cursorX << "," << s.cursorY << " tool "
-               << s.tool << " result " << s.result << " ctrl " << s.ctrlHeld << " unsaved " << s.unsaved;
+               << s.tool << " result " << (int)s.result << " ctrl " << s.ctrlHeld << " unsaved " << s.unsaved;
 }
 
 EditState makeState(Level *first, int current, const Kit *kit = nullptr, char *fileName = nullptr) {
     EditState state{};
     state.first = first;
     state.current = current >= 0 ? nth(first, current) : nullptr;
-    state.result = MODE_RUNNING;
+    state.result = ModeResult::Running;
     state.fileName = fileName;
     if (kit != nullptr) {
         state.renderer = kit->renderer;
@@ -152,18 +153,18 @@ class EditOps : public KitTest {
 };
 
 typedef std::vector<std::string> Screens;
-const std::string SIZE_PROMPT = "T:Méret (szélesség x magasság)";
-const std::string NAME_PROMPT = "T:Szint neve";
-const std::string FILE_PROMPT = "T:File neve";
-const std::string BAD_SIZE = "A:Hibás méret!";
-const std::string NO_MEMORY = "A:Memóriafoglalási hiba";
-const std::string SAVED = "A:Sikeres mentés!";
-const std::string NOT_SAVED = "A:Sikertelen mentés";
-const std::string DELETE_QUESTION = "D:Biztosan törlöd a szintet?";
-const std::string LEAVE_QUESTION = "D:Biztosan szeretnél mentés nélkül kilépni?";
-const std::string CANNOT_OPEN = "A:Nem lehet megnyitni a fájlt";
-const std::string BAD_CHARACTERS = "A:A fájl hibás karaktereket tartalmaz";
-const std::string TOO_LARGE = "D:Néhány szint túl nagy. Biztosan megnyitod?";
+const std::string SIZE_PROMPT = std::string("T:") + edit::PROMPT_SIZE;
+const std::string NAME_PROMPT = std::string("T:") + edit::PROMPT_NAME;
+const std::string FILE_PROMPT = std::string("T:") + input::PROMPT_FILE_NAME;
+const std::string BAD_SIZE = std::string("A:") + edit::MESSAGE_BAD_SIZE;
+const std::string NO_MEMORY = std::string("A:") + input::MESSAGE_NO_MEMORY;
+const std::string SAVED = std::string("A:") + input::MESSAGE_SAVED;
+const std::string NOT_SAVED = std::string("A:") + input::MESSAGE_SAVE_FAILED;
+const std::string DELETE_QUESTION = std::string("D:") + edit::QUESTION_DELETE;
+const std::string LEAVE_QUESTION = std::string("D:") + input::QUESTION_LEAVE;
+const std::string CANNOT_OPEN = std::string("A:") + input::MESSAGE_CANNOT_OPEN;
+const std::string BAD_CHARACTERS = std::string("A:") + input::MESSAGE_BAD_CHARACTER;
+const std::string TOO_LARGE = std::string("D:") + input::QUESTION_TOO_LARGE;
 
 // ---- Operations without any dialog.
 
@@ -401,7 +402,7 @@ TEST_F(EditOps, AddBeforeAndAfterAtEveryPosition) {
         EXPECT_EQ(state.cursorY, 0);
         EXPECT_EQ(state.tool, 4);
         EXPECT_TRUE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_TRUE(stateValid(state));
         unloadLevel(state.first);
         state.first = nullptr;
@@ -461,17 +462,17 @@ TEST_F(EditOps, CancelledOrClosedSizeEntryChangesNothing) {
     struct Case {
         const char *name;
         void (*script)();
-        int32_t result;
+        ModeResult result;
         Screens screens;
     } cases[] = {
-        {"cancel", [] { kitType("3x3"), pressEscape(); }, MODE_RUNNING, {SIZE_PROMPT}},
-        {"close", [] { kitType("3x3"), kitQuit(); }, MODE_QUIT, {SIZE_PROMPT}},
+        {"cancel", [] { kitType("3x3"), pressEscape(); }, ModeResult::Running, {SIZE_PROMPT}},
+        {"close", [] { kitType("3x3"), kitQuit(); }, ModeResult::Quit, {SIZE_PROMPT}},
         {"close in the alert",
          [] {
              kitType("3"), pressReturn();
              kitQuit();
          },
-         MODE_QUIT,
+         ModeResult::Quit,
          {SIZE_PROMPT, BAD_SIZE}},
     };
     for (const Case &c : cases) {
@@ -531,7 +532,7 @@ TEST_F(EditOps, AllocationFailureWhileMakingALevelChangesNothing) {
     levelAllocFailAt(0);
     EXPECT_EQ(shown(), Screens({SIZE_PROMPT, NO_MEMORY}));
     EXPECT_EQ(order(state.first), "a");
-    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_FALSE(state.unsaved);
 }
 
@@ -569,7 +570,7 @@ TEST_F(EditOps, DeleteAtEveryPosition) {
         EXPECT_EQ(state.cursorX, 0);
         EXPECT_EQ(state.cursorY, 0);
         EXPECT_TRUE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_TRUE(stateValid(state));
         unloadLevel(state.first);
         state.first = nullptr;
@@ -588,7 +589,7 @@ TEST_F(EditOps, DeleteAnswersAndEmptyCollection) {
         }
         deleteCurrent(&state);
         EXPECT_EQ(shown(), Screens({DELETE_QUESTION}));
-        before.result = close ? MODE_QUIT : MODE_RUNNING;
+        before.result = close ? ModeResult::Quit : ModeResult::Running;
         EXPECT_EQ(snap(state), before);
         unloadLevel(state.first);
         state.first = nullptr;
@@ -607,18 +608,18 @@ TEST_F(EditOps, Rename) {
         void (*script)();
         const char *newName;
         bool unsaved;
-        int32_t result;
+        ModeResult result;
     } cases[] = {
-        {"unchanged", [] { pressReturn(); }, "b", true, MODE_RUNNING},
-        {"appended", [] { kitType(" Elso"), pressReturn(); }, "b Elso", true, MODE_RUNNING},
+        {"unchanged", [] { pressReturn(); }, "b", true, ModeResult::Running},
+        {"appended", [] { kitType(" Elso"), pressReturn(); }, "b Elso", true, ModeResult::Running},
         {"emptied",
          [] {
              kitKey(SDL_SCANCODE_BACKSPACE);
              pressReturn();
          },
-         "", true, MODE_RUNNING},
-        {"cancelled", [] { kitType("xyz"), pressEscape(); }, "b", false, MODE_RUNNING},
-        {"closed", [] { kitType("xyz"), kitQuit(); }, "b", false, MODE_QUIT},
+         "", true, ModeResult::Running},
+        {"cancelled", [] { kitType("xyz"), pressEscape(); }, "b", false, ModeResult::Running},
+        {"closed", [] { kitType("xyz"), kitQuit(); }, "b", false, ModeResult::Quit},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -681,7 +682,7 @@ TEST_F(EditOps, SavingTable) {
         Screens screens;
         const char *content; // the checked file afterwards; none: there is no such file
         bool unsaved;
-        int32_t result;
+        ModeResult result;
     };
     struct Case {
         const char *name;
@@ -714,7 +715,7 @@ TEST_F(EditOps, SavingTable) {
            {FILE_PROMPT, SAVED},
            "; a\n#@+\n$*.\n\n; b\n   \n   \n\n",
            false,
-           MODE_RUNNING}},
+           ModeResult::Running}},
          "szintek.txt"},
         {"an empty collection writes an empty file",
          "",
@@ -723,7 +724,7 @@ TEST_F(EditOps, SavingTable) {
          "ures.txt",
          "; regi\n#\n",
          "ures.txt",
-         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "", false, MODE_RUNNING}},
+         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "", false, ModeResult::Running}},
          "ures.txt"},
         {"a failed save keeps the flag",
          "a",
@@ -732,7 +733,7 @@ TEST_F(EditOps, SavingTable) {
          "nincs/ilyen.txt",
          nullptr,
          "nincs/ilyen.txt",
-         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, NOT_SAVED}, nullptr, true, MODE_RUNNING}},
+         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, NOT_SAVED}, nullptr, true, ModeResult::Running}},
          "nincs/ilyen.txt"},
         {"a cancelled save keeps the edited name for the next prompt",
          "a",
@@ -741,8 +742,12 @@ TEST_F(EditOps, SavingTable) {
          "a",
          nullptr,
          "ab",
-         {{[] { kitType("b"), pressEscape(); }, {FILE_PROMPT}, nullptr, true, MODE_RUNNING},
-          {[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, MODE_RUNNING}},
+         {{[] { kitType("b"), pressEscape(); }, {FILE_PROMPT}, nullptr, true, ModeResult::Running},
+          {[] { pressReturn(), pressReturn(); },
+           {FILE_PROMPT, SAVED},
+           "; a\n   \n   \n\n",
+           false,
+           ModeResult::Running}},
          "ab"},
         {"closing the window in the prompt writes nothing, on the message it ends after writing",
          "a",
@@ -751,8 +756,8 @@ TEST_F(EditOps, SavingTable) {
          "s.txt",
          nullptr,
          "s.txt",
-         {{[] { kitQuit(); }, {FILE_PROMPT}, nullptr, true, MODE_QUIT},
-          {[] { pressReturn(), kitQuit(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, MODE_QUIT}},
+         {{[] { kitQuit(); }, {FILE_PROMPT}, nullptr, true, ModeResult::Quit},
+          {[] { pressReturn(), kitQuit(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, ModeResult::Quit}},
          "s.txt"},
     };
     for (const Case &c : cases) {
@@ -772,7 +777,7 @@ TEST_F(EditOps, SavingTable) {
         for (size_t i = 0; i < c.steps.size(); i++) {
             const Step &step = c.steps[i];
             SCOPED_TRACE("save " + std::to_string(i + 1));
-            state.result = MODE_RUNNING;
+            state.result = ModeResult::Running;
             step.answers();
             saveState(&state);
             EXPECT_EQ(kitPendingEvents(), 0);
@@ -791,7 +796,7 @@ TEST_F(EditOps, SavingTable) {
             letters += (letters.empty() ? "" : ",") + std::string(1, *p);
         }
         EXPECT_EQ(order(state.first), letters) << "saving changes no level";
-        if (state.result == MODE_RUNNING) {
+        if (state.result == ModeResult::Running) {
             // Declined when asked.
             if (state.unsaved) {
                 pressEscape();
@@ -799,7 +804,7 @@ TEST_F(EditOps, SavingTable) {
             handleExitToMenu(&state);
             EXPECT_EQ(kitPendingEvents(), 0);
             EXPECT_EQ(shown(), state.unsaved ? Screens({LEAVE_QUESTION}) : Screens());
-            EXPECT_EQ(state.result, state.unsaved ? MODE_RUNNING : MODE_MENU);
+            EXPECT_EQ(state.result, state.unsaved ? ModeResult::Running : ModeResult::Menu);
         }
         unloadLevel(state.first);
         state.first = nullptr;
@@ -810,14 +815,14 @@ TEST_F(EditOps, LeavingAsksOnlyWithUnsavedChanges) {
     struct Case {
         bool unsaved;
         void (*script)();
-        int32_t result;
+        ModeResult result;
         Screens screens;
     } cases[] = {
-        {false, [] {}, MODE_MENU, {}},
-        {true, [] { pressReturn(); }, MODE_MENU, {LEAVE_QUESTION}},
-        {true, [] { pressEscape(); }, MODE_RUNNING, {LEAVE_QUESTION}},
-        {true, [] { kitClick(12, 5); }, MODE_RUNNING, {LEAVE_QUESTION}},
-        {true, [] { kitQuit(); }, MODE_QUIT, {LEAVE_QUESTION}},
+        {false, [] {}, ModeResult::Menu, {}},
+        {true, [] { pressReturn(); }, ModeResult::Menu, {LEAVE_QUESTION}},
+        {true, [] { pressEscape(); }, ModeResult::Running, {LEAVE_QUESTION}},
+        {true, [] { kitClick(12, 5); }, ModeResult::Running, {LEAVE_QUESTION}},
+        {true, [] { kitQuit(); }, ModeResult::Quit, {LEAVE_QUESTION}},
     };
     for (const Case &c : cases) {
         use("ab", 0);
@@ -1092,7 +1097,7 @@ void expectEnd(const EditState &state, const HandlerEnd &end) {
     EXPECT_EQ(state.tool, end.tool);
     EXPECT_EQ(state.ctrlHeld, end.ctrlHeld);
     EXPECT_EQ(state.unsaved, end.unsaved);
-    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_EQ(state.result, ModeResult::Running);
     for (int i = 0; i < 6; i++) {
         EXPECT_EQ(state.current->cells[i], i == end.paintedIndex ? STATE_PLAYER_ON_TARGET : STATE_FLOOR);
     }
@@ -1207,7 +1212,7 @@ TEST_F(EditOps, KeysAndClicksThatAsk) {
         EXPECT_EQ(state.current, nth(state.first, 1));
         EXPECT_EQ(state.cursorX, 2);
         EXPECT_TRUE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         // Afterwards Ctrl is read from the keyboard, where none is held.
         EXPECT_FALSE(state.ctrlHeld);
         unloadLevel(state.first);
@@ -1281,7 +1286,7 @@ TEST_F(EditOps, AfterAScreenThatAsksCtrlIsReadFromTheKeyboard) {
                 EXPECT_TRUE(handleEvent(&c.event, &state));
                 EXPECT_EQ(kitPendingEvents(), 0);
                 EXPECT_EQ(shown(), c.screens);
-                EXPECT_EQ(state.result, MODE_RUNNING);
+                EXPECT_EQ(state.result, ModeResult::Running);
                 EXPECT_EQ(state.ctrlHeld, ctrlAfter);
                 // With Ctrl let go the keys act at once; with it held, they wait for its release.
                 EXPECT_EQ(handleEvent(&right, &state), !ctrlAfter);
@@ -1385,7 +1390,7 @@ TEST_F(EditOps, ControlsOfAnEmptyCollection) {
         EXPECT_EQ(state.first, nullptr);
         EXPECT_EQ(state.tool, 0);
         EXPECT_FALSE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
     }
     // The digit keys still choose the entry, unseen until a level exists.
     SDL_Event five = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_5);
@@ -1409,13 +1414,13 @@ TEST_F(EditOps, OtherEvents) {
     EXPECT_FALSE(handleEvent(&event, &state));
     event.type = SDL_TEXTINPUT;
     EXPECT_FALSE(handleEvent(&event, &state));
-    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_EQ(state.result, ModeResult::Running);
     EXPECT_FALSE(state.unsaved);
     // Closing the window ends the editor at once, unsaved changes or not.
     state.unsaved = true;
     event.type = SDL_QUIT;
     EXPECT_FALSE(handleEvent(&event, &state));
-    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_EQ(kitPresentCount(), 0);
 }
 
@@ -1423,7 +1428,7 @@ TEST_F(EditOps, OtherEvents) {
 
 class EditScreen : public EditOps {
   protected:
-    int run() { return editLevel(kit.renderer, kit.atlas, kit.font, fileName); }
+    ModeResult run() { return editLevel(kit.renderer, kit.atlas, kit.font, fileName); }
     std::string at(const char *name) {
         if (dir.empty()) {
             dir = kitTempDir();
@@ -1449,26 +1454,82 @@ TEST_F(EditScreen, OpeningTable) {
         const char *name;
         const char *content; // none: the file does not exist; "/": a folder
         void (*script)();
-        int result;
+        ModeResult result;
         Screens screens;
     } cases[] = {
-        {"missing file", nullptr, [] { pressEscape(); }, 1, {"E"}},
-        {"missing file, closed", nullptr, [] { kitQuit(); }, 0, {"E"}},
-        {"empty file", "", [] { pressEscape(); }, 1, {"E"}},
-        {"unreadable", "/", [] { pressReturn(); }, 1, {CANNOT_OPEN}},
-        {"unreadable, closed", "/", [] { kitQuit(); }, 0, {CANNOT_OPEN}},
-        {"bad character", "; a\n#x#\n", [] { pressReturn(); }, 1, {BAD_CHARACTERS}},
-        {"bad character, closed", "; a\n#x#\n", [] { kitQuit(); }, 0, {BAD_CHARACTERS}},
-        {"too large, declined", "; a\n#####################\n", [] { pressEscape(); }, 1, {TOO_LARGE}},
-        {"too large, closed", "; a\n#####################\n", [] { kitQuit(); }, 0, {TOO_LARGE}},
-        {"too large, opened",
-         "; a\n#####################\n",
-         [] {
-             pressReturn();
-             pressEscape();
-         },
-         1,
-         {TOO_LARGE, "E"}},
+        {
+            "missing file",
+            nullptr,               // content
+            [] { pressEscape(); }, // script
+            ModeResult::Menu,      // result
+            {"E"},                 // screens
+        },
+        {
+            "missing file, closed",
+            nullptr,           // content
+            [] { kitQuit(); }, // script
+            ModeResult::Quit,  // result
+            {"E"},             // screens
+        },
+        {
+            "empty file",
+            "",                    // content
+            [] { pressEscape(); }, // script
+            ModeResult::Menu,      // result
+            {"E"},                 // screens
+        },
+        {
+            "unreadable",
+            "/",                   // content
+            [] { pressReturn(); }, // script
+            ModeResult::Menu,      // result
+            {CANNOT_OPEN},         // screens
+        },
+        {
+            "unreadable, closed",
+            "/",               // content
+            [] { kitQuit(); }, // script
+            ModeResult::Quit,  // result
+            {CANNOT_OPEN},     // screens
+        },
+        {
+            "bad character",
+            "; a\n#x#\n",          // content
+            [] { pressReturn(); }, // script
+            ModeResult::Menu,      // result
+            {BAD_CHARACTERS},      // screens
+        },
+        {
+            "bad character, closed",
+            "; a\n#x#\n",      // content
+            [] { kitQuit(); }, // script
+            ModeResult::Quit,  // result
+            {BAD_CHARACTERS},  // screens
+        },
+        {
+            "too large, declined",
+            "; a\n#####################\n", // content
+            [] { pressEscape(); },          // script
+            ModeResult::Menu,               // result
+            {TOO_LARGE},                    // screens
+        },
+        {
+            "too large, closed",
+            "; a\n#####################\n", // content
+            [] { kitQuit(); },              // script
+            ModeResult::Quit,               // result
+            {TOO_LARGE},                    // screens
+        },
+        {
+            "too large, opened",
+            "; a\n#####################\n", // content
+            [] {
+                pressReturn();
+                pressEscape();
+            },                // script
+            ModeResult::Menu, // result
+            {TOO_LARGE, "E"}, // screens
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1496,7 +1557,7 @@ TEST_F(EditScreen, TooLargeCollectionOpensWithTheLevelsKept) {
     pressReturn(); // opens it all the same
     pressCtrlS();
     pressEscape();
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(shown(), Screens({TOO_LARGE, "E", FILE_PROMPT, SAVED, "E"}));
     // The level too wide to open and the tall level's twelfth row are kept where they stood.
     EXPECT_EQ(
@@ -1511,7 +1572,7 @@ TEST_F(EditScreen, NoMemoryWhileOpening) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
         pressReturn();
         levelAllocFailAt(failAt);
-        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(run(), ModeResult::Menu);
         levelAllocFailAt(0);
         EXPECT_EQ(shown(), Screens({NO_MEMORY}));
     }
@@ -1546,7 +1607,7 @@ TEST_F(EditScreen, SessionPaintsRenamesAndSavesByteForByte) {
     pressCtrlS();
     kitKey(SDL_SCANCODE_PAGEUP);
     kitKeyDown(SDL_SCANCODE_ESCAPE); // saved: leaves without a question
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(kitPendingEvents(), 0);
     EXPECT_EQ(kitReadFile(path), kitOnDisk("; Névtelen szint A\n*\n\n; Névtelen szint\n@# \n+ .\n\n"));
     EXPECT_EQ(shown(), Screens({"E", SIZE_PROMPT, "E", SIZE_PROMPT, "E", NAME_PROMPT, "E", FILE_PROMPT, SAVED, "E"}));
@@ -1569,7 +1630,7 @@ TEST_F(EditScreen, BackspaceTakesALongCharacterOfALoadedNameWhole) {
     }
     pressCtrlS();
     pressEscape();
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(kitPendingEvents(), 0);
     EXPECT_EQ(kitReadFile(path), kitOnDisk("; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n"));
 }
@@ -1583,7 +1644,7 @@ TEST_F(EditScreen, LastFrameShowsTheEditedLevel) {
     std::vector<Frame> frames;
     kitOnPresent([&frames] { frames.push_back(kitLastFrame()); });
     kitQuit();
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), ModeResult::Quit);
     ASSERT_EQ(frames.size(), 4u);
     LoadResult loaded = loadLevel(fileName);
     ASSERT_EQ(loaded.status, LOAD_OK);
@@ -1614,7 +1675,7 @@ TEST_F(EditScreen, NoRedrawWithoutAChangeAndExposureRedrawsTheSame) {
     kitKey(SDL_SCANCODE_D); // at the border again
     kitKey(SDL_SCANCODE_ESCAPE);
     kitOnPresent([&frames] { frames.push_back(kitLastFrame()); });
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_TRUE(frames[0] == frames[1]) << "the exposed window shows the same picture";
     EXPECT_FALSE(frames[1] == frames[2]);
@@ -1654,7 +1715,7 @@ TEST_F(EditScreen, ClosingTheWindowAtAnyDepthEndsWithZero) {
         if (c.failAt > 0) {
             levelAllocFailAt(c.failAt);
         }
-        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(run(), ModeResult::Quit);
         levelAllocFailAt(0);
         EXPECT_EQ(kitPendingEvents(), 2);
         kitFlushEvents();
@@ -1729,7 +1790,7 @@ TEST_F(EditScreen, EverySizeComesBackFromSaveExactly) {
     pressReturn();
     kitKeyUp(SDL_SCANCODE_LCTRL);
     kitKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(kitReadFile(path + "2"), saved);
     EXPECT_EQ(kitReadFile(path), saved);
 }
