@@ -432,6 +432,7 @@ Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_T
 }
 
 void closePlay(PlayState *state) {
+    Collection held(LoadResult{LOAD_OK, state->first, nullptr});
     state->first = nullptr;
     freeState(state);
 }
@@ -448,6 +449,7 @@ ModeResult playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
         return opened;
     }
     ModeResult result = runScreen(&state, play::handleEvent, play::render);
-    play::closePlay(&state);
+    // The list goes with its owner, loaded.
+    play::freeState(&state);
     return result;
 }

@@ -86,11 +86,12 @@ bool beginPlay(PlayState *state, Level *first, Level *level, SDL_Renderer *rende
 // - Refused with the message to show: the load failed (input's table), the file holds no level
 //   (MESSAGE_NO_LEVELS), a level is not playable (MESSAGE_FAULTY_LEVELS, checkLevels) or memory for the
 //   working copy ran out (MESSAGE_NO_MEMORY); the state is empty.
-// - Ready: the state is beginPlay's over the list and its first level; closePlay releases its copy.
-// The list stays with the caller's owner either way: the state only borrows it.
+// - Ready: the state is beginPlay's over the list and its first level.
+// The list stays with the caller either way: playLevel's Collection owns it and frees it when play ends
+// (the state only borrows it); a caller that hands it over to the state frees both with closePlay.
 Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                  char *fileName, PlayState *state);
-// Releases what an opened play state holds of its own: the working copy.
+// Releases the list handed over to a state (through its owner type) and the working copy.
 void closePlay(PlayState *state);
 
 } // namespace play
