@@ -359,67 +359,79 @@ void deleteChar(InputState *state) {
     }
 }
 
-bool handleEvent(const SDL_Event *event, InputState *state) {
+namespace {
+
+// A key pressed in the text entry: types a character or a space, deletes one, answers, or holds Shift.
+// True when the screen must be drawn again.
+bool pressKey(const SDL_KeyboardEvent *key, InputState *state) {
+    if (!freshOrRepeatedHere(key, state->pressedHere)) {
+        return false;
+    }
+    SDL_Scancode scancode = key->keysym.scancode;
+    int32_t index = keyIndexOfScancode(scancode);
+    if (index >= 0) {
+        appendKey(state, state->shift, index);
+        return true;
+    }
+    switch (scancode) {
+    case SDL_SCANCODE_SPACE:
+        appendText(state, " ");
+        return true;
+    case SDL_SCANCODE_BACKSPACE:
+        deleteChar(state);
+        return true;
+    case SDL_SCANCODE_RETURN:
+        state->result = DialogResult::Ok;
+        return false;
+    case SDL_SCANCODE_ESCAPE:
+        state->result = DialogResult::Cancel;
+        return false;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+        state->shift = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A press at pixel (x, y): the buttons' commands, then the character keys in the layer that was in force
+// before the press.
+void clickEntry(int32_t x, int32_t y, InputState *state) {
     bool shifted = state->shift;
+    for (const EntryButton &button : ENTRY_BUTTONS) {
+        GridPoint first = button.first;
+        if (clickTiles(first.column, first.row, first.column + button.cells - 1, first.row, x, y)) {
+            button.command(state);
+        }
+    }
+    for (int32_t row = 0; row < KEY_ROWS; row++) {
+        for (int32_t key = 0; key < KEY_COLUMNS; key++) {
+            if (clickTile(KEYS_COLUMN + key, KEYS_ROW + row, x, y)) {
+                appendKey(state, shifted, row * KEY_COLUMNS + key);
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool handleEvent(const SDL_Event *event, InputState *state) {
     switch (event->type) {
     case SDL_QUIT:
         state->result = DialogResult::Quit;
         return false;
-    case SDL_KEYDOWN: {
-        if (!freshOrRepeatedHere(&event->key, state->pressedHere)) {
-            return false;
-        }
-        SDL_Scancode scancode = event->key.keysym.scancode;
-        int32_t index = keyIndexOfScancode(scancode);
-        if (index >= 0) {
-            appendKey(state, shifted, index);
-            return true;
-        }
-        switch (scancode) {
-        case SDL_SCANCODE_SPACE:
-            appendText(state, " ");
-            return true;
-        case SDL_SCANCODE_BACKSPACE:
-            deleteChar(state);
-            return true;
-        case SDL_SCANCODE_RETURN:
-            state->result = DialogResult::Ok;
-            return false;
-        case SDL_SCANCODE_ESCAPE:
-            state->result = DialogResult::Cancel;
-            return false;
-        case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT:
-            state->shift = true;
-            return true;
-        default:
-            return false;
-        }
-    }
+    case SDL_KEYDOWN:
+        return pressKey(&event->key, state);
     case SDL_KEYUP:
         if (event->key.keysym.scancode == SDL_SCANCODE_LSHIFT || event->key.keysym.scancode == SDL_SCANCODE_RSHIFT) {
             state->shift = false;
             return true;
         }
         return false;
-    case SDL_MOUSEBUTTONDOWN: {
-        int32_t x = event->button.x;
-        int32_t y = event->button.y;
-        for (const EntryButton &button : ENTRY_BUTTONS) {
-            GridPoint first = button.first;
-            if (clickTiles(first.column, first.row, first.column + button.cells - 1, first.row, x, y)) {
-                button.command(state);
-            }
-        }
-        for (int32_t row = 0; row < KEY_ROWS; row++) {
-            for (int32_t key = 0; key < KEY_COLUMNS; key++) {
-                if (clickTile(KEYS_COLUMN + key, KEYS_ROW + row, x, y)) {
-                    appendKey(state, shifted, row * KEY_COLUMNS + key);
-                }
-            }
-        }
+    case SDL_MOUSEBUTTONDOWN:
+        clickEntry(event->button.x, event->button.y, state);
         return true;
-    }
     case SDL_WINDOWEVENT:
         // The window was uncovered: draw the screen again as it stands.
         return event->window.event == SDL_WINDOWEVENT_EXPOSED;
