@@ -196,22 +196,166 @@ TEST(EditCursor, MovesStopAtTheBorder) {
         bool moved;
         int32_t toX, toY;
     } cases[] = {
-        {5, 3, 0, 0, DIR_LEFT, false, 0, 0},
-        {5, 3, 0, 0, DIR_UP, false, 0, 0},
-        {5, 3, 0, 0, DIR_RIGHT, true, 1, 0},
-        {5, 3, 0, 0, DIR_DOWN, true, 0, 1},
-        {5, 3, 4, 2, DIR_RIGHT, false, 4, 2},
-        {5, 3, 4, 2, DIR_DOWN, false, 4, 2},
-        {5, 3, 4, 2, DIR_LEFT, true, 3, 2},
-        {5, 3, 4, 2, DIR_UP, true, 4, 1},
-        {5, 3, 2, 1, 4, false, 2, 1},
-        {5, 3, 2, 1, -1, false, 2, 1},
-        {1, 1, 0, 0, DIR_LEFT, false, 0, 0},
-        {1, 1, 0, 0, DIR_UP, false, 0, 0},
-        {1, 1, 0, 0, DIR_RIGHT, false, 0, 0},
-        {1, 1, 0, 0, DIR_DOWN, false, 0, 0},
-        {19, 11, 18, 10, DIR_RIGHT, false, 18, 10},
-        {19, 11, 17, 10, DIR_RIGHT, true, 18, 10},
+        {
+            5,        // width
+            3,        // height
+            0,        // x
+            0,        // y
+            DIR_LEFT, // direction
+            false,    // moved
+            0,        // toX
+            0,        // toY
+        },
+        {
+            5,      // width
+            3,      // height
+            0,      // x
+            0,      // y
+            DIR_UP, // direction
+            false,  // moved
+            0,      // toX
+            0,      // toY
+        },
+        {
+            5,         // width
+            3,         // height
+            0,         // x
+            0,         // y
+            DIR_RIGHT, // direction
+            true,      // moved
+            1,         // toX
+            0,         // toY
+        },
+        {
+            5,        // width
+            3,        // height
+            0,        // x
+            0,        // y
+            DIR_DOWN, // direction
+            true,     // moved
+            0,        // toX
+            1,        // toY
+        },
+        {
+            5,         // width
+            3,         // height
+            4,         // x
+            2,         // y
+            DIR_RIGHT, // direction
+            false,     // moved
+            4,         // toX
+            2,         // toY
+        },
+        {
+            5,        // width
+            3,        // height
+            4,        // x
+            2,        // y
+            DIR_DOWN, // direction
+            false,    // moved
+            4,        // toX
+            2,        // toY
+        },
+        {
+            5,        // width
+            3,        // height
+            4,        // x
+            2,        // y
+            DIR_LEFT, // direction
+            true,     // moved
+            3,        // toX
+            2,        // toY
+        },
+        {
+            5,      // width
+            3,      // height
+            4,      // x
+            2,      // y
+            DIR_UP, // direction
+            true,   // moved
+            4,      // toX
+            1,      // toY
+        },
+        {
+            5,     // width
+            3,     // height
+            2,     // x
+            1,     // y
+            4,     // direction
+            false, // moved
+            2,     // toX
+            1,     // toY
+        },
+        {
+            5,     // width
+            3,     // height
+            2,     // x
+            1,     // y
+            -1,    // direction
+            false, // moved
+            2,     // toX
+            1,     // toY
+        },
+        {
+            1,        // width
+            1,        // height
+            0,        // x
+            0,        // y
+            DIR_LEFT, // direction
+            false,    // moved
+            0,        // toX
+            0,        // toY
+        },
+        {
+            1,      // width
+            1,      // height
+            0,      // x
+            0,      // y
+            DIR_UP, // direction
+            false,  // moved
+            0,      // toX
+            0,      // toY
+        },
+        {
+            1,         // width
+            1,         // height
+            0,         // x
+            0,         // y
+            DIR_RIGHT, // direction
+            false,     // moved
+            0,         // toX
+            0,         // toY
+        },
+        {
+            1,        // width
+            1,        // height
+            0,        // x
+            0,        // y
+            DIR_DOWN, // direction
+            false,    // moved
+            0,        // toX
+            0,        // toY
+        },
+        {
+            19,        // width
+            11,        // height
+            18,        // x
+            10,        // y
+            DIR_RIGHT, // direction
+            false,     // moved
+            18,        // toX
+            10,        // toY
+        },
+        {
+            19,        // width
+            11,        // height
+            17,        // x
+            10,        // y
+            DIR_RIGHT, // direction
+            true,      // moved
+            18,        // toX
+            10,        // toY
+        },
     };
     for (const Case &c : cases) {
         EditState state = makeState(kitBlankLevel(c.width, c.height, "x"), 0);
@@ -285,8 +429,54 @@ TEST(EditNavigation, NextAndPreviousAtEveryPosition) {
         bool next; // true: nextLevel, false: prevLevel
         int expected;
     } cases[] = {
-        {"abc", 0, true, 1},  {"abc", 1, true, 2},  {"abc", 2, true, 2}, {"abc", 0, false, 0},
-        {"abc", 1, false, 0}, {"abc", 2, false, 1}, {"a", 0, true, 0},   {"a", 0, false, 0},
+        {
+            "abc", // letters
+            0,     // current
+            true,  // next
+            1,     // expected
+        },
+        {
+            "abc", // letters
+            1,     // current
+            true,  // next
+            2,     // expected
+        },
+        {
+            "abc", // letters
+            2,     // current
+            true,  // next
+            2,     // expected
+        },
+        {
+            "abc", // letters
+            0,     // current
+            false, // next
+            0,     // expected
+        },
+        {
+            "abc", // letters
+            1,     // current
+            false, // next
+            0,     // expected
+        },
+        {
+            "abc", // letters
+            2,     // current
+            false, // next
+            1,     // expected
+        },
+        {
+            "a",  // letters
+            0,    // current
+            true, // next
+            0,    // expected
+        },
+        {
+            "a",   // letters
+            0,     // current
+            false, // next
+            0,     // expected
+        },
     };
     for (const Case &c : cases) {
         EditState state = makeState(makeCollection(c.letters), c.current);
@@ -373,10 +563,76 @@ TEST_F(EditOps, AddBeforeAndAfterAtEveryPosition) {
         const char *order;
         int newIndex;
     } cases[] = {
-        {"", -1, false, "+", 0},         {"", -1, true, "+", 0},          {"a", 0, false, "+,a", 0},
-        {"a", 0, true, "a,+", 1},        {"abc", 0, false, "+,a,b,c", 0}, {"abc", 0, true, "a,+,b,c", 1},
-        {"abc", 1, false, "a,+,b,c", 1}, {"abc", 1, true, "a,b,+,c", 2},  {"abc", 2, false, "a,b,+,c", 2},
-        {"abc", 2, true, "a,b,c,+", 3},
+        {
+            "",    // letters
+            -1,    // current
+            false, // after
+            "+",   // order
+            0,     // newIndex
+        },
+        {
+            "",   // letters
+            -1,   // current
+            true, // after
+            "+",  // order
+            0,    // newIndex
+        },
+        {
+            "a",   // letters
+            0,     // current
+            false, // after
+            "+,a", // order
+            0,     // newIndex
+        },
+        {
+            "a",   // letters
+            0,     // current
+            true,  // after
+            "a,+", // order
+            1,     // newIndex
+        },
+        {
+            "abc",     // letters
+            0,         // current
+            false,     // after
+            "+,a,b,c", // order
+            0,         // newIndex
+        },
+        {
+            "abc",     // letters
+            0,         // current
+            true,      // after
+            "a,+,b,c", // order
+            1,         // newIndex
+        },
+        {
+            "abc",     // letters
+            1,         // current
+            false,     // after
+            "a,+,b,c", // order
+            1,         // newIndex
+        },
+        {
+            "abc",     // letters
+            1,         // current
+            true,      // after
+            "a,b,+,c", // order
+            2,         // newIndex
+        },
+        {
+            "abc",     // letters
+            2,         // current
+            false,     // after
+            "a,b,+,c", // order
+            2,         // newIndex
+        },
+        {
+            "abc",     // letters
+            2,         // current
+            true,      // after
+            "a,b,c,+", // order
+            3,         // newIndex
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.letters) + " at " + std::to_string(c.current) + (c.after ? " after" : " before"));
@@ -554,7 +810,36 @@ TEST_F(EditOps, DeleteAtEveryPosition) {
         const char *order;
         int newCurrent; // -1: empty collection
     } cases[] = {
-        {"a", 0, "", -1}, {"abc", 0, "b,c", 0}, {"abc", 1, "a,c", 1}, {"abc", 2, "a,b", 1}, {"ab", 1, "a", 0},
+        {
+            "a", // letters
+            0,   // current
+            "",  // order
+            -1,  // newCurrent
+        },
+        {
+            "abc", // letters
+            0,     // current
+            "b,c", // order
+            0,     // newCurrent
+        },
+        {
+            "abc", // letters
+            1,     // current
+            "a,c", // order
+            1,     // newCurrent
+        },
+        {
+            "abc", // letters
+            2,     // current
+            "a,b", // order
+            1,     // newCurrent
+        },
+        {
+            "ab", // letters
+            1,    // current
+            "a",  // order
+            0,    // newCurrent
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.letters) + " at " + std::to_string(c.current));
@@ -610,16 +895,40 @@ TEST_F(EditOps, Rename) {
         bool unsaved;
         ModeResult result;
     } cases[] = {
-        {"unchanged", [] { pressReturn(); }, "b", true, ModeResult::Running},
-        {"appended", [] { kitType(" Elso"), pressReturn(); }, "b Elso", true, ModeResult::Running},
-        {"emptied",
-         [] {
-             kitKey(SDL_SCANCODE_BACKSPACE);
-             pressReturn();
-         },
-         "", true, ModeResult::Running},
-        {"cancelled", [] { kitType("xyz"), pressEscape(); }, "b", false, ModeResult::Running},
-        {"closed", [] { kitType("xyz"), kitQuit(); }, "b", false, ModeResult::Quit},
+        {
+            "unchanged", [] { pressReturn(); }, // script
+            "b",                                // newName
+            true,                               // unsaved
+            ModeResult::Running,                // result
+        },
+        {
+            "appended", [] { kitType(" Elso"), pressReturn(); }, // script
+            "b Elso",                                            // newName
+            true,                                                // unsaved
+            ModeResult::Running,                                 // result
+        },
+        {
+            "emptied",
+            [] {
+                kitKey(SDL_SCANCODE_BACKSPACE);
+                pressReturn();
+            },                   // script
+            "",                  // newName
+            true,                // unsaved
+            ModeResult::Running, // result
+        },
+        {
+            "cancelled", [] { kitType("xyz"), pressEscape(); }, // script
+            "b",                                                // newName
+            false,                                              // unsaved
+            ModeResult::Running,                                // result
+        },
+        {
+            "closed", [] { kitType("xyz"), kitQuit(); }, // script
+            "b",                                         // newName
+            false,                                       // unsaved
+            ModeResult::Quit,                            // result
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -818,11 +1127,36 @@ TEST_F(EditOps, LeavingAsksOnlyWithUnsavedChanges) {
         ModeResult result;
         Screens screens;
     } cases[] = {
-        {false, [] {}, ModeResult::Menu, {}},
-        {true, [] { pressReturn(); }, ModeResult::Menu, {LEAVE_QUESTION}},
-        {true, [] { pressEscape(); }, ModeResult::Running, {LEAVE_QUESTION}},
-        {true, [] { kitClick(12, 5); }, ModeResult::Running, {LEAVE_QUESTION}},
-        {true, [] { kitQuit(); }, ModeResult::Quit, {LEAVE_QUESTION}},
+        {
+            false,            // unsaved
+            [] {},            // script
+            ModeResult::Menu, // result
+            {},               // screens
+        },
+        {
+            true,                  // unsaved
+            [] { pressReturn(); }, // script
+            ModeResult::Menu,      // result
+            {LEAVE_QUESTION},      // screens
+        },
+        {
+            true,                  // unsaved
+            [] { pressEscape(); }, // script
+            ModeResult::Running,   // result
+            {LEAVE_QUESTION},      // screens
+        },
+        {
+            true,                    // unsaved
+            [] { kitClick(12, 5); }, // script
+            ModeResult::Running,     // result
+            {LEAVE_QUESTION},        // screens
+        },
+        {
+            true,              // unsaved
+            [] { kitQuit(); }, // script
+            ModeResult::Quit,  // result
+            {LEAVE_QUESTION},  // screens
+        },
     };
     for (const Case &c : cases) {
         use("ab", 0);
@@ -930,8 +1264,70 @@ TEST_F(EditOps, ScreenPlacesEveryLevelSizeAndShowsItsCells) {
         GridPoint origin;
         int32_t cursorX, cursorY, tool;
     } cases[] = {
-        {1, 1, {10, 5}, 0, 0, 0}, {2, 2, {9, 4}, 1, 1, 6},    {19, 11, {1, 0}, 18, 10, 2}, {5, 3, {8, 4}, 4, 0, 5},
-        {4, 7, {8, 2}, 0, 6, 1},  {18, 10, {1, 0}, 17, 9, 4}, {19, 1, {1, 5}, 9, 0, 3},    {1, 11, {10, 0}, 0, 5, 0},
+        {
+            1,       // width
+            1,       // height
+            {10, 5}, // origin
+            0,       // cursorX
+            0,       // cursorY
+            0,       // tool
+        },
+        {
+            2,      // width
+            2,      // height
+            {9, 4}, // origin
+            1,      // cursorX
+            1,      // cursorY
+            6,      // tool
+        },
+        {
+            19,     // width
+            11,     // height
+            {1, 0}, // origin
+            18,     // cursorX
+            10,     // cursorY
+            2,      // tool
+        },
+        {
+            5,      // width
+            3,      // height
+            {8, 4}, // origin
+            4,      // cursorX
+            0,      // cursorY
+            5,      // tool
+        },
+        {
+            4,      // width
+            7,      // height
+            {8, 2}, // origin
+            0,      // cursorX
+            6,      // cursorY
+            1,      // tool
+        },
+        {
+            18,     // width
+            10,     // height
+            {1, 0}, // origin
+            17,     // cursorX
+            9,      // cursorY
+            4,      // tool
+        },
+        {
+            19,     // width
+            1,      // height
+            {1, 5}, // origin
+            9,      // cursorX
+            0,      // cursorY
+            3,      // tool
+        },
+        {
+            1,       // width
+            11,      // height
+            {10, 0}, // origin
+            0,       // cursorX
+            5,       // cursorY
+            0,       // tool
+        },
     };
     // Every value a cell may hold, the ones without a sprite of their own included.
     const TileState values[] = {STATE_WALL,
@@ -1089,6 +1485,33 @@ struct HandlerEnd {
     int paintedIndex; // a cell of the current level that now holds tool + 1, or -1
 };
 
+// Whether Ctrl is held: when a handler test's event comes, and after it.
+enum class Ctrl { Released, Held };
+
+// The ends of the handler tests, which all begin on the second of three levels of 3 x 2 cells, the cursor
+// at (1, 0) and palette entry 2 selected.
+
+// Nothing changed and nothing is drawn; Ctrl as given.
+HandlerEnd nothing(Ctrl ctrl) {
+    return HandlerEnd{false, 1, 1, 0, 2, ctrl == Ctrl::Held, false, -1};
+}
+// The cursor moved to (x, y).
+HandlerEnd cursorTo(int32_t x, int32_t y) {
+    return HandlerEnd{true, 1, x, y, 2, false, false, -1};
+}
+// Palette entry tool was selected.
+HandlerEnd toolChosen(int32_t tool, Ctrl ctrl) {
+    return HandlerEnd{true, 1, 1, 0, tool, ctrl == Ctrl::Held, false, -1};
+}
+// The cell (x, y) was painted with the selected entry, and the cursor went there.
+HandlerEnd painted(int32_t x, int32_t y, Ctrl ctrl) {
+    return HandlerEnd{true, 1, x, y, 2, ctrl == Ctrl::Held, true, x + 3 * y};
+}
+// The level at index became the current one, the cursor at its top-left cell.
+HandlerEnd levelTo(int current) {
+    return HandlerEnd{true, current, 0, 0, 2, false, false, -1};
+}
+
 // Checks the state after a handler test: level, cursor, palette entry, flags, the painted cell and the list.
 void expectEnd(const EditState &state, const HandlerEnd &end) {
     EXPECT_EQ(indexOf(state.first, state.current), end.current);
@@ -1108,61 +1531,61 @@ TEST_F(EditOps, KeysWithoutDialogs) {
     struct Case {
         Uint32 type;
         SDL_Scancode key;
-        bool ctrl;
+        Ctrl ctrl; // Ctrl held when the event comes
         HandlerEnd end;
     } cases[] = {
-        {SDL_KEYDOWN, SDL_SCANCODE_A, false, {true, 1, 0, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, false, {true, 1, 0, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_W, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_UP, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_D, false, {true, 1, 2, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, false, {true, 1, 2, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_S, false, {true, 1, 1, 1, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_DOWN, false, {true, 1, 1, 1, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_1, false, {true, 1, 1, 0, 0, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_4, false, {true, 1, 1, 0, 3, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_7, false, {true, 1, 1, 0, 6, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_8, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_0, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_KP_1, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, {true, 1, 1, 0, 2, false, true, 1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, false, {true, 1, 1, 0, 2, false, true, 1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, false, {true, 2, 0, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, false, {true, 0, 0, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_Q, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_F1, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, false, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, false, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYUP, SDL_SCANCODE_LCTRL, true, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYUP, SDL_SCANCODE_RCTRL, true, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYUP, SDL_SCANCODE_S, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYUP, SDL_SCANCODE_D, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_A, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_D, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_1, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_7, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_A, Ctrl::Released, cursorTo(0, 0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, Ctrl::Released, cursorTo(0, 0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_W, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_UP, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_D, Ctrl::Released, cursorTo(2, 0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, Ctrl::Released, cursorTo(2, 0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_S, Ctrl::Released, cursorTo(1, 1)},
+        {SDL_KEYDOWN, SDL_SCANCODE_DOWN, Ctrl::Released, cursorTo(1, 1)},
+        {SDL_KEYDOWN, SDL_SCANCODE_1, Ctrl::Released, toolChosen(0, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_4, Ctrl::Released, toolChosen(3, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_7, Ctrl::Released, toolChosen(6, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_8, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_0, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_KP_1, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, Ctrl::Released, painted(1, 0, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, Ctrl::Released, painted(1, 0, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, Ctrl::Released, levelTo(2)},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, Ctrl::Released, levelTo(0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_Q, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_F1, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, Ctrl::Released, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, Ctrl::Released, nothing(Ctrl::Held)},
+        {SDL_KEYUP, SDL_SCANCODE_LCTRL, Ctrl::Held, nothing(Ctrl::Released)},
+        {SDL_KEYUP, SDL_SCANCODE_RCTRL, Ctrl::Held, nothing(Ctrl::Released)},
+        {SDL_KEYUP, SDL_SCANCODE_S, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYUP, SDL_SCANCODE_D, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_A, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_D, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_1, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_7, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, Ctrl::Held, nothing(Ctrl::Held)},
         // Keys that would ask something do nothing at all while Ctrl is held.
-        {SDL_KEYDOWN, SDL_SCANCODE_R, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_HOME, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_END, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_DELETE, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_R, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_HOME, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_END, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_DELETE, Ctrl::Held, nothing(Ctrl::Held)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type == SDL_KEYDOWN ? "down " : "up ") + SDL_GetScancodeName(c.key) +
-                     (c.ctrl ? " with Ctrl" : ""));
+                     (c.ctrl == Ctrl::Held ? " with Ctrl" : ""));
         use("abc", 1);
         state.cursorX = 1;
         state.tool = 2;
-        state.ctrlHeld = c.ctrl;
+        state.ctrlHeld = c.ctrl == Ctrl::Held;
         SDL_Event event = kitKeyEvent(c.type, c.key);
         int presents = kitPresentCount();
         EXPECT_EQ(handleEvent(&event, &state), c.end.redraw);
@@ -1180,23 +1603,108 @@ TEST_F(EditOps, KeysAndClicksThatAsk) {
         bool ctrl;
         Screens screens;
     } cases[] = {
-        {"R", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), false, {NAME_PROMPT}},
-        {"Escape", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), false, {LEAVE_QUESTION}},
-        {"Home", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), false, {SIZE_PROMPT}},
-        {"End", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), false, {SIZE_PROMPT}},
-        {"Delete", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), false, {DELETE_QUESTION}},
-        {"Ctrl+S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), true, {FILE_PROMPT}},
-        {"Ctrl+Down", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), true, {FILE_PROMPT}},
-        {"exit button", kitCellClickEvent(0, 0), false, {LEAVE_QUESTION}},
-        {"save button", kitCellClickEvent(0, 1, SDL_BUTTON_RIGHT), false, {FILE_PROMPT}},
-        {"add in front", kitCellClickEvent(1, 11, SDL_BUTTON_MIDDLE), false, {SIZE_PROMPT}},
-        {"add behind", kitCellClickEvent(18, 11), false, {SIZE_PROMPT}},
-        {"delete button", kitCellClickEvent(0, 10), false, {DELETE_QUESTION}},
-        {"name, left end", kitCellClickEvent(2, 11), false, {NAME_PROMPT}},
-        {"name, right end", kitCellClickEvent(17, 11), false, {NAME_PROMPT}},
-        {"name, middle, with Ctrl held", kitCellClickEvent(10, 11), true, {NAME_PROMPT}},
-        {"exit button with Ctrl held", kitCellClickEvent(0, 0), true, {LEAVE_QUESTION}},
-        {"add behind with Ctrl held", kitCellClickEvent(18, 11), true, {SIZE_PROMPT}},
+        {
+            "R",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), // event
+            false,                                    // ctrl
+            {NAME_PROMPT},                            // screens
+        },
+        {
+            "Escape",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), // event
+            false,                                         // ctrl
+            {LEAVE_QUESTION},                              // screens
+        },
+        {
+            "Home",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), // event
+            false,                                       // ctrl
+            {SIZE_PROMPT},                               // screens
+        },
+        {
+            "End",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), // event
+            false,                                      // ctrl
+            {SIZE_PROMPT},                              // screens
+        },
+        {
+            "Delete",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), // event
+            false,                                         // ctrl
+            {DELETE_QUESTION},                             // screens
+        },
+        {
+            "Ctrl+S",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), // event
+            true,                                     // ctrl
+            {FILE_PROMPT},                            // screens
+        },
+        {
+            "Ctrl+Down",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), // event
+            true,                                        // ctrl
+            {FILE_PROMPT},                               // screens
+        },
+        {
+            "exit button",
+            kitCellClickEvent(0, 0), // event
+            false,                   // ctrl
+            {LEAVE_QUESTION},        // screens
+        },
+        {
+            "save button",
+            kitCellClickEvent(0, 1, SDL_BUTTON_RIGHT), // event
+            false,                                     // ctrl
+            {FILE_PROMPT},                             // screens
+        },
+        {
+            "add in front",
+            kitCellClickEvent(1, 11, SDL_BUTTON_MIDDLE), // event
+            false,                                       // ctrl
+            {SIZE_PROMPT},                               // screens
+        },
+        {
+            "add behind",
+            kitCellClickEvent(18, 11), // event
+            false,                     // ctrl
+            {SIZE_PROMPT},             // screens
+        },
+        {
+            "delete button",
+            kitCellClickEvent(0, 10), // event
+            false,                    // ctrl
+            {DELETE_QUESTION},        // screens
+        },
+        {
+            "name, left end",
+            kitCellClickEvent(2, 11), // event
+            false,                    // ctrl
+            {NAME_PROMPT},            // screens
+        },
+        {
+            "name, right end",
+            kitCellClickEvent(17, 11), // event
+            false,                     // ctrl
+            {NAME_PROMPT},             // screens
+        },
+        {
+            "name, middle, with Ctrl held",
+            kitCellClickEvent(10, 11), // event
+            true,                      // ctrl
+            {NAME_PROMPT},             // screens
+        },
+        {
+            "exit button with Ctrl held",
+            kitCellClickEvent(0, 0), // event
+            true,                    // ctrl
+            {LEAVE_QUESTION},        // screens
+        },
+        {
+            "add behind with Ctrl held",
+            kitCellClickEvent(18, 11), // event
+            true,                      // ctrl
+            {SIZE_PROMPT},             // screens
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1303,54 +1811,39 @@ TEST_F(EditOps, Clicks) {
     struct Case {
         const char *name;
         SDL_Event event;
-        bool ctrl;
+        Ctrl ctrl; // Ctrl held when the event comes
         HandlerEnd end;
     } cases[] = {
-        {"palette wall", kitCellClickEvent(0, 2), false, {true, 1, 1, 0, 0, false, false, -1}},
-        {"palette floor", kitCellClickEvent(0, 8, SDL_BUTTON_RIGHT), false, {true, 1, 1, 0, 6, false, false, -1}},
-        {"palette crate, Ctrl held", kitCellClickEvent(0, 5), true, {true, 1, 1, 0, 3, true, false, -1}},
-        {"level cell (1,1)", kitCellClickEvent(10, 5), false, {true, 1, 1, 1, 2, false, true, 4}},
-        {"level cell (2,0), right button",
-         kitCellClickEvent(11, 4, SDL_BUTTON_RIGHT),
-         false,
-         {true, 1, 2, 0, 2, false, true, 2}},
-        {"level cell (0,0), Ctrl held", kitCellClickEvent(9, 4), true, {true, 1, 0, 0, 2, true, true, 0}},
-        {"level corner pixel",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64, 4 * 64),
-         false,
-         {true, 1, 0, 0, 2, false, true, 0}},
-        {"last pixel of the level",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 12 * 64 - 1, 6 * 64 - 1),
-         false,
-         {true, 1, 2, 1, 2, false, true, 5}},
-        {"beside the level",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64 - 1, 4 * 64),
-         false,
-         {false, 1, 1, 0, 2, false, false, -1}},
-        {"below the level",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 10 * 64, 6 * 64),
-         false,
-         {false, 1, 1, 0, 2, false, false, -1}},
-        {"next arrow", kitCellClickEvent(19, 11), false, {true, 2, 0, 0, 2, false, false, -1}},
-        {"previous arrow", kitCellClickEvent(0, 11, SDL_BUTTON_MIDDLE), false, {true, 0, 0, 0, 2, false, false, -1}},
-        {"top right corner", kitCellClickEvent(19, 0), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"under the palette", kitCellClickEvent(0, 9), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"row 10 beside delete", kitCellClickEvent(1, 10), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"outside the window",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, -5, 2000),
-         false,
-         {false, 1, 1, 0, 2, false, false, -1}},
-        {"button release on a cell",
-         kitButtonEvent(SDL_MOUSEBUTTONUP, 10 * 64, 4 * 64),
-         false,
-         {false, 1, 1, 0, 2, false, false, -1}},
+        {"palette wall", kitCellClickEvent(0, 2), Ctrl::Released, toolChosen(0, Ctrl::Released)},
+        {"palette floor", kitCellClickEvent(0, 8, SDL_BUTTON_RIGHT), Ctrl::Released, toolChosen(6, Ctrl::Released)},
+        {"palette crate, Ctrl held", kitCellClickEvent(0, 5), Ctrl::Held, toolChosen(3, Ctrl::Held)},
+        {"level cell (1,1)", kitCellClickEvent(10, 5), Ctrl::Released, painted(1, 1, Ctrl::Released)},
+        {"level cell (2,0), right button", kitCellClickEvent(11, 4, SDL_BUTTON_RIGHT), Ctrl::Released,
+         painted(2, 0, Ctrl::Released)},
+        {"level cell (0,0), Ctrl held", kitCellClickEvent(9, 4), Ctrl::Held, painted(0, 0, Ctrl::Held)},
+        {"level corner pixel", kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64, 4 * 64), Ctrl::Released,
+         painted(0, 0, Ctrl::Released)},
+        {"last pixel of the level", kitButtonEvent(SDL_MOUSEBUTTONDOWN, 12 * 64 - 1, 6 * 64 - 1), Ctrl::Released,
+         painted(2, 1, Ctrl::Released)},
+        {"beside the level", kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64 - 1, 4 * 64), Ctrl::Released,
+         nothing(Ctrl::Released)},
+        {"below the level", kitButtonEvent(SDL_MOUSEBUTTONDOWN, 10 * 64, 6 * 64), Ctrl::Released,
+         nothing(Ctrl::Released)},
+        {"next arrow", kitCellClickEvent(19, 11), Ctrl::Released, levelTo(2)},
+        {"previous arrow", kitCellClickEvent(0, 11, SDL_BUTTON_MIDDLE), Ctrl::Released, levelTo(0)},
+        {"top right corner", kitCellClickEvent(19, 0), Ctrl::Released, nothing(Ctrl::Released)},
+        {"under the palette", kitCellClickEvent(0, 9), Ctrl::Released, nothing(Ctrl::Released)},
+        {"row 10 beside delete", kitCellClickEvent(1, 10), Ctrl::Released, nothing(Ctrl::Released)},
+        {"outside the window", kitButtonEvent(SDL_MOUSEBUTTONDOWN, -5, 2000), Ctrl::Released, nothing(Ctrl::Released)},
+        {"button release on a cell", kitButtonEvent(SDL_MOUSEBUTTONUP, 10 * 64, 4 * 64), Ctrl::Released,
+         nothing(Ctrl::Released)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         use("abc", 1);
         state.cursorX = 1;
         state.tool = 2;
-        state.ctrlHeld = c.ctrl;
+        state.ctrlHeld = c.ctrl == Ctrl::Held;
         int presents = kitPresentCount();
         EXPECT_EQ(handleEvent(&c.event, &state), c.end.redraw);
         EXPECT_EQ(kitPresentCount(), presents);
@@ -1366,20 +1859,62 @@ TEST_F(EditOps, ControlsOfAnEmptyCollection) {
         SDL_Event event;
         bool redraw;
     } cases[] = {
-        {"left", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), false},
-        {"S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), false},
-        {"Return", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), true},
-        {"Space", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), true},
-        {"Page Up", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEUP), true},
-        {"Page Down", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN), true},
-        {"Delete", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), true},
-        {"R", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), true},
-        {"previous arrow", kitCellClickEvent(0, 11), true},
-        {"next arrow", kitCellClickEvent(19, 11), true},
-        {"delete button", kitCellClickEvent(0, 10), true},
-        {"palette", kitCellClickEvent(0, 2), false},
-        {"where a level would be", kitCellClickEvent(10, 5), false},
-        {"name row", kitCellClickEvent(10, 11), false},
+        {
+            "left", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), // event
+            false,                                               // redraw
+        },
+        {
+            "S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), // event
+            false,                                         // redraw
+        },
+        {
+            "Return", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), // event
+            true,                                                    // redraw
+        },
+        {
+            "Space", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), // event
+            true,                                                  // redraw
+        },
+        {
+            "Page Up", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEUP), // event
+            true,                                                     // redraw
+        },
+        {
+            "Page Down", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN), // event
+            true,                                                         // redraw
+        },
+        {
+            "Delete", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), // event
+            true,                                                    // redraw
+        },
+        {
+            "R", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), // event
+            true,                                          // redraw
+        },
+        {
+            "previous arrow", kitCellClickEvent(0, 11), // event
+            true,                                       // redraw
+        },
+        {
+            "next arrow", kitCellClickEvent(19, 11), // event
+            true,                                    // redraw
+        },
+        {
+            "delete button", kitCellClickEvent(0, 10), // event
+            true,                                      // redraw
+        },
+        {
+            "palette", kitCellClickEvent(0, 2), // event
+            false,                              // redraw
+        },
+        {
+            "where a level would be", kitCellClickEvent(10, 5), // event
+            false,                                              // redraw
+        },
+        {
+            "name row", kitCellClickEvent(10, 11), // event
+            false,                                 // redraw
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1688,20 +2223,85 @@ TEST_F(EditScreen, ClosingTheWindowAtAnyDepthEndsWithZero) {
         long failAt;
         void (*script)();
     } cases[] = {
-        {"editor", "; a\n#@#\n", 0, [] {}},
-        {"editor with unsaved changes", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_SPACE); }},
-        {"size entry", nullptr, 0, [] { kitKey(SDL_SCANCODE_END), kitType("2"); }},
-        {"size message", nullptr, 0, [] { kitKey(SDL_SCANCODE_HOME), kitType("0x0"), pressReturn(); }},
-        {"memory message", nullptr, 2, [] { kitKey(SDL_SCANCODE_HOME), kitType("2x2"), pressReturn(); }},
-        {"delete question", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_DELETE); }},
-        {"name entry", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_R); }},
+        {
+            "editor",
+            "; a\n#@#\n", // content
+            0,            // failAt
+            [] {},        // script
+        },
+        {
+            "editor with unsaved changes",
+            "; a\n#@#\n",                       // content
+            0,                                  // failAt
+            [] { kitKey(SDL_SCANCODE_SPACE); }, // script
+        },
+        {
+            "size entry",
+            nullptr,                                        // content
+            0,                                              // failAt
+            [] { kitKey(SDL_SCANCODE_END), kitType("2"); }, // script
+        },
+        {
+            "size message",
+            nullptr,                                                          // content
+            0,                                                                // failAt
+            [] { kitKey(SDL_SCANCODE_HOME), kitType("0x0"), pressReturn(); }, // script
+        },
+        {
+            "memory message",
+            nullptr,                                                          // content
+            2,                                                                // failAt
+            [] { kitKey(SDL_SCANCODE_HOME), kitType("2x2"), pressReturn(); }, // script
+        },
+        {
+            "delete question",
+            "; a\n#@#\n",                        // content
+            0,                                   // failAt
+            [] { kitKey(SDL_SCANCODE_DELETE); }, // script
+        },
+        {
+            "name entry",
+            "; a\n#@#\n",                   // content
+            0,                              // failAt
+            [] { kitKey(SDL_SCANCODE_R); }, // script
+        },
         // Opening takes three blocks; the fourth is the copy of the new name.
-        {"rename memory message", "; a\n#@#\n", 4, [] { kitKey(SDL_SCANCODE_R), pressReturn(); }},
-        {"file name entry", "; a\n#@#\n", 0, [] { kitClick(0, 1); }},
-        {"save message", "; a\n#@#\n", 0, [] { kitClick(0, 1), pressReturn(); }},
-        {"leave question", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_SPACE), kitKey(SDL_SCANCODE_ESCAPE); }},
-        {"opening message", "; a\n#x#\n", 0, [] {}},
-        {"opening question", "; a\n#####################\n", 0, [] {}},
+        {
+            "rename memory message",
+            "; a\n#@#\n",                                  // content
+            4,                                             // failAt
+            [] { kitKey(SDL_SCANCODE_R), pressReturn(); }, // script
+        },
+        {
+            "file name entry",
+            "; a\n#@#\n",           // content
+            0,                      // failAt
+            [] { kitClick(0, 1); }, // script
+        },
+        {
+            "save message",
+            "; a\n#@#\n",                          // content
+            0,                                     // failAt
+            [] { kitClick(0, 1), pressReturn(); }, // script
+        },
+        {
+            "leave question",
+            "; a\n#@#\n",                                                    // content
+            0,                                                               // failAt
+            [] { kitKey(SDL_SCANCODE_SPACE), kitKey(SDL_SCANCODE_ESCAPE); }, // script
+        },
+        {
+            "opening message",
+            "; a\n#x#\n", // content
+            0,            // failAt
+            [] {},        // script
+        },
+        {
+            "opening question",
+            "; a\n#####################\n", // content
+            0,                              // failAt
+            [] {},                          // script
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
