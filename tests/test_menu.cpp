@@ -252,78 +252,126 @@ TEST_F(Menu, ScriptedSessions) {
         const char *after;
         int presents; // menu and text entry together
     } cases[] = {
-        {"walk below the crate, push up twice, confirm",
-         "",
-         {DOWN, DOWN, DOWN, RIGHT, UP, UP, kitKeyStep(SDL_SCANCODE_A), RETURN},
-         MenuChoice::Play,
-         "a",
-         8},
-        {"the same with W, A, S, D",
-         "x",
-         {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
-          kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W), RETURN},
-         MenuChoice::Play,
-         "x",
-         7},
-        {"W held for the last push types nothing into the name",
-         "",
-         {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
-          kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), Act{KIT_REPEAT, SDL_SCANCODE_W},
-          Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KEY_UP, SDL_SCANCODE_W},
-          kitKeyStep(SDL_SCANCODE_A), RETURN},
-         MenuChoice::Play,
-         "a",
-         8},
-        {"push down once for the editor, empty name", "", {DOWN, RIGHT, DOWN, RETURN}, MenuChoice::Edit, "", 4},
-        {"the same on the pad, any button",
-         "",
-         {kitClickStep(16, 8), kitClickStep(17, 7, SDL_BUTTON_RIGHT), kitClickStep(16, 8, SDL_BUTTON_MIDDLE),
-          kitClickStep(17, 1)},
-         MenuChoice::Edit,
-         "",
-         4},
-        {"pad up and left", "", {kitClickStep(16, 6), kitClickStep(15, 7), QUIT}, MenuChoice::Quit, "", 3},
-        {"cancel, then push again and confirm the name typed before",
-         "",
-         {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN},
-         MenuChoice::Edit,
-         "x",
-         7},
-        {"close the window in the text entry",
-         "ab",
-         {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_C), QUIT},
-         MenuChoice::Quit,
-         "abc",
-         5},
-        {"push the crate into a corner",
-         "",
-         {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, DOWN, LEFT, UP, UP, UP, UP},
-         MenuChoice::Quit,
-         "",
-         12},
-        {"walk into the wall: no redraw", "", {UP, UP, UP, UP, QUIT}, MenuChoice::Quit, "", 3},
-        {"push against the wall: no redraw",
-         "",
-         {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, RIGHT, RIGHT, RIGHT, QUIT},
-         MenuChoice::Quit,
-         "",
-         9},
-        {"keys and presses that do nothing",
-         "",
-         {ESCAPE, RETURN, kitKeyStep(SDL_SCANCODE_SPACE), kitKeyStep(SDL_SCANCODE_KP_8), kitKeyStep(SDL_SCANCODE_Q),
-          kitKeyStep(SDL_SCANCODE_E), kitKeyStep(SDL_SCANCODE_LSHIFT), kitClickStep(16, 7), kitClickStep(15, 6),
-          kitClickStep(17, 6), kitClickStep(15, 8), kitClickStep(17, 8), kitClickStep(14, 7), kitClickStep(18, 7),
-          kitClickStep(16, 5), kitClickStep(3, 4), kitClickStep(4, 6), kitClickStep(0, 0)},
-         MenuChoice::Running,
-         "",
-         1},
-        {"other events do nothing",
-         "",
-         {Act{KEY_UP, SDL_SCANCODE_UP}, Act{MOTION, 16, 6}, Act{RELEASE, 16, 6}, Act{FOCUS}},
-         MenuChoice::Running,
-         "",
-         1},
-        {"exposure redraws", "", {Act{EXPOSED}, Act{EXPOSED}, QUIT}, MenuChoice::Quit, "", 3},
+        {
+            "walk below the crate, push up twice, confirm",
+            "",                                                                    // before
+            {DOWN, DOWN, DOWN, RIGHT, UP, UP, kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+            MenuChoice::Play,                                                      // result
+            "a",                                                                   // after
+            8,                                                                     // presents
+        },
+        {
+            "the same with W, A, S, D",
+            "x", // before
+            {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
+             kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W), RETURN}, // script
+            MenuChoice::Play,                                                                             // result
+            "x",                                                                                          // after
+            7,                                                                                            // presents
+        },
+        {
+            "W held for the last push types nothing into the name",
+            "", // before
+            {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
+             kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), Act{KIT_REPEAT, SDL_SCANCODE_W},
+             Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KEY_UP, SDL_SCANCODE_W},
+             kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+            MenuChoice::Play,                     // result
+            "a",                                  // after
+            8,                                    // presents
+        },
+        {
+            "push down once for the editor, empty name",
+            "",                          // before
+            {DOWN, RIGHT, DOWN, RETURN}, // script
+            MenuChoice::Edit,            // result
+            "",                          // after
+            4,                           // presents
+        },
+        {
+            "the same on the pad, any button",
+            "", // before
+            {kitClickStep(16, 8), kitClickStep(17, 7, SDL_BUTTON_RIGHT), kitClickStep(16, 8, SDL_BUTTON_MIDDLE),
+             kitClickStep(17, 1)}, // script
+            MenuChoice::Edit,      // result
+            "",                    // after
+            4,                     // presents
+        },
+        {
+            "pad up and left",
+            "",                                               // before
+            {kitClickStep(16, 6), kitClickStep(15, 7), QUIT}, // script
+            MenuChoice::Quit,                                 // result
+            "",                                               // after
+            3,                                                // presents
+        },
+        {
+            "cancel, then push again and confirm the name typed before",
+            "",                                                                    // before
+            {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN}, // script
+            MenuChoice::Edit,                                                      // result
+            "x",                                                                   // after
+            7,                                                                     // presents
+        },
+        {
+            "close the window in the text entry",
+            "ab",                                                  // before
+            {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_C), QUIT}, // script
+            MenuChoice::Quit,                                      // result
+            "abc",                                                 // after
+            5,                                                     // presents
+        },
+        {
+            "push the crate into a corner",
+            "",                                                                 // before
+            {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, DOWN, LEFT, UP, UP, UP, UP}, // script
+            MenuChoice::Quit,                                                   // result
+            "",                                                                 // after
+            12,                                                                 // presents
+        },
+        {
+            "walk into the wall: no redraw",
+            "",                     // before
+            {UP, UP, UP, UP, QUIT}, // script
+            MenuChoice::Quit,       // result
+            "",                     // after
+            3,                      // presents
+        },
+        {
+            "push against the wall: no redraw",
+            "",                                                                // before
+            {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, RIGHT, RIGHT, RIGHT, QUIT}, // script
+            MenuChoice::Quit,                                                  // result
+            "",                                                                // after
+            9,                                                                 // presents
+        },
+        {
+            "keys and presses that do nothing",
+            "", // before
+            {ESCAPE, RETURN, kitKeyStep(SDL_SCANCODE_SPACE), kitKeyStep(SDL_SCANCODE_KP_8), kitKeyStep(SDL_SCANCODE_Q),
+             kitKeyStep(SDL_SCANCODE_E), kitKeyStep(SDL_SCANCODE_LSHIFT), kitClickStep(16, 7), kitClickStep(15, 6),
+             kitClickStep(17, 6), kitClickStep(15, 8), kitClickStep(17, 8), kitClickStep(14, 7), kitClickStep(18, 7),
+             kitClickStep(16, 5), kitClickStep(3, 4), kitClickStep(4, 6), kitClickStep(0, 0)}, // script
+            MenuChoice::Running,                                                               // result
+            "",                                                                                // after
+            1,                                                                                 // presents
+        },
+        {
+            "other events do nothing",
+            "",                                                                                  // before
+            {Act{KEY_UP, SDL_SCANCODE_UP}, Act{MOTION, 16, 6}, Act{RELEASE, 16, 6}, Act{FOCUS}}, // script
+            MenuChoice::Running,                                                                 // result
+            "",                                                                                  // after
+            1,                                                                                   // presents
+        },
+        {
+            "exposure redraws",
+            "",                                 // before
+            {Act{EXPOSED}, Act{EXPOSED}, QUIT}, // script
+            MenuChoice::Quit,                   // result
+            "",                                 // after
+            3,                                  // presents
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

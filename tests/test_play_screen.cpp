@@ -79,8 +79,62 @@ TEST_F(PlayScreen, LevelPlacementForEachSize) {
         char figure;
         int left, top;
     } cases[] = {
-        {19, 11, '@', 1, 0}, {5, 5, '+', 8, 3},   {1, 1, '@', 10, 5}, {4, 2, '+', 8, 4},
-        {18, 10, '@', 1, 0}, {1, 11, '+', 10, 0}, {2, 3, '@', 9, 4},  {19, 1, '+', 1, 5},
+        {
+            19,  // width
+            11,  // height
+            '@', // figure
+            1,   // left
+            0,   // top
+        },
+        {
+            5,   // width
+            5,   // height
+            '+', // figure
+            8,   // left
+            3,   // top
+        },
+        {
+            1,   // width
+            1,   // height
+            '@', // figure
+            10,  // left
+            5,   // top
+        },
+        {
+            4,   // width
+            2,   // height
+            '+', // figure
+            8,   // left
+            4,   // top
+        },
+        {
+            18,  // width
+            10,  // height
+            '@', // figure
+            1,   // left
+            0,   // top
+        },
+        {
+            1,   // width
+            11,  // height
+            '+', // figure
+            10,  // left
+            0,   // top
+        },
+        {
+            2,   // width
+            3,   // height
+            '@', // figure
+            9,   // left
+            4,   // top
+        },
+        {
+            19,  // width
+            1,   // height
+            '+', // figure
+            1,   // left
+            5,   // top
+        },
     };
     const char pattern[] = "# $.*~";
     for (const Case &c : cases) {
@@ -389,14 +443,39 @@ TEST_F(PlayScreen, LeavingWithUnsavedMovesAsks) {
         std::function<void()> answer;
         ModeResult result;
     } cases[] = {
-        {"Escape, OK", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_RETURN); }, ModeResult::Menu},
-        {"Escape, Mégse", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_ESCAPE); },
-         ModeResult::Running},
-        {"Escape, closed", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitQuit(); }, ModeResult::Quit},
-        {"button, OK clicked", kitCellClickEvent(0, 0), [] { kitClick(7, 5); }, ModeResult::Menu},
-        {"button, Mégse clicked", kitCellClickEvent(0, 0, SDL_BUTTON_MIDDLE), [] { kitClick(12, 5); },
-         ModeResult::Running},
-        {"button, closed", kitCellClickEvent(0, 0), [] { kitQuit(); }, ModeResult::Quit},
+        {
+            "Escape, OK",
+            kitKeyDownEvent(SDL_SCANCODE_ESCAPE), // trigger
+            [] { kitKey(SDL_SCANCODE_RETURN); },  // answer
+            ModeResult::Menu,                     // result
+        },
+        {
+            "Escape, Mégse",
+            kitKeyDownEvent(SDL_SCANCODE_ESCAPE), // trigger
+            [] { kitKey(SDL_SCANCODE_ESCAPE); },  // answer
+            ModeResult::Running,                  // result
+        },
+        {
+            "Escape, closed",
+            kitKeyDownEvent(SDL_SCANCODE_ESCAPE), // trigger
+            [] { kitQuit(); },                    // answer
+            ModeResult::Quit,                     // result
+        },
+        {
+            "button, OK clicked", kitCellClickEvent(0, 0), // trigger
+            [] { kitClick(7, 5); },                        // answer
+            ModeResult::Menu,                              // result
+        },
+        {
+            "button, Mégse clicked", kitCellClickEvent(0, 0, SDL_BUTTON_MIDDLE), // trigger
+            [] { kitClick(12, 5); },                                             // answer
+            ModeResult::Running,                                                 // result
+        },
+        {
+            "button, closed", kitCellClickEvent(0, 0), // trigger
+            [] { kitQuit(); },                         // answer
+            ModeResult::Quit,                          // result
+        },
     };
     start({kitMakeLevel("", OPEN_LEVEL)});
     for (const Case &c : cases) {
@@ -423,9 +502,27 @@ TEST_F(PlayScreen, AfterAClickThatAsksCtrlIsReadFromTheKeyboard) {
         int column, row; // the button
         SDL_Scancode answer;
     } cases[] = {
-        {"leave, Mégse", {" @ $ ."}, 0, 0, SDL_SCANCODE_ESCAPE},
-        {"winning push", {" @$. "}, 0, 8, SDL_SCANCODE_RETURN},
-        {"save, cancelled", {" @ $ ."}, 0, 2, SDL_SCANCODE_ESCAPE},
+        {
+            "leave, Mégse",
+            {" @ $ ."},          // level
+            0,                   // column
+            0,                   // row
+            SDL_SCANCODE_ESCAPE, // answer
+        },
+        {
+            "winning push",
+            {" @$. "},           // level
+            0,                   // column
+            8,                   // row
+            SDL_SCANCODE_RETURN, // answer
+        },
+        {
+            "save, cancelled",
+            {" @ $ ."},          // level
+            0,                   // column
+            2,                   // row
+            SDL_SCANCODE_ESCAPE, // answer
+        },
     };
     for (const Case &c : cases) {
         for (bool ctrlAtClick : {true, false}) {
@@ -513,55 +610,71 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
         Rows firstRows; // the first level in the list afterwards
         ModeResult result;
     } cases[] = {
-        {"Page Up, OK",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEUP),
-         [] { kitKey(SDL_SCANCODE_RETURN); },
-         second,
-         {" @$ ."},
-         ModeResult::Running},
-        {"Page Up, Mégse",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEUP),
-         [] { kitKey(SDL_SCANCODE_ESCAPE); },
-         second,
-         {"@ $ ."},
-         ModeResult::Running},
-        {"Page Up, closed",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEUP),
-         [] { kitQuit(); },
-         first,
-         {"@ $ ."},
-         ModeResult::Quit},
-        {"arrow clicked, OK clicked",
-         kitCellClickEvent(19, 11),
-         [] { kitClick(5, 5); },
-         second,
-         {" @$ ."},
-         ModeResult::Running},
-        {"arrow clicked, Mégse clicked",
-         kitCellClickEvent(19, 11),
-         [] { kitClick(14, 5); },
-         second,
-         {"@ $ ."},
-         ModeResult::Running},
+        {
+            "Page Up, OK",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+            [] { kitKey(SDL_SCANCODE_RETURN); },  // answer
+            second,                               // source
+            {" @$ ."},                            // firstRows
+            ModeResult::Running,                  // result
+        },
+        {
+            "Page Up, Mégse",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+            [] { kitKey(SDL_SCANCODE_ESCAPE); },  // answer
+            second,                               // source
+            {"@ $ ."},                            // firstRows
+            ModeResult::Running,                  // result
+        },
+        {
+            "Page Up, closed",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+            [] { kitQuit(); },                    // answer
+            first,                                // source
+            {"@ $ ."},                            // firstRows
+            ModeResult::Quit,                     // result
+        },
+        {
+            "arrow clicked, OK clicked",
+            kitCellClickEvent(19, 11), // event
+            [] { kitClick(5, 5); },    // answer
+            second,                    // source
+            {" @$ ."},                 // firstRows
+            ModeResult::Running,       // result
+        },
+        {
+            "arrow clicked, Mégse clicked",
+            kitCellClickEvent(19, 11), // event
+            [] { kitClick(14, 5); },   // answer
+            second,                    // source
+            {"@ $ ."},                 // firstRows
+            ModeResult::Running,       // result
+        },
         // No previous level: the question still comes, and play stays.
-        {"Page Down, OK",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN),
-         [] { kitKey(SDL_SCANCODE_RETURN); },
-         first,
-         {" @$ ."},
-         ModeResult::Running},
-        {"Page Down, Mégse",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN),
-         [] { kitKey(SDL_SCANCODE_ESCAPE); },
-         first,
-         {"@ $ ."},
-         ModeResult::Running},
-        {"left arrow clicked, OK",
-         kitCellClickEvent(0, 11),
-         [] { kitKey(SDL_SCANCODE_RETURN); },
-         first,
-         {" @$ ."},
-         ModeResult::Running},
+        {
+            "Page Down, OK",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), // event
+            [] { kitKey(SDL_SCANCODE_RETURN); },    // answer
+            first,                                  // source
+            {" @$ ."},                              // firstRows
+            ModeResult::Running,                    // result
+        },
+        {
+            "Page Down, Mégse",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), // event
+            [] { kitKey(SDL_SCANCODE_ESCAPE); },    // answer
+            first,                                  // source
+            {"@ $ ."},                              // firstRows
+            ModeResult::Running,                    // result
+        },
+        {
+            "left arrow clicked, OK",
+            kitCellClickEvent(0, 11),            // event
+            [] { kitKey(SDL_SCANCODE_RETURN); }, // answer
+            first,                               // source
+            {" @$ ."},                           // firstRows
+            ModeResult::Running,                 // result
+        },
     };
     for (const Case &c : cases) {
         // Back to the loaded collection, one move made on the first level.

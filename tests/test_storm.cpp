@@ -807,10 +807,6 @@ bool playStart(const Kit &kit, char *fileName, Rng *, play::PlayState *state) {
     return opening.step == OpenStep::Ready;
 }
 
-bool playHandle(const SDL_Event *event, play::PlayState *state) {
-    return play::handleEvent(event, state);
-}
-
 void playRender(play::PlayState *state) {
     play::render(state);
 }
@@ -1037,9 +1033,9 @@ template <typename State, typename View>
 }
 
 const StormHooks<play::PlayState, PlayView> PLAY_HOOKS = {
-    playStart, playHandle,     playRender,
-    playValid, playView,       play::closePlay,
-    &MIX_PLAY, PLAY_CTRL_KEYS, (int32_t)SDL_arraysize(PLAY_CTRL_KEYS)};
+    playStart, play::handleEvent, playRender,
+    playValid, playView,          play::closePlay,
+    &MIX_PLAY, PLAY_CTRL_KEYS,    (int32_t)SDL_arraysize(PLAY_CTRL_KEYS)};
 const StormHooks<edit::EditState, EditView> EDIT_HOOKS = {
     editStart, edit::handleEvent, editRender,
     editValid, editView,          editEnd,
@@ -1164,11 +1160,41 @@ class StormTest : public KitTest {
 
 TEST_F(StormTest, TextEntryKeepsItsTextWithinTheLimitAndChangesItOneCharacterAtATime) {
     const InputStormCase cases[] = {
-        {101, 4000, 63, "", true},
-        {102, 4000, 63, "pálya.txt", true},
-        {103, 3000, 63, "Három bájt: € és négy: 𝄞", false},
-        {104, 2000, 2, "", true},
-        {105, 2000, 0, "", true},
+        {
+            101,  // seed
+            4000, // events
+            63,   // maxLength
+            "",   // start
+            true, // shortCharacters
+        },
+        {
+            102,         // seed
+            4000,        // events
+            63,          // maxLength
+            "pálya.txt", // start
+            true,        // shortCharacters
+        },
+        {
+            103,                        // seed
+            3000,                       // events
+            63,                         // maxLength
+            "Három bájt: € és négy: 𝄞", // start
+            false,                      // shortCharacters
+        },
+        {
+            104,  // seed
+            2000, // events
+            2,    // maxLength
+            "",   // start
+            true, // shortCharacters
+        },
+        {
+            105,  // seed
+            2000, // events
+            0,    // maxLength
+            "",   // start
+            true, // shortCharacters
+        },
     };
     for (const InputStormCase &storm : cases) {
         EXPECT_TRUE(inputStorm(kit, storm));

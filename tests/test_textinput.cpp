@@ -172,170 +172,268 @@ TEST_F(TextInput, ScriptedSessions) {
         const char *after;
         int presents;
     } cases[] = {
-        {"Return with no text", "", {RETURN}, DialogResult::Ok, "", 1},
-        {"three letters then Escape keeps them",
-         "ab",
-         {kitKeyStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_A), kitKeyStep(SDL_SCANCODE_S),
-          kitKeyStep(SDL_SCANCODE_D), ESCAPE},
-         DialogResult::Cancel,
-         "abasd",
-         4},
-        {"Y types z, Z types y, the key left of 1 types 0 and with Shift a section sign",
-         "",
-         {kitKeyStep(SDL_SCANCODE_Y), kitKeyStep(SDL_SCANCODE_Z), kitKeyStep(SDL_SCANCODE_GRAVE), LSHIFT,
-          kitKeyStep(SDL_SCANCODE_GRAVE), RETURN},
-         DialogResult::Ok,
-         "zy0§",
-         6},
-        {"auto-repeat of a key pressed here types again",
-         "",
-         {kitKeyStep(SDL_SCANCODE_K), Act{REPEAT, SDL_SCANCODE_K}, Act{REPEAT, SDL_SCANCODE_K}, RETURN},
-         DialogResult::Ok,
-         "kkk",
-         4},
-        {"repeats of a key held since before the entry opened type nothing",
-         "a",
-         {Act{REPEAT, SDL_SCANCODE_W}, Act{REPEAT, SDL_SCANCODE_W}, kitKeyUpStep(SDL_SCANCODE_W), RETURN},
-         DialogResult::Ok,
-         "a",
-         1},
-        {"a held key pressed afresh repeats again",
-         "",
-         {Act{REPEAT, SDL_SCANCODE_W}, kitKeyUpStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W),
-          Act{REPEAT, SDL_SCANCODE_W}, RETURN},
-         DialogResult::Ok,
-         "ww",
-         3},
-        {"a held Return or Escape neither confirms nor cancels",
-         "",
-         {Act{REPEAT, SDL_SCANCODE_RETURN}, Act{REPEAT, SDL_SCANCODE_ESCAPE}, kitKeyStep(SDL_SCANCODE_A), ESCAPE},
-         DialogResult::Cancel,
-         "a",
-         2},
-        {"holding backspace deletes on",
-         "abcd",
-         {kitKeyStep(SDL_SCANCODE_BACKSPACE), Act{REPEAT, SDL_SCANCODE_BACKSPACE}, Act{REPEAT, SDL_SCANCODE_BACKSPACE},
-          RETURN},
-         DialogResult::Ok,
-         "a",
-         4},
-        {"a backspace held from before deletes nothing",
-         "ab",
-         {Act{REPEAT, SDL_SCANCODE_BACKSPACE}, Act{REPEAT, SDL_SCANCODE_BACKSPACE}, RETURN},
-         DialogResult::Ok,
-         "ab",
-         1},
-        {"backspace key: a two-byte letter whole",
-         "aé",
-         {kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN},
-         DialogResult::Ok,
-         "a",
-         2},
-        {"backspace key: a three-byte character whole",
-         "Ár €",
-         {kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN},
-         DialogResult::Ok,
-         "Ár ",
-         2},
-        {"on-screen backspace: a four-byte character whole",
-         "a𝄞",
-         {kitClickStep(16, 6), RETURN},
-         DialogResult::Ok,
-         "a",
-         2},
-        {"backspace key: one byte, then nothing left",
-         "x",
-         {kitKeyStep(SDL_SCANCODE_BACKSPACE), kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN},
-         DialogResult::Ok,
-         "",
-         3},
-        {"space key", "a", {kitKeyStep(SDL_SCANCODE_SPACE), RETURN}, DialogResult::Ok, "a ", 2},
-        {"both Shift keys held, one released",
-         "",
-         {LSHIFT, kitKeyStep(SDL_SCANCODE_RSHIFT), kitKeyStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_RSHIFT),
-          kitKeyStep(SDL_SCANCODE_A), RETURN},
-         DialogResult::Ok,
-         "Aa",
-         6},
-        {"on-screen shift stays until a physical Shift is released",
-         "",
-         {kitClickStep(3, 9), kitClickStep(4, 7), kitClickStep(5, 7), kitClickStep(15, 6), LSHIFT, LSHIFT_UP,
-          kitClickStep(4, 7), RETURN},
-         DialogResult::Ok,
-         "QWÜq",
-         8},
-        {"right shift key twice",
-         "",
-         {kitClickStep(16, 9), kitClickStep(16, 9), kitClickStep(4, 8), RETURN},
-         DialogResult::Ok,
-         "a",
-         4},
-        {"on-screen shift toggles a held Shift off",
-         "",
-         {LSHIFT, kitClickStep(3, 9), kitKeyStep(SDL_SCANCODE_A), RETURN},
-         DialogResult::Ok,
-         "a",
-         4},
-        {"other buttons type too",
-         "",
-         {kitClickStep(9, 8, SDL_BUTTON_RIGHT), kitClickStep(4, 9, SDL_BUTTON_MIDDLE), RETURN},
-         DialogResult::Ok,
-         "hí",
-         3},
-        {"corners of the keyboard",
-         "",
-         {kitClickStep(4, 6), kitClickStep(15, 6), kitClickStep(4, 9), kitClickStep(15, 9), RETURN},
-         DialogResult::Ok,
-         "0üíó",
-         5},
-        {"space bar, both ends",
-         "a",
-         {kitClickStep(6, 10), kitClickStep(13, 10), kitClickStep(9, 10), RETURN},
-         DialogResult::Ok,
-         "a   ",
-         4},
-        {"on-screen backspace, both cells",
-         "abé",
-         {kitClickStep(16, 6), kitClickStep(17, 6, SDL_BUTTON_RIGHT), RETURN},
-         DialogResult::Ok,
-         "a",
-         3},
-        {"presses on the background only redraw",
-         "abc",
-         {kitClickStep(0, 0), kitClickStep(2, 5), kitClickStep(18, 9), kitClickStep(19, 11), kitClickStep(3, 10),
-          kitClickStep(14, 10), kitClickStep(16, 3), ESCAPE},
-         DialogResult::Cancel,
-         "abc",
-         8},
-        {"OK button", "ab", {kitKeyStep(SDL_SCANCODE_C), kitClickStep(17, 1)}, DialogResult::Ok, "abc", 2},
-        {"OK button right cell", "", {kitClickStep(18, 1, SDL_BUTTON_RIGHT)}, DialogResult::Ok, "", 1},
-        {"cancel button", "ab", {kitKeyStep(SDL_SCANCODE_C), kitClickStep(17, 3)}, DialogResult::Cancel, "abc", 2},
-        {"cancel button right cell", "", {kitClickStep(18, 3)}, DialogResult::Cancel, "", 1},
-        {"window closed keeps the text",
-         "ab",
-         {kitKeyStep(SDL_SCANCODE_C), Act{QUIT}, RETURN},
-         DialogResult::Quit,
-         "abc",
-         2},
-        {"keys that type nothing",
-         "ab",
-         {kitKeyStep(SDL_SCANCODE_CAPSLOCK), kitKeyStep(SDL_SCANCODE_TAB), kitKeyStep(SDL_SCANCODE_LEFT),
-          kitKeyStep(SDL_SCANCODE_RIGHT), kitKeyStep(SDL_SCANCODE_UP), kitKeyStep(SDL_SCANCODE_DOWN),
-          kitKeyStep(SDL_SCANCODE_DELETE), kitKeyStep(SDL_SCANCODE_KP_ENTER), kitKeyStep(SDL_SCANCODE_KP_1),
-          kitKeyStep(SDL_SCANCODE_KP_MINUS), kitKeyStep(SDL_SCANCODE_KP_PERIOD), kitKeyStep(SDL_SCANCODE_F1),
-          kitKeyStep(SDL_SCANCODE_LCTRL), kitKeyStep(SDL_SCANCODE_RALT), kitKeyStep(SDL_SCANCODE_INTERNATIONAL1),
-          ESCAPE},
-         DialogResult::Cancel,
-         "ab",
-         1},
-        {"releases, motion and other window events do nothing",
-         "ab",
-         {kitKeyUpStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_RETURN), kitKeyUpStep(SDL_SCANCODE_CAPSLOCK),
-          Act{MOTION, 5, 7}, Act{RELEASE, 5, 7}, Act{FOCUS}, RETURN},
-         DialogResult::Ok,
-         "ab",
-         1},
-        {"exposure redraws as it stands", "ab", {Act{EXPOSED}, Act{EXPOSED}, RETURN}, DialogResult::Ok, "ab", 3},
+        {
+            "Return with no text",
+            "",               // before
+            {RETURN},         // script
+            DialogResult::Ok, // result
+            "",               // after
+            1,                // presents
+        },
+        {
+            "three letters then Escape keeps them",
+            "ab", // before
+            {kitKeyStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_A), kitKeyStep(SDL_SCANCODE_S),
+             kitKeyStep(SDL_SCANCODE_D), ESCAPE}, // script
+            DialogResult::Cancel,                 // result
+            "abasd",                              // after
+            4,                                    // presents
+        },
+        {
+            "Y types z, Z types y, the key left of 1 types 0 and with Shift a section sign",
+            "", // before
+            {kitKeyStep(SDL_SCANCODE_Y), kitKeyStep(SDL_SCANCODE_Z), kitKeyStep(SDL_SCANCODE_GRAVE), LSHIFT,
+             kitKeyStep(SDL_SCANCODE_GRAVE), RETURN}, // script
+            DialogResult::Ok,                         // result
+            "zy0§",                                   // after
+            6,                                        // presents
+        },
+        {
+            "auto-repeat of a key pressed here types again",
+            "",                                                                                             // before
+            {kitKeyStep(SDL_SCANCODE_K), Act{REPEAT, SDL_SCANCODE_K}, Act{REPEAT, SDL_SCANCODE_K}, RETURN}, // script
+            DialogResult::Ok,                                                                               // result
+            "kkk",                                                                                          // after
+            4,                                                                                              // presents
+        },
+        {
+            "repeats of a key held since before the entry opened type nothing",
+            "a",                                                                                              // before
+            {Act{REPEAT, SDL_SCANCODE_W}, Act{REPEAT, SDL_SCANCODE_W}, kitKeyUpStep(SDL_SCANCODE_W), RETURN}, // script
+            DialogResult::Ok,                                                                                 // result
+            "a",                                                                                              // after
+            1, // presents
+        },
+        {
+            "a held key pressed afresh repeats again",
+            "", // before
+            {Act{REPEAT, SDL_SCANCODE_W}, kitKeyUpStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W),
+             Act{REPEAT, SDL_SCANCODE_W}, RETURN}, // script
+            DialogResult::Ok,                      // result
+            "ww",                                  // after
+            3,                                     // presents
+        },
+        {
+            "a held Return or Escape neither confirms nor cancels",
+            "", // before
+            {Act{REPEAT, SDL_SCANCODE_RETURN}, Act{REPEAT, SDL_SCANCODE_ESCAPE}, kitKeyStep(SDL_SCANCODE_A),
+             ESCAPE},             // script
+            DialogResult::Cancel, // result
+            "a",                  // after
+            2,                    // presents
+        },
+        {
+            "holding backspace deletes on",
+            "abcd", // before
+            {kitKeyStep(SDL_SCANCODE_BACKSPACE), Act{REPEAT, SDL_SCANCODE_BACKSPACE},
+             Act{REPEAT, SDL_SCANCODE_BACKSPACE}, RETURN}, // script
+            DialogResult::Ok,                              // result
+            "a",                                           // after
+            4,                                             // presents
+        },
+        {
+            "a backspace held from before deletes nothing",
+            "ab",                                                                               // before
+            {Act{REPEAT, SDL_SCANCODE_BACKSPACE}, Act{REPEAT, SDL_SCANCODE_BACKSPACE}, RETURN}, // script
+            DialogResult::Ok,                                                                   // result
+            "ab",                                                                               // after
+            1,                                                                                  // presents
+        },
+        {
+            "backspace key: a two-byte letter whole",
+            "aé",                                         // before
+            {kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN}, // script
+            DialogResult::Ok,                             // result
+            "a",                                          // after
+            2,                                            // presents
+        },
+        {
+            "backspace key: a three-byte character whole",
+            "Ár €",                                       // before
+            {kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN}, // script
+            DialogResult::Ok,                             // result
+            "Ár ",                                        // after
+            2,                                            // presents
+        },
+        {
+            "on-screen backspace: a four-byte character whole",
+            "a𝄞",                          // before
+            {kitClickStep(16, 6), RETURN}, // script
+            DialogResult::Ok,              // result
+            "a",                           // after
+            2,                             // presents
+        },
+        {
+            "backspace key: one byte, then nothing left",
+            "x",                                                                              // before
+            {kitKeyStep(SDL_SCANCODE_BACKSPACE), kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN}, // script
+            DialogResult::Ok,                                                                 // result
+            "",                                                                               // after
+            3,                                                                                // presents
+        },
+        {
+            "space key",
+            "a",                                      // before
+            {kitKeyStep(SDL_SCANCODE_SPACE), RETURN}, // script
+            DialogResult::Ok,                         // result
+            "a ",                                     // after
+            2,                                        // presents
+        },
+        {
+            "both Shift keys held, one released",
+            "", // before
+            {LSHIFT, kitKeyStep(SDL_SCANCODE_RSHIFT), kitKeyStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_RSHIFT),
+             kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+            DialogResult::Ok,                     // result
+            "Aa",                                 // after
+            6,                                    // presents
+        },
+        {
+            "on-screen shift stays until a physical Shift is released",
+            "", // before
+            {kitClickStep(3, 9), kitClickStep(4, 7), kitClickStep(5, 7), kitClickStep(15, 6), LSHIFT, LSHIFT_UP,
+             kitClickStep(4, 7), RETURN}, // script
+            DialogResult::Ok,             // result
+            "QWÜq",                       // after
+            8,                            // presents
+        },
+        {
+            "right shift key twice",
+            "",                                                                     // before
+            {kitClickStep(16, 9), kitClickStep(16, 9), kitClickStep(4, 8), RETURN}, // script
+            DialogResult::Ok,                                                       // result
+            "a",                                                                    // after
+            4,                                                                      // presents
+        },
+        {
+            "on-screen shift toggles a held Shift off",
+            "",                                                               // before
+            {LSHIFT, kitClickStep(3, 9), kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+            DialogResult::Ok,                                                 // result
+            "a",                                                              // after
+            4,                                                                // presents
+        },
+        {
+            "other buttons type too",
+            "",                                                                                    // before
+            {kitClickStep(9, 8, SDL_BUTTON_RIGHT), kitClickStep(4, 9, SDL_BUTTON_MIDDLE), RETURN}, // script
+            DialogResult::Ok,                                                                      // result
+            "hí",                                                                                  // after
+            3,                                                                                     // presents
+        },
+        {
+            "corners of the keyboard",
+            "",                                                                                         // before
+            {kitClickStep(4, 6), kitClickStep(15, 6), kitClickStep(4, 9), kitClickStep(15, 9), RETURN}, // script
+            DialogResult::Ok,                                                                           // result
+            "0üíó",                                                                                     // after
+            5,                                                                                          // presents
+        },
+        {
+            "space bar, both ends",
+            "a",                                                                      // before
+            {kitClickStep(6, 10), kitClickStep(13, 10), kitClickStep(9, 10), RETURN}, // script
+            DialogResult::Ok,                                                         // result
+            "a   ",                                                                   // after
+            4,                                                                        // presents
+        },
+        {
+            "on-screen backspace, both cells",
+            "abé",                                                                // before
+            {kitClickStep(16, 6), kitClickStep(17, 6, SDL_BUTTON_RIGHT), RETURN}, // script
+            DialogResult::Ok,                                                     // result
+            "a",                                                                  // after
+            3,                                                                    // presents
+        },
+        {
+            "presses on the background only redraw",
+            "abc", // before
+            {kitClickStep(0, 0), kitClickStep(2, 5), kitClickStep(18, 9), kitClickStep(19, 11), kitClickStep(3, 10),
+             kitClickStep(14, 10), kitClickStep(16, 3), ESCAPE}, // script
+            DialogResult::Cancel,                                // result
+            "abc",                                               // after
+            8,                                                   // presents
+        },
+        {
+            "OK button",
+            "ab",                                              // before
+            {kitKeyStep(SDL_SCANCODE_C), kitClickStep(17, 1)}, // script
+            DialogResult::Ok,                                  // result
+            "abc",                                             // after
+            2,                                                 // presents
+        },
+        {
+            "OK button right cell",
+            "",                                      // before
+            {kitClickStep(18, 1, SDL_BUTTON_RIGHT)}, // script
+            DialogResult::Ok,                        // result
+            "",                                      // after
+            1,                                       // presents
+        },
+        {
+            "cancel button",
+            "ab",                                              // before
+            {kitKeyStep(SDL_SCANCODE_C), kitClickStep(17, 3)}, // script
+            DialogResult::Cancel,                              // result
+            "abc",                                             // after
+            2,                                                 // presents
+        },
+        {
+            "cancel button right cell",
+            "",                    // before
+            {kitClickStep(18, 3)}, // script
+            DialogResult::Cancel,  // result
+            "",                    // after
+            1,                     // presents
+        },
+        {
+            "window closed keeps the text",
+            "ab",                                            // before
+            {kitKeyStep(SDL_SCANCODE_C), Act{QUIT}, RETURN}, // script
+            DialogResult::Quit,                              // result
+            "abc",                                           // after
+            2,                                               // presents
+        },
+        {
+            "keys that type nothing",
+            "ab", // before
+            {kitKeyStep(SDL_SCANCODE_CAPSLOCK), kitKeyStep(SDL_SCANCODE_TAB), kitKeyStep(SDL_SCANCODE_LEFT),
+             kitKeyStep(SDL_SCANCODE_RIGHT), kitKeyStep(SDL_SCANCODE_UP), kitKeyStep(SDL_SCANCODE_DOWN),
+             kitKeyStep(SDL_SCANCODE_DELETE), kitKeyStep(SDL_SCANCODE_KP_ENTER), kitKeyStep(SDL_SCANCODE_KP_1),
+             kitKeyStep(SDL_SCANCODE_KP_MINUS), kitKeyStep(SDL_SCANCODE_KP_PERIOD), kitKeyStep(SDL_SCANCODE_F1),
+             kitKeyStep(SDL_SCANCODE_LCTRL), kitKeyStep(SDL_SCANCODE_RALT), kitKeyStep(SDL_SCANCODE_INTERNATIONAL1),
+             ESCAPE},             // script
+            DialogResult::Cancel, // result
+            "ab",                 // after
+            1,                    // presents
+        },
+        {
+            "releases, motion and other window events do nothing",
+            "ab", // before
+            {kitKeyUpStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_RETURN), kitKeyUpStep(SDL_SCANCODE_CAPSLOCK),
+             Act{MOTION, 5, 7}, Act{RELEASE, 5, 7}, Act{FOCUS}, RETURN}, // script
+            DialogResult::Ok,                                            // result
+            "ab",                                                        // after
+            1,                                                           // presents
+        },
+        {
+            "exposure redraws as it stands",
+            "ab",                                 // before
+            {Act{EXPOSED}, Act{EXPOSED}, RETURN}, // script
+            DialogResult::Ok,                     // result
+            "ab",                                 // after
+            3,                                    // presents
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,20 +496,90 @@ TEST_F(TextInput, ByteLimit) {
         Act act;
         int addedBytes;
     } cases[] = {
-        {63, 63, kitKeyStep(SDL_SCANCODE_B), 0},
-        {63, 62, kitKeyStep(SDL_SCANCODE_B), 1},
-        {63, 62, kitKeyStep(SDL_SCANCODE_SEMICOLON), 0},
-        {63, 61, kitKeyStep(SDL_SCANCODE_SEMICOLON), 2},
-        {63, 63, kitKeyStep(SDL_SCANCODE_SPACE), 0},
-        {63, 62, kitKeyStep(SDL_SCANCODE_SPACE), 1},
-        {63, 63, kitClickStep(9, 10), 0},
-        {63, 63, kitClickStep(4, 6), 0},
-        {63, 62, kitClickStep(14, 6), 0},
-        {63, 61, kitClickStep(14, 6), 2},
-        {3, 2, kitKeyStep(SDL_SCANCODE_APOSTROPHE), 0},
-        {3, 1, kitKeyStep(SDL_SCANCODE_APOSTROPHE), 2},
-        {0, 0, kitKeyStep(SDL_SCANCODE_A), 0},
-        {1, 0, kitKeyStep(SDL_SCANCODE_SEMICOLON), 0},
+        {
+            63,                         // maxLength
+            63,                         // filled
+            kitKeyStep(SDL_SCANCODE_B), // act
+            0,                          // addedBytes
+        },
+        {
+            63,                         // maxLength
+            62,                         // filled
+            kitKeyStep(SDL_SCANCODE_B), // act
+            1,                          // addedBytes
+        },
+        {
+            63,                                 // maxLength
+            62,                                 // filled
+            kitKeyStep(SDL_SCANCODE_SEMICOLON), // act
+            0,                                  // addedBytes
+        },
+        {
+            63,                                 // maxLength
+            61,                                 // filled
+            kitKeyStep(SDL_SCANCODE_SEMICOLON), // act
+            2,                                  // addedBytes
+        },
+        {
+            63,                             // maxLength
+            63,                             // filled
+            kitKeyStep(SDL_SCANCODE_SPACE), // act
+            0,                              // addedBytes
+        },
+        {
+            63,                             // maxLength
+            62,                             // filled
+            kitKeyStep(SDL_SCANCODE_SPACE), // act
+            1,                              // addedBytes
+        },
+        {
+            63,                  // maxLength
+            63,                  // filled
+            kitClickStep(9, 10), // act
+            0,                   // addedBytes
+        },
+        {
+            63,                 // maxLength
+            63,                 // filled
+            kitClickStep(4, 6), // act
+            0,                  // addedBytes
+        },
+        {
+            63,                  // maxLength
+            62,                  // filled
+            kitClickStep(14, 6), // act
+            0,                   // addedBytes
+        },
+        {
+            63,                  // maxLength
+            61,                  // filled
+            kitClickStep(14, 6), // act
+            2,                   // addedBytes
+        },
+        {
+            3,                                   // maxLength
+            2,                                   // filled
+            kitKeyStep(SDL_SCANCODE_APOSTROPHE), // act
+            0,                                   // addedBytes
+        },
+        {
+            3,                                   // maxLength
+            1,                                   // filled
+            kitKeyStep(SDL_SCANCODE_APOSTROPHE), // act
+            2,                                   // addedBytes
+        },
+        {
+            0,                          // maxLength
+            0,                          // filled
+            kitKeyStep(SDL_SCANCODE_A), // act
+            0,                          // addedBytes
+        },
+        {
+            1,                                  // maxLength
+            0,                                  // filled
+            kitKeyStep(SDL_SCANCODE_SEMICOLON), // act
+            0,                                  // addedBytes
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "limit " << c.maxLength << ", " << c.filled << " bytes");
