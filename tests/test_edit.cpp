@@ -650,7 +650,7 @@ TEST_F(EditOps, AddBeforeAndAfterAtEveryPosition) {
         ASSERT_NE(state.current, nullptr);
         EXPECT_EQ(state.current->width, 4);
         EXPECT_EQ(state.current->height, 3);
-        EXPECT_STREQ(state.current->name, "Névtelen szint");
+        EXPECT_STREQ(state.current->name, edit::NEW_LEVEL_NAME);
         for (int i = 0; i < 12; i++) {
             EXPECT_EQ(state.current->cells[i], STATE_FLOOR);
         }

@@ -80,8 +80,8 @@ TEST_F(Menu, StartPositionBoardPadAndTexts) {
         const char *text;
         int column, row;
     } texts[] = {
-        {"Ladorix", 10, 1},        {"Kilépésch", 7, 2}, {"Játék kezdése", 7, 4},
-        {"Szintszerkesztő", 7, 7}, {"Kilépésch", 7, 9}, {"Told a ládát a megfelelő opció előtti célra!", 0, 11},
+        {menu::TEXT_TITLE, 10, 1}, {menu::TEXT_QUIT, 7, 2}, {menu::TEXT_PLAY, 7, 4},
+        {menu::TEXT_EDIT, 7, 7},   {menu::TEXT_QUIT, 7, 9}, {menu::TEXT_HINT, 0, 11},
     };
     for (const Text &t : texts) {
         int width = 0, height = 0;
