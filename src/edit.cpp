@@ -468,7 +468,7 @@ Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL
 
 ModeResult editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
     Collection loaded(loadCollection(fileName));
-    edit::EditState state;
+    edit::EditState state{};
     ModeResult opened = openCollection(renderer, atlas, font, [&](bool accepted) {
         return edit::openEditor(loaded.view(), accepted, renderer, atlas, font, fileName, &state);
     });

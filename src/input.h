@@ -30,8 +30,11 @@ ModeResult openCollection(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *
         opening = open(true);
         shown = showOpening(renderer, atlas, font, opening);
     }
-    // The screen runs only on a state that opened: any other step has been asked or refused.
-    return opening.step == OpenStep::Ready ? ModeResult::Running : shown;
+    // The screen runs only on a state that opened: any other step has been asked and declined, or refused.
+    if (opening.step != OpenStep::Ready) {
+        return shown == ModeResult::Quit ? ModeResult::Quit : ModeResult::Menu;
+    }
+    return ModeResult::Running;
 }
 
 namespace input {

@@ -441,7 +441,7 @@ void closePlay(PlayState *state) {
 
 ModeResult playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
     Collection loaded(loadLevel(fileName));
-    play::PlayState state;
+    play::PlayState state{};
     ModeResult opened = openCollection(renderer, atlas, font, [&](bool accepted) {
         return play::openPlay(loaded.view(), accepted, renderer, atlas, font, fileName, &state);
     });

@@ -2,7 +2,7 @@
 // screens run, which tells a mode that a modal screen took the keyboard.
 #include "screen.h"
 
-Collection::Collection(LoadResult loaded) : status(loaded.status), first(loaded.first), loose(loaded.loose) {}
+Collection::Collection(const LoadResult &loaded) : status(loaded.status), first(loaded.first), loose(loaded.loose) {}
 
 Collection::Collection(Collection &&other) noexcept : status(other.status), first(other.first), loose(other.loose) {
     other.first = nullptr;

@@ -33,7 +33,7 @@ struct Opening {
 class Collection {
   public:
     Collection() = default;
-    explicit Collection(LoadResult loaded);
+    explicit Collection(const LoadResult &loaded);
     Collection(Collection &&other) noexcept;
     Collection &operator=(Collection &&other) noexcept;
     Collection(const Collection &) = delete;
