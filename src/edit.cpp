@@ -82,13 +82,6 @@ void selectLevel(EditState *state, Level *level) {
     state->cursorY = 0;
 }
 
-// Passes a closed window on: the editor ends.
-void quitOnClose(EditState *state, int answer) {
-    if (answer == DIALOG_QUIT) {
-        state->result = MODE_QUIT;
-    }
-}
-
 // Keys of the digit row that select palette entries 0 to 6.
 int32_t paletteKey(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_7) {
@@ -203,27 +196,28 @@ bool handleClick(int32_t x, int32_t y, EditState *state) {
 }
 
 // Asks for a size and makes an unlinked level of it; *newLevel is none when memory ran out.
-int createLevel(EditState *state, Level **newLevel) {
+DialogResult createLevel(EditState *state, Level **newLevel) {
     *newLevel = nullptr;
     char buffer[TEXT_MAX_BYTES + 1];
     int32_t width = 0;
     int32_t height = 0;
     for (;;) {
         buffer[0] = '\0';
-        int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_SIZE, buffer, TEXT_MAX_BYTES);
-        if (answer != DIALOG_OK) {
-            return answer == DIALOG_CANCEL ? DIALOG_CANCEL : DIALOG_QUIT;
+        DialogResult answer =
+            textInput(state->renderer, state->atlas, state->font, PROMPT_SIZE, buffer, TEXT_MAX_BYTES);
+        if (answer != DialogResult::Ok) {
+            return answer == DialogResult::Cancel ? DialogResult::Cancel : DialogResult::Quit;
         }
         if (parseSize(buffer, &width, &height) && width >= 1 && width <= LEVEL_MAX_WIDTH && height >= 1 &&
             height <= LEVEL_MAX_HEIGHT) {
             break;
         }
-        if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_BAD_SIZE) == DIALOG_QUIT) {
-            return DIALOG_QUIT;
+        if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_BAD_SIZE) == DialogResult::Quit) {
+            return DialogResult::Quit;
         }
     }
     *newLevel = makeBlankLevel(width, height, NEW_LEVEL_NAME);
-    return DIALOG_OK;
+    return DialogResult::Ok;
 }
 
 } // namespace
@@ -294,12 +288,12 @@ void prevLevel(EditState *state) {
 
 void addLevel(EditState *state, bool after) {
     Level *level = nullptr;
-    int answer = createLevel(state, &level);
-    if (answer == DIALOG_QUIT) {
-        state->result = MODE_QUIT;
+    DialogResult answer = createLevel(state, &level);
+    if (answer == DialogResult::Quit) {
+        state->result = ModeResult::Quit;
         return;
     }
-    if (answer != DIALOG_OK) {
+    if (answer != DialogResult::Ok) {
         return;
     }
     if (level == nullptr) {
@@ -316,8 +310,8 @@ void deleteCurrent(EditState *state) {
     if (level == nullptr) {
         return;
     }
-    int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_DELETE);
-    if (answer != DIALOG_OK) {
+    DialogResult answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_DELETE);
+    if (answer != DialogResult::Ok) {
         quitOnClose(state, answer);
         return;
     }
@@ -338,8 +332,8 @@ void renameLevel(EditState *state) {
     static_assert((int32_t)NAME_MAX_BYTES <= (int32_t)TEXT_MAX_BYTES, "a level name fits the text entry");
     char buffer[TEXT_MAX_BYTES + 1];
     SDL_strlcpy(buffer, level->name, sizeof buffer);
-    int answer = textInput(state->renderer, state->atlas, state->font, PROMPT_NAME, buffer, TEXT_MAX_BYTES);
-    if (answer != DIALOG_OK) {
+    DialogResult answer = textInput(state->renderer, state->atlas, state->font, PROMPT_NAME, buffer, TEXT_MAX_BYTES);
+    if (answer != DialogResult::Ok) {
         quitOnClose(state, answer);
         return;
     }
@@ -355,9 +349,9 @@ void renameLevel(EditState *state) {
 }
 
 void saveState(EditState *state) {
-    int answer =
+    DialogResult answer =
         textInput(state->renderer, state->atlas, state->font, input::PROMPT_FILE_NAME, state->fileName, TEXT_MAX_BYTES);
-    if (answer != DIALOG_OK) {
+    if (answer != DialogResult::Ok) {
         quitOnClose(state, answer);
         return;
     }
@@ -371,12 +365,12 @@ void saveState(EditState *state) {
 
 void handleExitToMenu(EditState *state) {
     if (!state->unsaved) {
-        state->result = MODE_MENU;
+        state->result = ModeResult::Menu;
         return;
     }
-    int answer = dialogBox(state->renderer, state->atlas, state->font, input::QUESTION_LEAVE);
-    if (answer == DIALOG_OK) {
-        state->result = MODE_MENU;
+    DialogResult answer = dialogBox(state->renderer, state->atlas, state->font, input::QUESTION_LEAVE);
+    if (answer == DialogResult::Ok) {
+        state->result = ModeResult::Menu;
     } else {
         quitOnClose(state, answer);
     }
@@ -431,36 +425,11 @@ void render(const EditState *state) {
 }
 
 bool handleEvent(const SDL_Event *event, EditState *state) {
-    uint32_t modalBefore = input::modalReturns();
-    switch (event->type) {
-    case SDL_QUIT:
-        state->result = MODE_QUIT;
-        return false;
-    case SDL_KEYDOWN: {
-        bool redraw = handleKeyDown(event->key.keysym.scancode, state);
-        state->ctrlHeld = input::ctrlAfter(modalBefore, state->ctrlHeld);
-        return redraw;
-    }
-    case SDL_KEYUP:
-        if (isCtrlKey(event->key.keysym.scancode)) {
-            state->ctrlHeld = false;
-        }
-        return false;
-    case SDL_MOUSEBUTTONDOWN: {
-        bool redraw = handleClick(event->button.x, event->button.y, state);
-        state->ctrlHeld = input::ctrlAfter(modalBefore, state->ctrlHeld);
-        return redraw;
-    }
-    case SDL_WINDOWEVENT:
-        return event->window.event == SDL_WINDOWEVENT_EXPOSED;
-    default:
-        return false;
-    }
+    return handleModeEvent(event, state, handleKeyDown, handleClick);
 }
 
 void closeEditor(EditState *state) {
-    unloadLevel(state->first);
-    freeKept(state->loose);
+    Collection held(LoadResult{LOAD_OK, state->first, state->loose});
     state->first = state->current = nullptr;
     state->loose = nullptr;
 }
@@ -468,16 +437,15 @@ void closeEditor(EditState *state) {
 Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                    char *fileName, EditState *state) {
     if (loaded.status == LOAD_TOO_LARGE && !accepted) {
-        return {OPEN_ASK, input::loadStatusText(loaded.status)};
+        return {OpenStep::Ask, input::loadStatusText(loaded.status)};
     }
     if (loaded.status != LOAD_OK && loaded.status != LOAD_TOO_LARGE) {
-        unloadLevel(loaded.first);
-        freeKept(loaded.loose);
+        // A failed load holds no list (the reader frees what it read): the editor opens empty.
         loaded.first = nullptr;
         loaded.loose = nullptr;
         // A file that is there but cannot be read is refused: opening it empty would let a save replace it.
         if (loaded.status != LOAD_CANNOT_OPEN || !platformIsMissingFile(fileName)) {
-            return {OPEN_REFUSED, input::loadStatusText(loaded.status)};
+            return {OpenStep::Refused, input::loadStatusText(loaded.status)};
         }
     }
     state->first = loaded.first;
@@ -486,44 +454,29 @@ Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL
     state->cursorX = 0;
     state->cursorY = 0;
     state->tool = 0;
-    state->result = MODE_RUNNING;
+    state->result = ModeResult::Running;
     state->ctrlHeld = false;
     state->unsaved = false;
     state->fileName = fileName;
     state->renderer = renderer;
     state->atlas = atlas;
     state->font = font;
-    return {OPEN_READY, nullptr};
+    return {OpenStep::Ready, nullptr};
 }
 
 } // namespace edit
 
-int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
-    LoadResult loaded = loadCollection(fileName);
-    edit::EditState state;
-    Opening opening = edit::openEditor(loaded, false, renderer, atlas, font, fileName, &state);
-    int shown = showOpening(renderer, atlas, font, opening, loaded);
-    if (shown == MODE_RUNNING && opening.step == OPEN_ASK) {
-        opening = edit::openEditor(loaded, true, renderer, atlas, font, fileName, &state);
-        shown = showOpening(renderer, atlas, font, opening, loaded);
+ModeResult editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
+    Collection loaded(loadCollection(fileName));
+    edit::EditState state{};
+    ModeResult opened = openCollection(renderer, atlas, font, [&](bool accepted) {
+        return edit::openEditor(loaded.view(), accepted, renderer, atlas, font, fileName, &state);
+    });
+    if (opened != ModeResult::Running) {
+        return opened;
     }
-    // The screen runs only on a state that opened: any other step has been shown, asked or refused.
-    if (opening.step != OPEN_READY) {
-        return shown;
-    }
-
-    edit::render(&state);
-    SDL_Event event;
-    while (SDL_WaitEvent(&event) != 0) {
-        bool redraw = edit::handleEvent(&event, &state);
-        if (state.result != MODE_RUNNING) {
-            edit::closeEditor(&state);
-            return state.result;
-        }
-        if (redraw) {
-            edit::render(&state);
-        }
-    }
-    edit::closeEditor(&state);
-    return MODE_QUIT;
+    ModeResult result = runScreen(&state, edit::handleEvent, edit::render);
+    // The editor changed the list in place, its head and loose lines with it: its owner frees it as it is now.
+    loaded.takeBack(state.first, state.loose);
+    return result;
 }

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "file.h"
+#include "screen.h"
 #include "tiles.h"
 
-int editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
+ModeResult editLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
 
 // Internals, open to the tests and benchmarks.
 namespace edit {
@@ -16,8 +17,8 @@ struct EditState {
     Level *current;   // the level being edited; none exactly when the collection is empty
     int32_t cursorX;
     int32_t cursorY;
-    int32_t tool;   // selected palette entry, 0 to PALETTE_SIZE - 1
-    int32_t result; // a ModeResult
+    int32_t tool; // selected palette entry, 0 to PALETTE_SIZE - 1
+    ModeResult result;
     bool ctrlHeld;  // a Ctrl key is held
     bool unsaved;   // changed since opened or since the last successful save
     char *fileName; // the shared file name buffer of TEXT_MAX_BYTES + 1 bytes
@@ -73,18 +74,19 @@ void render(const EditState *state);
 bool handleEvent(const SDL_Event *event, EditState *state);
 
 // The editor's start, as editLevel makes it, without any dialog: for editLevel and the tests.
-// Opens the editor on a loaded collection:
-// - OPEN_ASK with QUESTION_TOO_LARGE when some levels were too large to load and accepted is false;
-//   nothing is changed: on an OK answer open again with accepted, otherwise release loaded.first.
-// - OPEN_REFUSED with the message to show (input's table): the load failed, unless the file could not
-//   be opened because nothing is found at fileName; the list has been released.
-// - OPEN_READY: the state holds the list (empty for a file that is not there yet: saving creates it) with
+// Opens the editor on a loaded collection, which the state borrows from its owner:
+// - Ask with QUESTION_TOO_LARGE when some levels were too large to load and accepted is false;
+//   nothing is changed: on an OK answer open again with accepted.
+// - Refused with the message to show (input's table): the load failed, unless the file could not
+//   be opened because nothing is found at fileName.
+// - Ready: the state holds the list (empty for a file that is not there yet: saving creates it) with
 //   its first level selected, the cursor at its top-left cell, the first palette entry, result
-//   MODE_RUNNING, every flag off, the screen and the file name buffer, and the loose lines of a file
-//   without levels; closeEditor releases it.
-// Releases the collection and its loose lines.
-void closeEditor(EditState *state);
+//   Running, every flag off, the screen and the file name buffer, and the loose lines of a file
+//   without levels. The editor changes the list in place; its owner takes it back as the editor left it
+//   (Collection::takeBack), or closeEditor frees it.
 Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                    char *fileName, EditState *state);
+// Frees the collection and loose lines that the state holds, through their owner type.
+void closeEditor(EditState *state);
 
 } // namespace edit

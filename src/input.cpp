@@ -142,9 +142,6 @@ int32_t keyIndexOfScancode(SDL_Scancode scancode) {
     return -1;
 }
 
-// Modal screens returned so far.
-uint32_t g_modalReturns = 0;
-
 // Appends a character (one or two bytes) when the text stays within maxLength bytes.
 void appendText(InputState *state, const char *character) {
     size_t length = strlen(state->buffer);
@@ -169,10 +166,10 @@ void typeSpace(InputState *state) {
     appendText(state, " ");
 }
 void answerOk(InputState *state) {
-    state->result = DIALOG_OK;
+    state->result = DialogResult::Ok;
 }
 void answerCancel(InputState *state) {
-    state->result = DIALOG_CANCEL;
+    state->result = DialogResult::Cancel;
 }
 
 // The text entry's buttons besides the character keys, in drawing order; the drawing and the click
@@ -225,78 +222,7 @@ bool clickButton(int32_t column, const SDL_Event *event) {
     return clickTiles(column, DIALOG_BUTTON_ROW, column + 3, DIALOG_BUTTON_ROW, event->button.x, event->button.y);
 }
 
-// The event loop shared by both dialogs; Escape and "Mégse" only answer when withCancel.
-int runDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel) {
-    renderDialog(renderer, atlas, font, message, withCancel);
-    int32_t okColumn = withCancel ? QUESTION_OK_COLUMN : ALERT_OK_COLUMN;
-    bool pressedHere[SDL_NUM_SCANCODES] = {};
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            return DIALOG_QUIT;
-        }
-        switch (event.type) {
-        case SDL_QUIT:
-            return DIALOG_QUIT;
-        case SDL_KEYDOWN:
-            if (!freshOrRepeatedHere(&event.key, pressedHere)) {
-                break;
-            }
-            if (event.key.keysym.scancode == SDL_SCANCODE_RETURN) {
-                return DIALOG_OK;
-            }
-            if (withCancel && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-                return DIALOG_CANCEL;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (clickButton(okColumn, &event)) {
-                return DIALOG_OK;
-            }
-            if (withCancel && clickButton(QUESTION_CANCEL_COLUMN, &event)) {
-                return DIALOG_CANCEL;
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            // The window was uncovered: show the dialog again as it stands.
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                renderDialog(renderer, atlas, font, message, withCancel);
-            }
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// The event loop of the text entry.
-int runInput(input::InputState *state) {
-    renderInput(state);
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            return DIALOG_QUIT;
-        }
-        bool changed = handleEvent(&event, state);
-        if (state->result != INPUT_RUNNING) {
-            return state->result;
-        }
-        if (changed) {
-            renderInput(state);
-        }
-    }
-}
-
 } // namespace
-
-uint32_t modalReturns() {
-    return g_modalReturns;
-}
-
-bool ctrlAfter(uint32_t modalBefore, bool held) {
-    // A dialog or the text entry takes every event while it is open, the release of Ctrl among them.
-    return g_modalReturns != modalBefore ? (SDL_GetModState() & KMOD_CTRL) != 0 : held;
-}
 
 const char *loadStatusText(LoadStatus status) {
     switch (status) {
@@ -344,6 +270,41 @@ void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, co
         renderWideButton(renderer, atlas, font, ALERT_OK_COLUMN, DIALOG_BUTTON_ROW, LABEL_OK, ALERT_OK_COLUMN + 1);
     }
     SDL_RenderPresent(renderer);
+}
+
+void renderDialogState(const DialogState *state) {
+    renderDialog(state->renderer, state->atlas, state->font, state->message, state->withCancel);
+}
+
+bool handleDialogEvent(const SDL_Event *event, DialogState *state) {
+    bool withCancel = state->withCancel;
+    switch (event->type) {
+    case SDL_QUIT:
+        state->result = DialogResult::Quit;
+        return false;
+    case SDL_KEYDOWN:
+        if (!freshOrRepeatedHere(&event->key, state->pressedHere)) {
+            return false;
+        }
+        if (event->key.keysym.scancode == SDL_SCANCODE_RETURN) {
+            state->result = DialogResult::Ok;
+        } else if (withCancel && event->key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+            state->result = DialogResult::Cancel;
+        }
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+        if (clickButton(withCancel ? QUESTION_OK_COLUMN : ALERT_OK_COLUMN, event)) {
+            state->result = DialogResult::Ok;
+        } else if (withCancel && clickButton(QUESTION_CANCEL_COLUMN, event)) {
+            state->result = DialogResult::Cancel;
+        }
+        return false;
+    case SDL_WINDOWEVENT:
+        // The window was uncovered: show the dialog again as it stands.
+        return event->window.event == SDL_WINDOWEVENT_EXPOSED;
+    default:
+        return false;
+    }
 }
 
 void renderInput(const InputState *state) {
@@ -398,67 +359,79 @@ void deleteChar(InputState *state) {
     }
 }
 
-bool handleEvent(const SDL_Event *event, InputState *state) {
-    bool shifted = state->shift;
-    switch (event->type) {
-    case SDL_QUIT:
-        state->result = DIALOG_QUIT;
+namespace {
+
+// A key pressed in the text entry: types a character or a space, deletes one, answers, or holds Shift.
+// True when the screen must be drawn again.
+bool pressKey(const SDL_KeyboardEvent *key, InputState *state) {
+    if (!freshOrRepeatedHere(key, state->pressedHere)) {
         return false;
-    case SDL_KEYDOWN: {
-        if (!freshOrRepeatedHere(&event->key, state->pressedHere)) {
-            return false;
-        }
-        SDL_Scancode scancode = event->key.keysym.scancode;
-        int32_t index = keyIndexOfScancode(scancode);
-        if (index >= 0) {
-            appendKey(state, shifted, index);
-            return true;
-        }
-        switch (scancode) {
-        case SDL_SCANCODE_SPACE:
-            appendText(state, " ");
-            return true;
-        case SDL_SCANCODE_BACKSPACE:
-            deleteChar(state);
-            return true;
-        case SDL_SCANCODE_RETURN:
-            state->result = DIALOG_OK;
-            return false;
-        case SDL_SCANCODE_ESCAPE:
-            state->result = DIALOG_CANCEL;
-            return false;
-        case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT:
-            state->shift = true;
-            return true;
-        default:
-            return false;
+    }
+    SDL_Scancode scancode = key->keysym.scancode;
+    int32_t index = keyIndexOfScancode(scancode);
+    if (index >= 0) {
+        appendKey(state, state->shift, index);
+        return true;
+    }
+    switch (scancode) {
+    case SDL_SCANCODE_SPACE:
+        appendText(state, " ");
+        return true;
+    case SDL_SCANCODE_BACKSPACE:
+        deleteChar(state);
+        return true;
+    case SDL_SCANCODE_RETURN:
+        state->result = DialogResult::Ok;
+        return false;
+    case SDL_SCANCODE_ESCAPE:
+        state->result = DialogResult::Cancel;
+        return false;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+        state->shift = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A press at pixel (x, y): the buttons' commands, then the character keys in the layer that was in force
+// before the press.
+void clickEntry(int32_t x, int32_t y, InputState *state) {
+    bool shifted = state->shift;
+    for (const EntryButton &button : ENTRY_BUTTONS) {
+        GridPoint first = button.first;
+        if (clickTiles(first.column, first.row, first.column + button.cells - 1, first.row, x, y)) {
+            button.command(state);
         }
     }
+    for (int32_t row = 0; row < KEY_ROWS; row++) {
+        for (int32_t key = 0; key < KEY_COLUMNS; key++) {
+            if (clickTile(KEYS_COLUMN + key, KEYS_ROW + row, x, y)) {
+                appendKey(state, shifted, row * KEY_COLUMNS + key);
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool handleEvent(const SDL_Event *event, InputState *state) {
+    switch (event->type) {
+    case SDL_QUIT:
+        state->result = DialogResult::Quit;
+        return false;
+    case SDL_KEYDOWN:
+        return pressKey(&event->key, state);
     case SDL_KEYUP:
         if (event->key.keysym.scancode == SDL_SCANCODE_LSHIFT || event->key.keysym.scancode == SDL_SCANCODE_RSHIFT) {
             state->shift = false;
             return true;
         }
         return false;
-    case SDL_MOUSEBUTTONDOWN: {
-        int32_t x = event->button.x;
-        int32_t y = event->button.y;
-        for (const EntryButton &button : ENTRY_BUTTONS) {
-            GridPoint first = button.first;
-            if (clickTiles(first.column, first.row, first.column + button.cells - 1, first.row, x, y)) {
-                button.command(state);
-            }
-        }
-        for (int32_t row = 0; row < KEY_ROWS; row++) {
-            for (int32_t key = 0; key < KEY_COLUMNS; key++) {
-                if (clickTile(KEYS_COLUMN + key, KEYS_ROW + row, x, y)) {
-                    appendKey(state, shifted, row * KEY_COLUMNS + key);
-                }
-            }
-        }
+    case SDL_MOUSEBUTTONDOWN:
+        clickEntry(event->button.x, event->button.y, state);
         return true;
-    }
     case SDL_WINDOWEVENT:
         // The window was uncovered: draw the screen again as it stands.
         return event->window.event == SDL_WINDOWEVENT_EXPOSED;
@@ -469,39 +442,41 @@ bool handleEvent(const SDL_Event *event, InputState *state) {
 
 } // namespace input
 
-int alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message) {
-    int answer = input::runDialog(renderer, atlas, font, message, false);
-    input::g_modalReturns++;
-    return answer;
+namespace {
+
+DialogResult runDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message,
+                       bool withCancel) {
+    input::DialogState state = {message, withCancel, DialogResult::Running, renderer, atlas, font};
+    return runScreen(&state, input::handleDialogEvent, input::renderDialogState);
 }
 
-int dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question) {
-    int answer = input::runDialog(renderer, atlas, font, question, true);
-    input::g_modalReturns++;
-    return answer;
+} // namespace
+
+DialogResult alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message) {
+    return runDialog(renderer, atlas, font, message, false);
 }
 
-int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
-              int32_t maxLength) {
-    input::InputState state = {prompt, buffer, maxLength, false, input::INPUT_RUNNING, renderer, atlas, font};
-    int answer = input::runInput(&state);
-    input::g_modalReturns++;
-    return answer;
+DialogResult dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question) {
+    return runDialog(renderer, atlas, font, question, true);
 }
 
-int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, LoadResult loaded) {
-    int answer = DIALOG_OK;
-    if (opening.step == OPEN_ASK) {
+DialogResult textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
+                       int32_t maxLength) {
+    input::InputState state = {prompt, buffer, maxLength, false, DialogResult::Running, renderer, atlas, font};
+    return runScreen(&state, input::handleEvent, input::renderInput);
+}
+
+ModeResult showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening) {
+    DialogResult answer = DialogResult::Ok;
+    if (opening.step == OpenStep::Ask) {
         answer = dialogBox(renderer, atlas, font, opening.text);
-        if (answer == DIALOG_OK) {
-            return MODE_RUNNING;
+        if (answer == DialogResult::Ok) {
+            return ModeResult::Running;
         }
-        unloadLevel(loaded.first);
-        freeKept(loaded.loose);
-    } else if (opening.step == OPEN_REFUSED) {
+    } else if (opening.step == OpenStep::Refused) {
         answer = alertBox(renderer, atlas, font, opening.text);
     } else {
-        return MODE_RUNNING;
+        return ModeResult::Running;
     }
-    return answer == DIALOG_QUIT ? MODE_QUIT : MODE_MENU;
+    return answer == DialogResult::Quit ? ModeResult::Quit : ModeResult::Menu;
 }

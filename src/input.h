@@ -1,26 +1,41 @@
 // Modal screens: the dialogs, the text entry with its on-screen keyboard, and what a mode says on opening.
 #pragma once
 
+#include "screen.h"
 #include "tiles.h"
 
-// Result of every modal screen.
-enum DialogResult : int32_t { DIALOG_QUIT = 0, DIALOG_OK = 1, DIALOG_CANCEL = 2 };
-
-int alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message);
-int dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question);
+DialogResult alertBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message);
+DialogResult dialogBox(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *question);
 // Most bytes of every text typed in the text entry (file names, level names, level sizes), without the
 // terminating zero: each buffer edited there holds TEXT_MAX_BYTES + 1 bytes. As long as the name a level
 // file keeps, so that every name typed comes back whole.
 enum : int32_t { TEXT_MAX_BYTES = NAME_MAX_BYTES };
 
-int textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
-              int32_t maxLength);
+DialogResult textInput(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *prompt, char *buffer,
+                       int32_t maxLength);
 
-// Shows what opening a mode came to: asks its question (OK gives MODE_RUNNING, so that the mode opens
-// again with the answer; any other answer releases the loaded list and loose lines and leaves) or shows
-// its refusal and leaves. MODE_RUNNING for a ready opening; otherwise MODE_MENU, or MODE_QUIT when the
-// window was closed.
-int showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening, LoadResult loaded);
+// Shows what opening a mode came to: asks its question (OK gives Running, so that the mode opens again
+// with the answer) or shows its refusal. Running for a ready opening; otherwise Menu, or Quit when the
+// window was closed. It only asks and tells: the collection stays with its owner.
+ModeResult showOpening(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Opening opening);
+
+// The steps of opening a mode on a loaded collection, shared by play and the editor: open(false) names
+// what to show; showOpening shows it; on an OK to the too-large question open(true) opens again with the
+// answer, and that is shown. Running when the mode's state is ready, otherwise Menu or Quit.
+template <typename Open>
+ModeResult openCollection(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, Open open) {
+    Opening opening = open(false);
+    ModeResult shown = showOpening(renderer, atlas, font, opening);
+    if (shown == ModeResult::Running && opening.step == OpenStep::Ask) {
+        opening = open(true);
+        shown = showOpening(renderer, atlas, font, opening);
+    }
+    // The screen runs only on a state that opened: any other step has been asked and declined, or refused.
+    if (opening.step != OpenStep::Ready) {
+        return shown == ModeResult::Quit ? ModeResult::Quit : ModeResult::Menu;
+    }
+    return ModeResult::Running;
+}
 
 namespace input {
 
@@ -28,11 +43,11 @@ namespace input {
 
 // The text entry screen's state, on the stack of textInput for one call.
 struct InputState {
-    const char *prompt; // the caller's prompt, only read
-    char *buffer;       // the text being edited, changed in place
-    int32_t maxLength;  // most bytes of text, without the NUL; the buffer holds maxLength + 1
-    bool shift;         // the shifted layer of the keyboard is in force
-    int32_t result;     // -1 while the screen runs, then the DialogResult to return
+    const char *prompt;  // the caller's prompt, only read
+    char *buffer;        // the text being edited, changed in place
+    int32_t maxLength;   // most bytes of text, without the NUL; the buffer holds maxLength + 1
+    bool shift;          // the shifted layer of the keyboard is in force
+    DialogResult result; // Running while the screen runs, then the answer to return
     SDL_Renderer *renderer;
     SDL_Texture *atlas;
     TTF_Font *font;
@@ -40,12 +55,29 @@ struct InputState {
     bool pressedHere[SDL_NUM_SCANCODES] = {};
 };
 
-enum : int32_t { INPUT_RUNNING = -1 };
+constexpr DialogResult INPUT_RUNNING = DialogResult::Running;
 // The on-screen keyboard's character keys, numbered row by row (4 rows of 12).
 enum : int32_t { KEY_COUNT = 48 };
 
 // Draws a dialog: the message box and OK, or OK and "Mégse" when withCancel; then presents.
 void renderDialog(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, const char *message, bool withCancel);
+
+// A dialog's state, on the stack of alertBox or dialogBox for one call.
+struct DialogState {
+    const char *message;
+    bool withCancel;     // a question: OK and "Mégse"; otherwise a message with OK alone
+    DialogResult result; // Running while the dialog is open, then its answer
+    SDL_Renderer *renderer;
+    SDL_Texture *atlas;
+    TTF_Font *font;
+    // Keys pressed afresh since the dialog opened, by scancode: only their auto-repeats answer.
+    bool pressedHere[SDL_NUM_SCANCODES] = {};
+};
+// Draws the dialog of a state (renderDialog).
+void renderDialogState(const DialogState *state);
+// Applies one event to a dialog: Return, a click on OK, and for a question Escape or "Mégse", answer it;
+// true when it must be drawn again (the window was uncovered).
+bool handleDialogEvent(const SDL_Event *event, DialogState *state);
 
 // Draws the whole text entry screen, then presents.
 void renderInput(const InputState *state);
@@ -54,14 +86,6 @@ bool handleEvent(const SDL_Event *event, InputState *state);
 // Removes the last character of the text: a whole character of three or four bytes; otherwise two bytes
 // when both last bytes belong to a two-byte character, else one.
 void deleteChar(InputState *state);
-
-// How many modal screens (dialogs and text entries) have returned since the program started. A screen
-// that opens one compares the count before and after a command: the release of a key held meanwhile went
-// to the modal screen.
-uint32_t modalReturns();
-// Whether Ctrl is held after a command that began when modalReturns() was modalBefore: held as it was
-// when no modal screen returned meanwhile, otherwise as the keyboard now is.
-bool ctrlAfter(uint32_t modalBefore, bool held);
 
 // What play and the editor say about a collection that loaded with the given status, the one table of
 // these texts: for LOAD_TOO_LARGE the question asked before it opens, for a failed load the refusal

@@ -115,18 +115,16 @@ int main(int argc, char *argv[]) {
     char fileName[TEXT_MAX_BYTES + 1];
     fileName[0] = '\0';
 
-    // A menu choice (MenuChoice) and a mode's result (ModeResult) are told apart by their own names:
-    // MODE_MENU and MENU_PLAY share a value.
     bool backToMenu = true;
     while (backToMenu) {
-        int choice = mainMenu(renderer, atlas, font, fileName);
-        int modeResult = MODE_QUIT;
-        if (choice == MENU_PLAY) {
+        MenuChoice choice = mainMenu(renderer, atlas, font, fileName);
+        ModeResult modeResult = ModeResult::Quit;
+        if (choice == MenuChoice::Play) {
             modeResult = playLevel(renderer, atlas, font, fileName);
-        } else if (choice == MENU_EDIT) {
+        } else if (choice == MenuChoice::Edit) {
             modeResult = editLevel(renderer, atlas, font, fileName);
         }
-        backToMenu = modeResult == MODE_MENU;
+        backToMenu = modeResult == ModeResult::Menu;
     }
 
     SDL_DestroyTexture(atlas);

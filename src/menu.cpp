@@ -33,14 +33,25 @@ bool insideRoom(int32_t column, int32_t row) {
 }
 
 // Asks for the level file's name; OK chooses the given option, a closed window leaves the program.
-void chooseWithFileName(MenuState *state, int32_t choice) {
-    int answer =
+void chooseWithFileName(MenuState *state, MenuChoice choice) {
+    DialogResult answer =
         textInput(state->renderer, state->atlas, state->font, input::PROMPT_FILE_NAME, state->fileName, TEXT_MAX_BYTES);
-    if (answer == DIALOG_QUIT) {
-        state->result = MENU_QUIT;
-    } else if (answer == DIALOG_OK) {
+    if (answer == DialogResult::Quit) {
+        state->result = MenuChoice::Quit;
+    } else if (answer == DialogResult::Ok) {
         state->result = choice;
     }
+}
+
+// Acts on what a step chose: the quit corner leaves at once, play and the editor ask for the file name
+// first. True when the screen must be drawn again.
+bool choose(MenuStep step, MenuState *state) {
+    if (step.chosen == MenuChoice::Quit) {
+        state->result = MenuChoice::Quit;
+    } else if (step.chosen != MenuChoice::Running) {
+        chooseWithFileName(state, step.chosen);
+    }
+    return step.changed;
 }
 
 bool clickArrow(GridPoint arrow, const SDL_Event *event) {
@@ -50,7 +61,7 @@ bool clickArrow(GridPoint arrow, const SDL_Event *event) {
 } // namespace
 
 MenuState startState(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
-    MenuState state = {4, 6, 3, 4, fileName, MENU_RUNNING, renderer, atlas, font};
+    MenuState state = {4, 6, 3, 4, fileName, MenuChoice::Running, renderer, atlas, font};
     return state;
 }
 
@@ -96,75 +107,72 @@ void renderMenu(const MenuState *state) {
     SDL_RenderPresent(renderer);
 }
 
-bool processCratePosition(MenuState *state, int32_t column, int32_t row) {
+MenuChoice processCratePosition(const MenuState *state, int32_t column, int32_t row) {
+    (void)state;
     if ((column == ROOM_LEFT || column == ROOM_RIGHT) && (row == ROOM_TOP || row == ROOM_BOTTOM)) {
-        state->result = MENU_QUIT;
-        return false;
+        return MenuChoice::Quit;
     }
     if (column == PLAY_TARGET.column && row == PLAY_TARGET.row) {
-        chooseWithFileName(state, MENU_PLAY);
-        return false;
+        return MenuChoice::Play;
     }
     if (column == EDIT_TARGET.column && row == EDIT_TARGET.row) {
-        chooseWithFileName(state, MENU_EDIT);
-        return false;
+        return MenuChoice::Edit;
     }
-    return true;
+    return MenuChoice::Running;
 }
 
-bool processMovement(Direction direction, MenuState *state) {
+MenuStep processMovement(Direction direction, MenuState *state) {
     GridPoint step;
     if (!directionStep(direction, &step)) {
-        return false;
+        return {false, MenuChoice::Running};
     }
-    int32_t stepX = step.column;
-    int32_t stepY = step.row;
-    int32_t nextX = state->playerX + stepX;
-    int32_t nextY = state->playerY + stepY;
+    int32_t nextX = state->playerX + step.column;
+    int32_t nextY = state->playerY + step.row;
     if (nextX == state->crateX && nextY == state->crateY) {
-        int32_t crateNextX = state->crateX + stepX;
-        int32_t crateNextY = state->crateY + stepY;
+        int32_t crateNextX = state->crateX + step.column;
+        int32_t crateNextY = state->crateY + step.row;
         if (!insideRoom(crateNextX, crateNextY)) {
-            return false;
+            return {false, MenuChoice::Running};
         }
-        if (processCratePosition(state, crateNextX, crateNextY)) {
+        MenuChoice chosen = processCratePosition(state, crateNextX, crateNextY);
+        if (chosen == MenuChoice::Running) {
             state->crateX = crateNextX;
             state->crateY = crateNextY;
             state->playerX = nextX;
             state->playerY = nextY;
         }
-        // Also after a cancelled file name prompt: the menu is drawn again over it.
-        return true;
+        // Also onto an option's target: after a cancelled file name prompt the menu is drawn again over it.
+        return {true, chosen};
     }
     if (!insideRoom(nextX, nextY)) {
-        return false;
+        return {false, MenuChoice::Running};
     }
     state->playerX = nextX;
     state->playerY = nextY;
-    return true;
+    return {true, MenuChoice::Running};
 }
 
 bool handleEvent(const SDL_Event *event, MenuState *state) {
     switch (event->type) {
     case SDL_QUIT:
-        state->result = MENU_QUIT;
+        state->result = MenuChoice::Quit;
         return false;
     case SDL_KEYDOWN: {
         int32_t direction = keyDirection(event->key.keysym.scancode);
-        return direction >= 0 && processMovement((Direction)direction, state);
+        return direction >= 0 && choose(processMovement((Direction)direction, state), state);
     }
     case SDL_MOUSEBUTTONDOWN:
         if (clickArrow(PAD_UP, event)) {
-            return processMovement(DIR_UP, state);
+            return choose(processMovement(DIR_UP, state), state);
         }
         if (clickArrow(PAD_DOWN, event)) {
-            return processMovement(DIR_DOWN, state);
+            return choose(processMovement(DIR_DOWN, state), state);
         }
         if (clickArrow(PAD_LEFT, event)) {
-            return processMovement(DIR_LEFT, state);
+            return choose(processMovement(DIR_LEFT, state), state);
         }
         if (clickArrow(PAD_RIGHT, event)) {
-            return processMovement(DIR_RIGHT, state);
+            return choose(processMovement(DIR_RIGHT, state), state);
         }
         return false;
     case SDL_WINDOWEVENT:
@@ -177,20 +185,7 @@ bool handleEvent(const SDL_Event *event, MenuState *state) {
 
 } // namespace menu
 
-int mainMenu(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
+MenuChoice mainMenu(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
     menu::MenuState state = menu::startState(renderer, atlas, font, fileName);
-    menu::renderMenu(&state);
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            return MENU_QUIT;
-        }
-        bool changed = menu::handleEvent(&event, &state);
-        if (state.result != menu::MENU_RUNNING) {
-            return state.result;
-        }
-        if (changed) {
-            menu::renderMenu(&state);
-        }
-    }
+    return runScreen(&state, menu::handleEvent, menu::renderMenu);
 }

@@ -1,9 +1,10 @@
 // The main menu: a tiny board on which the crate is pushed onto the wanted option.
 #pragma once
 
+#include "screen.h"
 #include "tiles.h"
 
-int mainMenu(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
+MenuChoice mainMenu(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
 
 namespace menu {
 
@@ -15,14 +16,18 @@ struct MenuState {
     int32_t crateY;
     int32_t playerX;
     int32_t playerY;
-    char *fileName; // the shared file name buffer of TEXT_MAX_BYTES + 1 bytes
-    int32_t result; // -1 while the menu runs, then the MenuChoice to return
+    char *fileName;    // the shared file name buffer of TEXT_MAX_BYTES + 1 bytes
+    MenuChoice result; // Running while the menu runs, then the choice to return
     SDL_Renderer *renderer;
     SDL_Texture *atlas;
     TTF_Font *font;
 };
 
-enum : int32_t { MENU_RUNNING = -1 };
+// What a step of the figure came to.
+struct MenuStep {
+    bool changed;      // the figure or the crate moved, or the crate was pushed onto an option's target
+    MenuChoice chosen; // the option whose target the crate was pushed onto; Running for none
+};
 
 // The menu's fixed texts: its heading, the options and the hint on the bottom row. (Its file name prompt
 // is input's, shared with play and the editor.)
@@ -38,9 +43,11 @@ MenuState startState(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
 void renderMenu(const MenuState *state);
 // Applies one event; true when the screen must be drawn again.
 bool handleEvent(const SDL_Event *event, MenuState *state);
-// One step of the figure, pushing the crate when it stands right behind it; true when the screen changed.
-bool processMovement(Direction direction, MenuState *state);
-// What happens when the crate is pushed towards (column, row): true when it may move there.
-bool processCratePosition(MenuState *state, int32_t column, int32_t row);
+// One step of the figure, pushing the crate when it stands right behind it. A push onto an option's target
+// chooses it and leaves the crate where it was; the screen asks for the file name afterwards.
+MenuStep processMovement(Direction direction, MenuState *state);
+// The option chosen by pushing the crate towards (column, row): Running when there is none there and the
+// crate may move there.
+MenuChoice processCratePosition(const MenuState *state, int32_t column, int32_t row);
 
 } // namespace menu

@@ -137,16 +137,14 @@ bool checkLevels(const Level *first) {
 
 namespace {
 
-// After a push: when no target is left empty, marks the level solved, stores it and congratulates.
-void checkWinState(PlayState *state) {
+// After a push: when no target is left empty, marks the level solved and stores it. True when solved.
+bool checkWinState(PlayState *state) {
     if (!checkFinished(state)) {
-        return;
+        return false;
     }
     state->solved = true;
     writeState(state);
-    if (alertBox(state->renderer, state->atlas, state->font, MESSAGE_SOLVED) == DIALOG_QUIT) {
-        state->result = MODE_QUIT;
-    }
+    return true;
 }
 
 bool isCrate(TileState cell) {
@@ -158,14 +156,14 @@ bool isFree(TileState cell) {
 
 } // namespace
 
-bool processMovement(int32_t direction, PlayState *state) {
+Moved processMovement(int32_t direction, PlayState *state) {
     // Every attempt counts as a change, even one that the walls stop.
     state->modified = true;
     state->unsaved = true;
 
     GridPoint step;
     if (!directionStep(direction, &step)) {
-        return false;
+        return Moved::Nothing;
     }
     int32_t dx = step.column;
     int32_t dy = step.row;
@@ -177,24 +175,28 @@ bool processMovement(int32_t direction, PlayState *state) {
 
     if (isCrate(next)) {
         if (!isFree(beyond)) {
-            return false;
+            return Moved::Nothing;
         }
         setTileState(copy, nextX, nextY, next == STATE_CRATE ? STATE_FLOOR : STATE_TARGET);
         setTileState(copy, nextX + dx, nextY + dy, beyond == STATE_FLOOR ? STATE_CRATE : STATE_CRATE_ON_TARGET);
         state->playerX = nextX;
         state->playerY = nextY;
-        checkWinState(state);
-        return true;
+        return checkWinState(state) ? Moved::Solved : Moved::Push;
     }
     if (isFree(next)) {
         state->playerX = nextX;
         state->playerY = nextY;
-        return true;
+        return Moved::Step;
     }
-    return false;
+    return Moved::Nothing;
 }
 
 namespace {
+
+// Shows a message; a closed window quits play.
+void tell(PlayState *state, const char *message) {
+    quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, message));
+}
 
 // Replaces the working copy with one made from level; on a failed allocation tells the player and keeps
 // the old copy. Used by restart and by the level changes.
@@ -202,9 +204,7 @@ bool changeCopy(PlayState *state, Level *level) {
     if (fillState(state, level)) {
         return true;
     }
-    if (alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_NO_MEMORY) == DIALOG_QUIT) {
-        state->result = MODE_QUIT;
-    }
+    tell(state, input::MESSAGE_NO_MEMORY);
     return false;
 }
 
@@ -212,13 +212,13 @@ bool changeCopy(PlayState *state, Level *level) {
 
 void saveState(PlayState *state) {
     writeState(state);
-    int answer =
+    DialogResult answer =
         textInput(state->renderer, state->atlas, state->font, input::PROMPT_FILE_NAME, state->fileName, TEXT_MAX_BYTES);
-    if (answer == DIALOG_QUIT) {
-        state->result = MODE_QUIT;
+    if (answer == DialogResult::Quit) {
+        state->result = ModeResult::Quit;
         return;
     }
-    if (answer != DIALOG_OK) {
+    if (answer != DialogResult::Ok) {
         return;
     }
     const char *message = input::MESSAGE_SAVE_FAILED;
@@ -226,21 +226,19 @@ void saveState(PlayState *state) {
         state->unsaved = false;
         message = input::MESSAGE_SAVED;
     }
-    if (alertBox(state->renderer, state->atlas, state->font, message) == DIALOG_QUIT) {
-        state->result = MODE_QUIT;
-    }
+    tell(state, message);
 }
 
 namespace {
 
 // Offers to store the moves on the working copy into the level; false when the window was closed.
 bool promptEdit(PlayState *state) {
-    int answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_STORE);
-    if (answer == DIALOG_QUIT) {
-        state->result = MODE_QUIT;
+    DialogResult answer = dialogBox(state->renderer, state->atlas, state->font, QUESTION_STORE);
+    if (answer == DialogResult::Quit) {
+        state->result = ModeResult::Quit;
         return false;
     }
-    if (answer == DIALOG_OK) {
+    if (answer == DialogResult::Ok) {
         writeState(state);
     }
     return true;
@@ -268,14 +266,14 @@ void prevLevel(PlayState *state) {
 
 void handleExitToMenu(PlayState *state) {
     if (!state->unsaved) {
-        state->result = MODE_MENU;
+        state->result = ModeResult::Menu;
         return;
     }
-    int answer = dialogBox(state->renderer, state->atlas, state->font, input::QUESTION_LEAVE);
-    if (answer == DIALOG_QUIT) {
-        state->result = MODE_QUIT;
-    } else if (answer == DIALOG_OK) {
-        state->result = MODE_MENU;
+    DialogResult answer = dialogBox(state->renderer, state->atlas, state->font, input::QUESTION_LEAVE);
+    if (answer == DialogResult::Quit) {
+        state->result = ModeResult::Quit;
+    } else if (answer == DialogResult::Ok) {
+        state->result = ModeResult::Menu;
     }
 }
 
@@ -290,9 +288,19 @@ void restart(PlayState *state) {
     changeCopy(state, state->source);
 }
 
-// One step of the figure in the given direction; true when it moved.
+// One step of the figure; a push that solves the level is congratulated at once, before the next event.
+// True when the figure moved.
+bool moveFigure(int32_t direction, PlayState *state) {
+    Moved moved = processMovement(direction, state);
+    if (moved == Moved::Solved) {
+        tell(state, MESSAGE_SOLVED);
+    }
+    return moved != Moved::Nothing;
+}
+
+// A step button's command.
 template <Direction direction> bool step(PlayState *state) {
-    return processMovement(direction, state);
+    return moveFigure(direction, state);
 }
 
 // The play screen's buttons, in drawing order: the commands and the arrows on the left, the level
@@ -359,7 +367,7 @@ bool handleKeyDown(SDL_Scancode scancode, PlayState *state) {
     }
     int32_t direction = keyDirection(scancode);
     if (direction >= 0) {
-        return processMovement(direction, state);
+        return moveFigure(direction, state);
     }
     switch (scancode) {
     case SDL_SCANCODE_ESCAPE:
@@ -383,39 +391,15 @@ bool handleClick(int32_t x, int32_t y, PlayState *state) {
 
 } // namespace
 
-bool handleEvent(SDL_Event event, PlayState *state) {
-    uint32_t modalBefore = input::modalReturns();
-    switch (event.type) {
-    case SDL_QUIT:
-        state->result = MODE_QUIT;
-        return false;
-    case SDL_KEYDOWN: {
-        bool redraw = handleKeyDown(event.key.keysym.scancode, state);
-        state->ctrlHeld = input::ctrlAfter(modalBefore, state->ctrlHeld);
-        return redraw;
-    }
-    case SDL_KEYUP:
-        if (isCtrlKey(event.key.keysym.scancode)) {
-            state->ctrlHeld = false;
-        }
-        return false;
-    case SDL_MOUSEBUTTONDOWN: {
-        bool redraw = handleClick(event.button.x, event.button.y, state);
-        state->ctrlHeld = input::ctrlAfter(modalBefore, state->ctrlHeld);
-        return redraw;
-    }
-    case SDL_WINDOWEVENT:
-        return event.window.event == SDL_WINDOWEVENT_EXPOSED;
-    default:
-        return false;
-    }
+bool handleEvent(const SDL_Event *event, PlayState *state) {
+    return handleModeEvent(event, state, handleKeyDown, handleClick);
 }
 
 bool beginPlay(PlayState *state, Level *first, Level *level, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                char *fileName) {
     memset(state, 0, sizeof(*state));
     state->first = first;
-    state->result = MODE_RUNNING;
+    state->result = ModeResult::Running;
     state->renderer = renderer;
     state->atlas = atlas;
     state->font = font;
@@ -426,7 +410,7 @@ bool beginPlay(PlayState *state, Level *first, Level *level, SDL_Renderer *rende
 Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                  char *fileName, PlayState *state) {
     if (loaded.status == LOAD_TOO_LARGE && !accepted) {
-        return {OPEN_ASK, input::loadStatusText(loaded.status)};
+        return {OpenStep::Ask, input::loadStatusText(loaded.status)};
     }
     memset(state, 0, sizeof(*state));
     const char *refusal = input::MESSAGE_NO_MEMORY;
@@ -441,47 +425,31 @@ Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_T
         ready = beginPlay(state, loaded.first, loaded.first, renderer, atlas, font, fileName);
     }
     if (!ready) {
-        unloadLevel(loaded.first);
         memset(state, 0, sizeof(*state));
-        return {OPEN_REFUSED, refusal};
+        return {OpenStep::Refused, refusal};
     }
-    return {OPEN_READY, nullptr};
+    return {OpenStep::Ready, nullptr};
 }
 
 void closePlay(PlayState *state) {
-    unloadLevel(state->first);
+    Collection held(LoadResult{LOAD_OK, state->first, nullptr});
     state->first = nullptr;
     freeState(state);
 }
 
 } // namespace play
 
-int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
-    LoadResult loaded = loadLevel(fileName);
-    play::PlayState state;
-    Opening opening = play::openPlay(loaded, false, renderer, atlas, font, fileName, &state);
-    int shown = showOpening(renderer, atlas, font, opening, loaded);
-    if (shown == MODE_RUNNING && opening.step == OPEN_ASK) {
-        opening = play::openPlay(loaded, true, renderer, atlas, font, fileName, &state);
-        shown = showOpening(renderer, atlas, font, opening, loaded);
+ModeResult playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {
+    Collection loaded(loadLevel(fileName));
+    play::PlayState state{};
+    ModeResult opened = openCollection(renderer, atlas, font, [&](bool accepted) {
+        return play::openPlay(loaded.view(), accepted, renderer, atlas, font, fileName, &state);
+    });
+    if (opened != ModeResult::Running) {
+        return opened;
     }
-    // The screen runs only on a state that opened: any other step has been shown, asked or refused.
-    if (opening.step != OPEN_READY) {
-        return shown;
-    }
-
-    play::render(&state);
-    SDL_Event event;
-    while (SDL_WaitEvent(&event) != 0) {
-        bool redraw = play::handleEvent(event, &state);
-        if (state.result != MODE_RUNNING) {
-            play::closePlay(&state);
-            return state.result;
-        }
-        if (redraw) {
-            play::render(&state);
-        }
-    }
-    play::closePlay(&state);
-    return MODE_QUIT;
+    ModeResult result = runScreen(&state, play::handleEvent, play::render);
+    // The list goes with its owner, loaded.
+    play::freeState(&state);
+    return result;
 }

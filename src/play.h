@@ -2,21 +2,22 @@
 #pragma once
 
 #include "file.h"
+#include "screen.h"
 #include "tiles.h"
 
-int playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
+ModeResult playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName);
 
 // Internals, open to the tests and benchmarks.
 namespace play {
 
 // Everything play mode knows while it runs; lives on the stack of playLevel.
 struct PlayState {
-    Level *first;   // head of the loaded list; owned by playLevel
+    Level *first;   // head of the loaded list, borrowed from its owner (playLevel's Collection)
     Level *current; // the working copy (record and cells of its own), without the figure; none before the first
     Level *source;  // the list node the working copy was made from
     int32_t playerX;
     int32_t playerY;
-    int32_t result; // a ModeResult
+    ModeResult result;
     bool ctrlHeld;
     bool modified; // the copy may hold moves not yet stored into its source
     bool solved;
@@ -42,8 +43,17 @@ void writeState(PlayState *state);
 void freeState(PlayState *state);
 // True when every level of the list has exactly one figure and no fewer crates than targets.
 bool checkLevels(const Level *first);
-// One step of the figure, pushing at most one crate; true when the figure moved.
-bool processMovement(int32_t direction, PlayState *state);
+// What a step of the figure came to.
+enum class Moved : int32_t {
+    Nothing, // a wall, a blocked crate or no direction stopped it
+    Step,    // the figure walked
+    Push,    // the figure pushed a crate
+    Solved   // the figure pushed the last crate onto its target: the level is solved and stored
+};
+// One step of the figure, pushing at most one crate. Every attempt marks the copy modified and unsaved.
+// A push that leaves no target empty marks the level solved and stores the copy into it (writeState);
+// the screen congratulates.
+Moved processMovement(int32_t direction, PlayState *state);
 
 // Commands; restart makes the working copy again from state->source.
 void saveState(PlayState *state);
@@ -61,25 +71,27 @@ extern const char QUESTION_STORE[];
 // Screen.
 void render(const PlayState *state);
 Tile tileStateToTile(TileState value);
-bool handleEvent(SDL_Event event, PlayState *state);
+bool handleEvent(const SDL_Event *event, PlayState *state);
 
 // Play's start, as playLevel makes it, without any dialog: for playLevel and the tests.
 
-// The state of play's first frame over a list: first, the working copy of level, result MODE_RUNNING,
+// The state of play's first frame over a list: first, the working copy of level, result Running,
 // every flag off, the screen and the file name buffer. False when memory for the copy ran out: the state
 // then holds no copy, and the list is not released.
 bool beginPlay(PlayState *state, Level *first, Level *level, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                char *fileName);
 // Opens play on a loaded collection:
-// - OPEN_ASK with QUESTION_TOO_LARGE when some levels were too large to load and accepted is false;
-//   nothing is changed: on an OK answer open again with accepted, otherwise release loaded.first.
-// - OPEN_REFUSED with the message to show: the load failed (input's table), the file holds no level
+// - Ask with QUESTION_TOO_LARGE when some levels were too large to load and accepted is false;
+//   nothing is changed: on an OK answer open again with accepted.
+// - Refused with the message to show: the load failed (input's table), the file holds no level
 //   (MESSAGE_NO_LEVELS), a level is not playable (MESSAGE_FAULTY_LEVELS, checkLevels) or memory for the
-//   working copy ran out (MESSAGE_NO_MEMORY); the list has been released and the state is empty.
-// - OPEN_READY: the state is beginPlay's over the list and its first level; closePlay releases it.
+//   working copy ran out (MESSAGE_NO_MEMORY); the state is empty.
+// - Ready: the state is beginPlay's over the list and its first level.
+// The list stays with the caller either way: playLevel's Collection owns it and frees it when play ends
+// (the state only borrows it); a caller that hands it over to the state frees both with closePlay.
 Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                  char *fileName, PlayState *state);
-// Releases what an opened play state holds: the list and the working copy.
+// Releases the list handed over to a state (through its owner type) and the working copy.
 void closePlay(PlayState *state);
 
 } // namespace play

@@ -1,4 +1,4 @@
-// Screen grid, sprite atlas and text drawing, plus the types every screen shares.
+// Screen grid, sprite atlas and text drawing, the grid's cells and the movement keys.
 #pragma once
 
 #include <SDL.h>
@@ -7,12 +7,6 @@
 
 #include "file.h"
 
-// Result field of the play and editor screens.
-enum ModeResult : int32_t { MODE_RUNNING = -1, MODE_QUIT = 0, MODE_MENU = 1 };
-
-// Result of the main menu.
-enum MenuChoice : int32_t { MENU_QUIT = 0, MENU_PLAY = 1, MENU_EDIT = 2 };
-
 // A step on a board or of a cursor.
 enum Direction : int32_t { DIR_LEFT = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3 };
 
@@ -20,17 +14,6 @@ enum Direction : int32_t { DIR_LEFT = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3
 struct GridPoint {
     int32_t column;
     int32_t row;
-};
-
-// What opening play or the editor on a loaded collection comes to, before any dialog is shown.
-enum OpenStep : int32_t {
-    OPEN_READY = 0,  // the mode's state is ready for its first frame
-    OPEN_ASK = 1,    // the question in text is asked first; nothing was changed
-    OPEN_REFUSED = 2 // the message in text is shown instead of the mode; the collection was released
-};
-struct Opening {
-    int32_t step;     // an OpenStep
-    const char *text; // the question or the message; none when ready
 };
 
 // Sprite ids; each lies at its own cell of the atlas.

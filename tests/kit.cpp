@@ -1,7 +1,9 @@
 // Headless test kit: dummy-driver window, test atlas, frame read-back and scripted events.
 #include "kit.h"
 
+#include "edit.h"
 #include "input.h"
+#include "play.h"
 
 #include <SDL_image.h>
 #include <stdlib.h>
@@ -325,20 +327,12 @@ void PrintTo(KitScreen screen, std::ostream *out) {
 namespace {
 
 // Every prompt of the text entry and every text of the dialogs, as the player reads them.
-const char *const KNOWN_PROMPTS[] = {"File neve", "Méret (szélesség x magasság)", "Szint neve"};
-const char *const KNOWN_MESSAGES[] = {"Hibás méret!",
-                                      "Memóriafoglalási hiba",
-                                      "Sikeres mentés!",
-                                      "Sikertelen mentés",
-                                      "Biztosan törlöd a szintet?",
-                                      "Biztosan szeretnél mentés nélkül kilépni?",
-                                      "Nem lehet megnyitni a fájlt",
-                                      "A fájl hibás karaktereket tartalmaz",
-                                      "Néhány szint túl nagy. Biztosan megnyitod?",
-                                      "Sikeresen tejesítetted a pályát!",
-                                      "A fájl nem tartalmaz szinteket",
-                                      "Néhány szint hibás",
-                                      "Szeretnéd eltárolni a módosításaidat?"};
+const char *const KNOWN_PROMPTS[] = {input::PROMPT_FILE_NAME, edit::PROMPT_SIZE, edit::PROMPT_NAME};
+const char *const KNOWN_MESSAGES[] = {
+    edit::MESSAGE_BAD_SIZE,    input::MESSAGE_NO_MEMORY, input::MESSAGE_SAVED,       input::MESSAGE_SAVE_FAILED,
+    edit::QUESTION_DELETE,     input::QUESTION_LEAVE,    input::MESSAGE_CANNOT_OPEN, input::MESSAGE_BAD_CHARACTER,
+    input::QUESTION_TOO_LARGE, play::MESSAGE_SOLVED,     play::MESSAGE_NO_LEVELS,    play::MESSAGE_FAULTY_LEVELS,
+    play::QUESTION_STORE};
 
 // A fingerprint of the white pixels of one row of cells.
 uint64_t whiteRowHash(const Frame &frame, int row) {
@@ -417,9 +411,9 @@ std::vector<std::string> kitScreensShown(const Kit &kit) {
 Frame kitDialogFrame(const Kit &kit, bool question, const char *text) {
     kitFlushEvents();
     kitKeyDown(SDL_SCANCODE_RETURN);
-    int answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
-                          : alertBox(kit.renderer, kit.atlas, kit.font, text);
-    EXPECT_EQ(answer, DIALOG_OK) << text;
+    DialogResult answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
+                                   : alertBox(kit.renderer, kit.atlas, kit.font, text);
+    EXPECT_EQ(answer, DialogResult::Ok) << text;
     Frame frame = kitLastFrame();
     kitFlushEvents();
     kitResetPresents();

@@ -194,7 +194,7 @@ TEST_F(Collections, RecordedSolutionsSolveEveryLevelByPlaysRules) {
         play::PlayState opened;
         Opening opening =
             play::openPlay(loadLevel(path.c_str()), false, kit.renderer, kit.atlas, kit.font, fileName, &opened);
-        ASSERT_EQ(opening.step, OPEN_READY) << file << ": " << (opening.text != nullptr ? opening.text : "");
+        ASSERT_EQ(opening.step, OpenStep::Ready) << file << ": " << (opening.text != nullptr ? opening.text : "");
         Level *first = opened.first;
         play::freeState(&opened);
         int32_t index = 0;
@@ -218,17 +218,14 @@ TEST_F(Collections, RecordedSolutionsSolveEveryLevelByPlaysRules) {
                 const bool push = letter >= 'A' && letter <= 'Z';
                 EXPECT_EQ(isCrate(ahead), push) << what << ": step " << i;
                 const bool last = i + 1 == entry.solution.size();
-                if (last) {
-                    kitKey(SDL_SCANCODE_RETURN); // answers the "solved" message
-                }
-                const int presents = kitPresentCount();
-                ASSERT_TRUE(play::processMovement(direction, &state)) << what << ": step " << i << " " << letter;
+                const play::Moved moved = play::processMovement(direction, &state);
+                ASSERT_NE(moved, play::Moved::Nothing) << what << ": step " << i << " " << letter;
                 pushes += push;
                 ++moves;
-                // Solved with the last step, and not before: the message shows then and only then.
+                // Solved with the last step, and not before: the rule says so then and only then.
                 ASSERT_EQ(state.solved, last) << what << ": step " << i;
-                EXPECT_EQ(kitPresentCount() > presents, last) << what << ": step " << i;
-                EXPECT_EQ(state.result, MODE_RUNNING) << what;
+                EXPECT_EQ(moved == play::Moved::Solved, last) << what << ": step " << i;
+                EXPECT_EQ(state.result, ModeResult::Running) << what;
             }
             EXPECT_EQ(pushes, entry.pushes) << what;
             EXPECT_EQ(moves, entry.moves) << what;

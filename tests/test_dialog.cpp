@@ -1,4 +1,5 @@
 // The message and confirmation dialogs: their picture, their answers and the events they swallow.
+#include "edit.h"
 #include "input.h"
 #include "kit.h"
 
@@ -6,7 +7,7 @@ namespace {
 
 class Dialog : public KitTest {
   protected:
-    int run(bool question, const char *text = "Biztosan törlöd a szintet?") {
+    DialogResult run(bool question, const char *text = edit::QUESTION_DELETE) {
         return question ? dialogBox(kit.renderer, kit.atlas, kit.font, text)
                         : alertBox(kit.renderer, kit.atlas, kit.font, text);
     }
@@ -40,7 +41,7 @@ TEST_F(Dialog, LayoutOfBothDialogs) {
         SCOPED_TRACE(question ? "dialogBox" : "alertBox");
         kitResetPresents();
         kitQuit();
-        ASSERT_EQ(run(question), DIALOG_QUIT);
+        ASSERT_EQ(run(question), DialogResult::Quit);
         ASSERT_EQ(kitPresentCount(), 1);
         const Frame &frame = kitLastFrame();
         for (int row = 0; row < GRID_ROWS; row++) {
@@ -78,7 +79,7 @@ TEST_F(Dialog, LayoutOfBothDialogs) {
 
 TEST_F(Dialog, EmptyMessageDrawsNothingInTheBox) {
     kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(run(false, ""), DIALOG_OK);
+    EXPECT_EQ(run(false, ""), DialogResult::Ok);
     EXPECT_EQ(kitCountColour(kitLastFrame(), COLOR_WHITE, 0, 0, 19, 11), 0);
     EXPECT_GT(kitCountColour(kitLastFrame(), COLOR_LABEL, 8, 5, 11, 5), 0);
 }
@@ -101,44 +102,49 @@ TEST_F(Dialog, AnswersToKeysAndClicks) {
     const Uint8 L = SDL_BUTTON_LEFT, R = SDL_BUTTON_RIGHT, M = SDL_BUTTON_MIDDLE;
     struct Case {
         const char *name;
-        bool question;
+        bool question;           // a question with OK and "Mégse"; otherwise a message with OK
         std::vector<Step> steps; // the deciding event comes first or after ignored ones; QUIT ends the rest
-        int result;
-    } cases[] = {
-        {"alert Return", false, {{RETURN}}, DIALOG_OK},
-        {"alert Escape ignored", false, {{ESCAPE}, {QUIT}}, DIALOG_QUIT},
-        {"alert keypad Enter ignored", false, {{KP_ENTER}, {SPACE}, {QUIT}}, DIALOG_QUIT},
-        {"alert OK left end", false, {{CLICK, 8, 5, L}}, DIALOG_OK},
-        {"alert OK right end, right button", false, {{CLICK, 11, 5, R}}, DIALOG_OK},
-        {"alert OK middle, middle button", false, {{CLICK, 10, 5, M}}, DIALOG_OK},
-        {"alert beside the button",
-         false,
-         {{CLICK, 7, 5, L},
-          {CLICK, 12, 5, L},
-          {CLICK, 9, 4, L},
-          {CLICK, 9, 6, L},
-          {CLICK, 5, 5, L},
-          {CLICK, 9, 2, L},
-          {QUIT}},
-         DIALOG_QUIT},
-        {"alert ignores the rest", false, {{KEY_UP_RETURN}, {MOTION, 9, 5}, {FOCUS}, {RETURN}}, DIALOG_OK},
-        {"question Return", true, {{RETURN}}, DIALOG_OK},
-        {"question Escape", true, {{ESCAPE}}, DIALOG_CANCEL},
-        {"question keypad Enter ignored", true, {{KP_ENTER}, {ESCAPE}}, DIALOG_CANCEL},
-        {"question OK left end", true, {{CLICK, 5, 5, L}}, DIALOG_OK},
-        {"question OK right end, right button", true, {{CLICK, 8, 5, R}}, DIALOG_OK},
-        {"question cancel left end", true, {{CLICK, 11, 5, L}}, DIALOG_CANCEL},
-        {"question cancel right end, middle button", true, {{CLICK, 14, 5, M}}, DIALOG_CANCEL},
-        {"question between and beside the buttons",
-         true,
-         {{CLICK, 9, 5, L}, {CLICK, 10, 5, L}, {CLICK, 4, 5, L}, {CLICK, 15, 5, L}, {CLICK, 6, 4, L}, {QUIT}},
-         DIALOG_QUIT},
-        {"question closed", true, {{QUIT}, {RETURN}}, DIALOG_QUIT},
+        DialogResult result;
+    };
+    auto alert = [](const char *name, std::vector<Step> steps, DialogResult result) {
+        return Case{name, false, std::move(steps), result};
+    };
+    auto question = [](const char *name, std::vector<Step> steps, DialogResult result) {
+        return Case{name, true, std::move(steps), result};
+    };
+    const Case cases[] = {
+        alert("alert Return", {{RETURN}}, DialogResult::Ok),
+        alert("alert Escape ignored", {{ESCAPE}, {QUIT}}, DialogResult::Quit),
+        alert("alert keypad Enter ignored", {{KP_ENTER}, {SPACE}, {QUIT}}, DialogResult::Quit),
+        alert("alert OK left end", {{CLICK, 8, 5, L}}, DialogResult::Ok),
+        alert("alert OK right end, right button", {{CLICK, 11, 5, R}}, DialogResult::Ok),
+        alert("alert OK middle, middle button", {{CLICK, 10, 5, M}}, DialogResult::Ok),
+        alert("alert beside the button",
+              {{CLICK, 7, 5, L},
+               {CLICK, 12, 5, L},
+               {CLICK, 9, 4, L},
+               {CLICK, 9, 6, L},
+               {CLICK, 5, 5, L},
+               {CLICK, 9, 2, L},
+               {QUIT}},
+              DialogResult::Quit),
+        alert("alert ignores the rest", {{KEY_UP_RETURN}, {MOTION, 9, 5}, {FOCUS}, {RETURN}}, DialogResult::Ok),
+        question("question Return", {{RETURN}}, DialogResult::Ok),
+        question("question Escape", {{ESCAPE}}, DialogResult::Cancel),
+        question("question keypad Enter ignored", {{KP_ENTER}, {ESCAPE}}, DialogResult::Cancel),
+        question("question OK left end", {{CLICK, 5, 5, L}}, DialogResult::Ok),
+        question("question OK right end, right button", {{CLICK, 8, 5, R}}, DialogResult::Ok),
+        question("question cancel left end", {{CLICK, 11, 5, L}}, DialogResult::Cancel),
+        question("question cancel right end, middle button", {{CLICK, 14, 5, M}}, DialogResult::Cancel),
+        question("question between and beside the buttons",
+                 {{CLICK, 9, 5, L}, {CLICK, 10, 5, L}, {CLICK, 4, 5, L}, {CLICK, 15, 5, L}, {CLICK, 6, 4, L}, {QUIT}},
+                 DialogResult::Quit),
+        question("question closed", {{QUIT}, {RETURN}}, DialogResult::Quit),
         // A key held down since before the dialog opened answers nothing until it is pressed again.
-        {"alert held Return ignored", false, {{HELD_RETURN}, {HELD_RETURN}, {QUIT}}, DIALOG_QUIT},
-        {"alert held Return pressed again", false, {{HELD_RETURN}, {KEY_UP_RETURN}, {RETURN}}, DIALOG_OK},
-        {"question held Return ignored", true, {{HELD_RETURN}, {ESCAPE}}, DIALOG_CANCEL},
-        {"question held Escape ignored", true, {{HELD_ESCAPE}, {HELD_RETURN}, {RETURN}}, DIALOG_OK},
+        alert("alert held Return ignored", {{HELD_RETURN}, {HELD_RETURN}, {QUIT}}, DialogResult::Quit),
+        alert("alert held Return pressed again", {{HELD_RETURN}, {KEY_UP_RETURN}, {RETURN}}, DialogResult::Ok),
+        question("question held Return ignored", {{HELD_RETURN}, {ESCAPE}}, DialogResult::Cancel),
+        question("question held Escape ignored", {{HELD_ESCAPE}, {HELD_RETURN}, {RETURN}}, DialogResult::Ok),
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,22 +159,34 @@ TEST_F(Dialog, AnswersToKeysAndClicks) {
 
 TEST_F(Dialog, EdgePixelsOfTheButtons) {
     struct Case {
-        bool question;
-        int x, y;
-        int result; // -1: ignored
-    } cases[] = {
-        {false, 512, 320, DIALOG_OK}, {false, 767, 383, DIALOG_OK},    {false, 511, 350, -1},
-        {false, 768, 350, -1},        {false, 600, 319, -1},           {false, 600, 384, -1},
-        {true, 320, 320, DIALOG_OK},  {true, 575, 383, DIALOG_OK},     {true, 576, 350, -1},
-        {true, 703, 350, -1},         {true, 704, 320, DIALOG_CANCEL}, {true, 959, 383, DIALOG_CANCEL},
-        {true, 960, 350, -1},
+        bool question;       // a question with OK and "Mégse"; otherwise a message with OK
+        int x, y;            // the pixel clicked
+        DialogResult result; // Quit for a click that is ignored: the closed window answers then
+    };
+    const DialogResult IGNORED = DialogResult::Quit;
+    auto alertAt = [](int x, int y, DialogResult result) { return Case{false, x, y, result}; };
+    auto questionAt = [](int x, int y, DialogResult result) { return Case{true, x, y, result}; };
+    const Case cases[] = {
+        alertAt(512, 320, DialogResult::Ok),
+        alertAt(767, 383, DialogResult::Ok),
+        alertAt(511, 350, IGNORED),
+        alertAt(768, 350, IGNORED),
+        alertAt(600, 319, IGNORED),
+        alertAt(600, 384, IGNORED),
+        questionAt(320, 320, DialogResult::Ok),
+        questionAt(575, 383, DialogResult::Ok),
+        questionAt(576, 350, IGNORED),
+        questionAt(703, 350, IGNORED),
+        questionAt(704, 320, DialogResult::Cancel),
+        questionAt(959, 383, DialogResult::Cancel),
+        questionAt(960, 350, IGNORED),
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.question ? "question " : "alert ") << c.x << "," << c.y);
         kitFlushEvents();
         kitClickAt(c.x, c.y);
         kitQuit();
-        EXPECT_EQ(run(c.question), c.result == -1 ? DIALOG_QUIT : c.result);
+        EXPECT_EQ(run(c.question), c.result);
     }
 }
 
@@ -177,7 +195,7 @@ TEST_F(Dialog, LaterEventsStayForTheCaller) {
     kitClick(6, 5);
     kitMouseUp(6 * 64 + 32, 5 * 64 + 32);
     kitKey(SDL_SCANCODE_A);
-    EXPECT_EQ(run(true), DIALOG_OK);
+    EXPECT_EQ(run(true), DialogResult::Ok);
     EXPECT_EQ(kitPendingEvents(), 3);
     SDL_Event event;
     ASSERT_EQ(SDL_PollEvent(&event), 1);
@@ -186,7 +204,7 @@ TEST_F(Dialog, LaterEventsStayForTheCaller) {
     kitFlushEvents();
     kitKeyUp(SDL_SCANCODE_LCTRL); // swallowed: never reaches the caller
     kitKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(run(true), DIALOG_CANCEL);
+    EXPECT_EQ(run(true), DialogResult::Cancel);
     ASSERT_EQ(SDL_PollEvent(&event), 1);
     EXPECT_EQ(event.type, (Uint32)SDL_KEYUP);
     EXPECT_EQ(event.key.keysym.scancode, SDL_SCANCODE_ESCAPE);
@@ -205,7 +223,7 @@ TEST_F(Dialog, ExposureDrawsTheSameDialogAgain) {
         kitExposed();
         kitMouseMotion(10, 10);
         kitQuit();
-        EXPECT_EQ(run(question), DIALOG_QUIT);
+        EXPECT_EQ(run(question), DialogResult::Quit);
         EXPECT_EQ(kitPresentCount(), 3);
         EXPECT_TRUE(kitLastFrame() == first);
     }
@@ -221,13 +239,13 @@ TEST_F(Dialog, FailedWaitCountsAsClosedWindow) {
         holds++;
     }
     ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
-    int alert = alertBox(kit.renderer, kit.atlas, kit.font, "Hiba");
-    int question = dialogBox(kit.renderer, kit.atlas, kit.font, "Biztos?");
+    DialogResult alert = alertBox(kit.renderer, kit.atlas, kit.font, "Hiba");
+    DialogResult question = dialogBox(kit.renderer, kit.atlas, kit.font, "Biztos?");
     for (int hold = 0; hold < holds; hold++) {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
     }
-    EXPECT_EQ(alert, DIALOG_QUIT);
-    EXPECT_EQ(question, DIALOG_QUIT);
+    EXPECT_EQ(alert, DialogResult::Quit);
+    EXPECT_EQ(question, DialogResult::Quit);
 }
 
 } // namespace

@@ -84,7 +84,8 @@ std::string order(const Level *first) {
 struct Snapshot {
     std::string order;
     int current;
-    int32_t cursorX, cursorY, tool, result;
+    int32_t cursorX, cursorY, tool;
+    ModeResult result;
     bool ctrlHeld, unsaved;
     bool operator==(const Snapshot &other) const {
         return order == other.order && current == other.current && cursorX == other.cursorX &&
@@ -102,14 +103,14 @@ Snapshot snap(const EditState &state) {
 
 std::ostream &operator<<(std::ostream &out, const Snapshot &s) {
     return out << "[" << s.order << "] current " << s.current << " cursor " << s.cursorX << "," << s.cursorY << " tool "
-               << s.tool << " result " << s.result << " ctrl " << s.ctrlHeld << " unsaved " << s.unsaved;
+               << s.tool << " result " << (int)s.result << " ctrl " << s.ctrlHeld << " unsaved " << s.unsaved;
 }
 
 EditState makeState(Level *first, int current, const Kit *kit = nullptr, char *fileName = nullptr) {
     EditState state{};
     state.first = first;
     state.current = current >= 0 ? nth(first, current) : nullptr;
-    state.result = MODE_RUNNING;
+    state.result = ModeResult::Running;
     state.fileName = fileName;
     if (kit != nullptr) {
         state.renderer = kit->renderer;
@@ -152,18 +153,18 @@ class EditOps : public KitTest {
 };
 
 typedef std::vector<std::string> Screens;
-const std::string SIZE_PROMPT = "T:Méret (szélesség x magasság)";
-const std::string NAME_PROMPT = "T:Szint neve";
-const std::string FILE_PROMPT = "T:File neve";
-const std::string BAD_SIZE = "A:Hibás méret!";
-const std::string NO_MEMORY = "A:Memóriafoglalási hiba";
-const std::string SAVED = "A:Sikeres mentés!";
-const std::string NOT_SAVED = "A:Sikertelen mentés";
-const std::string DELETE_QUESTION = "D:Biztosan törlöd a szintet?";
-const std::string LEAVE_QUESTION = "D:Biztosan szeretnél mentés nélkül kilépni?";
-const std::string CANNOT_OPEN = "A:Nem lehet megnyitni a fájlt";
-const std::string BAD_CHARACTERS = "A:A fájl hibás karaktereket tartalmaz";
-const std::string TOO_LARGE = "D:Néhány szint túl nagy. Biztosan megnyitod?";
+const std::string SIZE_PROMPT = std::string("T:") + edit::PROMPT_SIZE;
+const std::string NAME_PROMPT = std::string("T:") + edit::PROMPT_NAME;
+const std::string FILE_PROMPT = std::string("T:") + input::PROMPT_FILE_NAME;
+const std::string BAD_SIZE = std::string("A:") + edit::MESSAGE_BAD_SIZE;
+const std::string NO_MEMORY = std::string("A:") + input::MESSAGE_NO_MEMORY;
+const std::string SAVED = std::string("A:") + input::MESSAGE_SAVED;
+const std::string NOT_SAVED = std::string("A:") + input::MESSAGE_SAVE_FAILED;
+const std::string DELETE_QUESTION = std::string("D:") + edit::QUESTION_DELETE;
+const std::string LEAVE_QUESTION = std::string("D:") + input::QUESTION_LEAVE;
+const std::string CANNOT_OPEN = std::string("A:") + input::MESSAGE_CANNOT_OPEN;
+const std::string BAD_CHARACTERS = std::string("A:") + input::MESSAGE_BAD_CHARACTER;
+const std::string TOO_LARGE = std::string("D:") + input::QUESTION_TOO_LARGE;
 
 // ---- Operations without any dialog.
 
@@ -195,22 +196,166 @@ TEST(EditCursor, MovesStopAtTheBorder) {
         bool moved;
         int32_t toX, toY;
     } cases[] = {
-        {5, 3, 0, 0, DIR_LEFT, false, 0, 0},
-        {5, 3, 0, 0, DIR_UP, false, 0, 0},
-        {5, 3, 0, 0, DIR_RIGHT, true, 1, 0},
-        {5, 3, 0, 0, DIR_DOWN, true, 0, 1},
-        {5, 3, 4, 2, DIR_RIGHT, false, 4, 2},
-        {5, 3, 4, 2, DIR_DOWN, false, 4, 2},
-        {5, 3, 4, 2, DIR_LEFT, true, 3, 2},
-        {5, 3, 4, 2, DIR_UP, true, 4, 1},
-        {5, 3, 2, 1, 4, false, 2, 1},
-        {5, 3, 2, 1, -1, false, 2, 1},
-        {1, 1, 0, 0, DIR_LEFT, false, 0, 0},
-        {1, 1, 0, 0, DIR_UP, false, 0, 0},
-        {1, 1, 0, 0, DIR_RIGHT, false, 0, 0},
-        {1, 1, 0, 0, DIR_DOWN, false, 0, 0},
-        {19, 11, 18, 10, DIR_RIGHT, false, 18, 10},
-        {19, 11, 17, 10, DIR_RIGHT, true, 18, 10},
+        {
+            5,        // width
+            3,        // height
+            0,        // x
+            0,        // y
+            DIR_LEFT, // direction
+            false,    // moved
+            0,        // toX
+            0,        // toY
+        },
+        {
+            5,      // width
+            3,      // height
+            0,      // x
+            0,      // y
+            DIR_UP, // direction
+            false,  // moved
+            0,      // toX
+            0,      // toY
+        },
+        {
+            5,         // width
+            3,         // height
+            0,         // x
+            0,         // y
+            DIR_RIGHT, // direction
+            true,      // moved
+            1,         // toX
+            0,         // toY
+        },
+        {
+            5,        // width
+            3,        // height
+            0,        // x
+            0,        // y
+            DIR_DOWN, // direction
+            true,     // moved
+            0,        // toX
+            1,        // toY
+        },
+        {
+            5,         // width
+            3,         // height
+            4,         // x
+            2,         // y
+            DIR_RIGHT, // direction
+            false,     // moved
+            4,         // toX
+            2,         // toY
+        },
+        {
+            5,        // width
+            3,        // height
+            4,        // x
+            2,        // y
+            DIR_DOWN, // direction
+            false,    // moved
+            4,        // toX
+            2,        // toY
+        },
+        {
+            5,        // width
+            3,        // height
+            4,        // x
+            2,        // y
+            DIR_LEFT, // direction
+            true,     // moved
+            3,        // toX
+            2,        // toY
+        },
+        {
+            5,      // width
+            3,      // height
+            4,      // x
+            2,      // y
+            DIR_UP, // direction
+            true,   // moved
+            4,      // toX
+            1,      // toY
+        },
+        {
+            5,     // width
+            3,     // height
+            2,     // x
+            1,     // y
+            4,     // direction
+            false, // moved
+            2,     // toX
+            1,     // toY
+        },
+        {
+            5,     // width
+            3,     // height
+            2,     // x
+            1,     // y
+            -1,    // direction
+            false, // moved
+            2,     // toX
+            1,     // toY
+        },
+        {
+            1,        // width
+            1,        // height
+            0,        // x
+            0,        // y
+            DIR_LEFT, // direction
+            false,    // moved
+            0,        // toX
+            0,        // toY
+        },
+        {
+            1,      // width
+            1,      // height
+            0,      // x
+            0,      // y
+            DIR_UP, // direction
+            false,  // moved
+            0,      // toX
+            0,      // toY
+        },
+        {
+            1,         // width
+            1,         // height
+            0,         // x
+            0,         // y
+            DIR_RIGHT, // direction
+            false,     // moved
+            0,         // toX
+            0,         // toY
+        },
+        {
+            1,        // width
+            1,        // height
+            0,        // x
+            0,        // y
+            DIR_DOWN, // direction
+            false,    // moved
+            0,        // toX
+            0,        // toY
+        },
+        {
+            19,        // width
+            11,        // height
+            18,        // x
+            10,        // y
+            DIR_RIGHT, // direction
+            false,     // moved
+            18,        // toX
+            10,        // toY
+        },
+        {
+            19,        // width
+            11,        // height
+            17,        // x
+            10,        // y
+            DIR_RIGHT, // direction
+            true,      // moved
+            18,        // toX
+            10,        // toY
+        },
     };
     for (const Case &c : cases) {
         EditState state = makeState(kitBlankLevel(c.width, c.height, "x"), 0);
@@ -284,8 +429,54 @@ TEST(EditNavigation, NextAndPreviousAtEveryPosition) {
         bool next; // true: nextLevel, false: prevLevel
         int expected;
     } cases[] = {
-        {"abc", 0, true, 1},  {"abc", 1, true, 2},  {"abc", 2, true, 2}, {"abc", 0, false, 0},
-        {"abc", 1, false, 0}, {"abc", 2, false, 1}, {"a", 0, true, 0},   {"a", 0, false, 0},
+        {
+            "abc", // letters
+            0,     // current
+            true,  // next
+            1,     // expected
+        },
+        {
+            "abc", // letters
+            1,     // current
+            true,  // next
+            2,     // expected
+        },
+        {
+            "abc", // letters
+            2,     // current
+            true,  // next
+            2,     // expected
+        },
+        {
+            "abc", // letters
+            0,     // current
+            false, // next
+            0,     // expected
+        },
+        {
+            "abc", // letters
+            1,     // current
+            false, // next
+            0,     // expected
+        },
+        {
+            "abc", // letters
+            2,     // current
+            false, // next
+            1,     // expected
+        },
+        {
+            "a",  // letters
+            0,    // current
+            true, // next
+            0,    // expected
+        },
+        {
+            "a",   // letters
+            0,     // current
+            false, // next
+            0,     // expected
+        },
     };
     for (const Case &c : cases) {
         EditState state = makeState(makeCollection(c.letters), c.current);
@@ -372,10 +563,76 @@ TEST_F(EditOps, AddBeforeAndAfterAtEveryPosition) {
         const char *order;
         int newIndex;
     } cases[] = {
-        {"", -1, false, "+", 0},         {"", -1, true, "+", 0},          {"a", 0, false, "+,a", 0},
-        {"a", 0, true, "a,+", 1},        {"abc", 0, false, "+,a,b,c", 0}, {"abc", 0, true, "a,+,b,c", 1},
-        {"abc", 1, false, "a,+,b,c", 1}, {"abc", 1, true, "a,b,+,c", 2},  {"abc", 2, false, "a,b,+,c", 2},
-        {"abc", 2, true, "a,b,c,+", 3},
+        {
+            "",    // letters
+            -1,    // current
+            false, // after
+            "+",   // order
+            0,     // newIndex
+        },
+        {
+            "",   // letters
+            -1,   // current
+            true, // after
+            "+",  // order
+            0,    // newIndex
+        },
+        {
+            "a",   // letters
+            0,     // current
+            false, // after
+            "+,a", // order
+            0,     // newIndex
+        },
+        {
+            "a",   // letters
+            0,     // current
+            true,  // after
+            "a,+", // order
+            1,     // newIndex
+        },
+        {
+            "abc",     // letters
+            0,         // current
+            false,     // after
+            "+,a,b,c", // order
+            0,         // newIndex
+        },
+        {
+            "abc",     // letters
+            0,         // current
+            true,      // after
+            "a,+,b,c", // order
+            1,         // newIndex
+        },
+        {
+            "abc",     // letters
+            1,         // current
+            false,     // after
+            "a,+,b,c", // order
+            1,         // newIndex
+        },
+        {
+            "abc",     // letters
+            1,         // current
+            true,      // after
+            "a,b,+,c", // order
+            2,         // newIndex
+        },
+        {
+            "abc",     // letters
+            2,         // current
+            false,     // after
+            "a,b,+,c", // order
+            2,         // newIndex
+        },
+        {
+            "abc",     // letters
+            2,         // current
+            true,      // after
+            "a,b,c,+", // order
+            3,         // newIndex
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.letters) + " at " + std::to_string(c.current) + (c.after ? " after" : " before"));
@@ -393,7 +650,7 @@ TEST_F(EditOps, AddBeforeAndAfterAtEveryPosition) {
         ASSERT_NE(state.current, nullptr);
         EXPECT_EQ(state.current->width, 4);
         EXPECT_EQ(state.current->height, 3);
-        EXPECT_STREQ(state.current->name, "Névtelen szint");
+        EXPECT_STREQ(state.current->name, edit::NEW_LEVEL_NAME);
         for (int i = 0; i < 12; i++) {
             EXPECT_EQ(state.current->cells[i], STATE_FLOOR);
         }
@@ -401,7 +658,7 @@ TEST_F(EditOps, AddBeforeAndAfterAtEveryPosition) {
         EXPECT_EQ(state.cursorY, 0);
         EXPECT_EQ(state.tool, 4);
         EXPECT_TRUE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_TRUE(stateValid(state));
         unloadLevel(state.first);
         state.first = nullptr;
@@ -461,17 +718,17 @@ TEST_F(EditOps, CancelledOrClosedSizeEntryChangesNothing) {
     struct Case {
         const char *name;
         void (*script)();
-        int32_t result;
+        ModeResult result;
         Screens screens;
     } cases[] = {
-        {"cancel", [] { kitType("3x3"), pressEscape(); }, MODE_RUNNING, {SIZE_PROMPT}},
-        {"close", [] { kitType("3x3"), kitQuit(); }, MODE_QUIT, {SIZE_PROMPT}},
+        {"cancel", [] { kitType("3x3"), pressEscape(); }, ModeResult::Running, {SIZE_PROMPT}},
+        {"close", [] { kitType("3x3"), kitQuit(); }, ModeResult::Quit, {SIZE_PROMPT}},
         {"close in the alert",
          [] {
              kitType("3"), pressReturn();
              kitQuit();
          },
-         MODE_QUIT,
+         ModeResult::Quit,
          {SIZE_PROMPT, BAD_SIZE}},
     };
     for (const Case &c : cases) {
@@ -531,7 +788,7 @@ TEST_F(EditOps, AllocationFailureWhileMakingALevelChangesNothing) {
     levelAllocFailAt(0);
     EXPECT_EQ(shown(), Screens({SIZE_PROMPT, NO_MEMORY}));
     EXPECT_EQ(order(state.first), "a");
-    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_FALSE(state.unsaved);
 }
 
@@ -553,7 +810,36 @@ TEST_F(EditOps, DeleteAtEveryPosition) {
         const char *order;
         int newCurrent; // -1: empty collection
     } cases[] = {
-        {"a", 0, "", -1}, {"abc", 0, "b,c", 0}, {"abc", 1, "a,c", 1}, {"abc", 2, "a,b", 1}, {"ab", 1, "a", 0},
+        {
+            "a", // letters
+            0,   // current
+            "",  // order
+            -1,  // newCurrent
+        },
+        {
+            "abc", // letters
+            0,     // current
+            "b,c", // order
+            0,     // newCurrent
+        },
+        {
+            "abc", // letters
+            1,     // current
+            "a,c", // order
+            1,     // newCurrent
+        },
+        {
+            "abc", // letters
+            2,     // current
+            "a,b", // order
+            1,     // newCurrent
+        },
+        {
+            "ab", // letters
+            1,    // current
+            "a",  // order
+            0,    // newCurrent
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.letters) + " at " + std::to_string(c.current));
@@ -569,7 +855,7 @@ TEST_F(EditOps, DeleteAtEveryPosition) {
         EXPECT_EQ(state.cursorX, 0);
         EXPECT_EQ(state.cursorY, 0);
         EXPECT_TRUE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_TRUE(stateValid(state));
         unloadLevel(state.first);
         state.first = nullptr;
@@ -588,7 +874,7 @@ TEST_F(EditOps, DeleteAnswersAndEmptyCollection) {
         }
         deleteCurrent(&state);
         EXPECT_EQ(shown(), Screens({DELETE_QUESTION}));
-        before.result = close ? MODE_QUIT : MODE_RUNNING;
+        before.result = close ? ModeResult::Quit : ModeResult::Running;
         EXPECT_EQ(snap(state), before);
         unloadLevel(state.first);
         state.first = nullptr;
@@ -607,18 +893,42 @@ TEST_F(EditOps, Rename) {
         void (*script)();
         const char *newName;
         bool unsaved;
-        int32_t result;
+        ModeResult result;
     } cases[] = {
-        {"unchanged", [] { pressReturn(); }, "b", true, MODE_RUNNING},
-        {"appended", [] { kitType(" Elso"), pressReturn(); }, "b Elso", true, MODE_RUNNING},
-        {"emptied",
-         [] {
-             kitKey(SDL_SCANCODE_BACKSPACE);
-             pressReturn();
-         },
-         "", true, MODE_RUNNING},
-        {"cancelled", [] { kitType("xyz"), pressEscape(); }, "b", false, MODE_RUNNING},
-        {"closed", [] { kitType("xyz"), kitQuit(); }, "b", false, MODE_QUIT},
+        {
+            "unchanged", [] { pressReturn(); }, // script
+            "b",                                // newName
+            true,                               // unsaved
+            ModeResult::Running,                // result
+        },
+        {
+            "appended", [] { kitType(" Elso"), pressReturn(); }, // script
+            "b Elso",                                            // newName
+            true,                                                // unsaved
+            ModeResult::Running,                                 // result
+        },
+        {
+            "emptied",
+            [] {
+                kitKey(SDL_SCANCODE_BACKSPACE);
+                pressReturn();
+            },                   // script
+            "",                  // newName
+            true,                // unsaved
+            ModeResult::Running, // result
+        },
+        {
+            "cancelled", [] { kitType("xyz"), pressEscape(); }, // script
+            "b",                                                // newName
+            false,                                              // unsaved
+            ModeResult::Running,                                // result
+        },
+        {
+            "closed", [] { kitType("xyz"), kitQuit(); }, // script
+            "b",                                         // newName
+            false,                                       // unsaved
+            ModeResult::Quit,                            // result
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -681,7 +991,7 @@ TEST_F(EditOps, SavingTable) {
         Screens screens;
         const char *content; // the checked file afterwards; none: there is no such file
         bool unsaved;
-        int32_t result;
+        ModeResult result;
     };
     struct Case {
         const char *name;
@@ -714,7 +1024,7 @@ TEST_F(EditOps, SavingTable) {
            {FILE_PROMPT, SAVED},
            "; a\n#@+\n$*.\n\n; b\n   \n   \n\n",
            false,
-           MODE_RUNNING}},
+           ModeResult::Running}},
          "szintek.txt"},
         {"an empty collection writes an empty file",
          "",
@@ -723,7 +1033,7 @@ TEST_F(EditOps, SavingTable) {
          "ures.txt",
          "; regi\n#\n",
          "ures.txt",
-         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "", false, MODE_RUNNING}},
+         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "", false, ModeResult::Running}},
          "ures.txt"},
         {"a failed save keeps the flag",
          "a",
@@ -732,7 +1042,7 @@ TEST_F(EditOps, SavingTable) {
          "nincs/ilyen.txt",
          nullptr,
          "nincs/ilyen.txt",
-         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, NOT_SAVED}, nullptr, true, MODE_RUNNING}},
+         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, NOT_SAVED}, nullptr, true, ModeResult::Running}},
          "nincs/ilyen.txt"},
         {"a cancelled save keeps the edited name for the next prompt",
          "a",
@@ -741,8 +1051,12 @@ TEST_F(EditOps, SavingTable) {
          "a",
          nullptr,
          "ab",
-         {{[] { kitType("b"), pressEscape(); }, {FILE_PROMPT}, nullptr, true, MODE_RUNNING},
-          {[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, MODE_RUNNING}},
+         {{[] { kitType("b"), pressEscape(); }, {FILE_PROMPT}, nullptr, true, ModeResult::Running},
+          {[] { pressReturn(), pressReturn(); },
+           {FILE_PROMPT, SAVED},
+           "; a\n   \n   \n\n",
+           false,
+           ModeResult::Running}},
          "ab"},
         {"closing the window in the prompt writes nothing, on the message it ends after writing",
          "a",
@@ -751,8 +1065,8 @@ TEST_F(EditOps, SavingTable) {
          "s.txt",
          nullptr,
          "s.txt",
-         {{[] { kitQuit(); }, {FILE_PROMPT}, nullptr, true, MODE_QUIT},
-          {[] { pressReturn(), kitQuit(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, MODE_QUIT}},
+         {{[] { kitQuit(); }, {FILE_PROMPT}, nullptr, true, ModeResult::Quit},
+          {[] { pressReturn(), kitQuit(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, ModeResult::Quit}},
          "s.txt"},
     };
     for (const Case &c : cases) {
@@ -772,7 +1086,7 @@ TEST_F(EditOps, SavingTable) {
         for (size_t i = 0; i < c.steps.size(); i++) {
             const Step &step = c.steps[i];
             SCOPED_TRACE("save " + std::to_string(i + 1));
-            state.result = MODE_RUNNING;
+            state.result = ModeResult::Running;
             step.answers();
             saveState(&state);
             EXPECT_EQ(kitPendingEvents(), 0);
@@ -791,7 +1105,7 @@ TEST_F(EditOps, SavingTable) {
             letters += (letters.empty() ? "" : ",") + std::string(1, *p);
         }
         EXPECT_EQ(order(state.first), letters) << "saving changes no level";
-        if (state.result == MODE_RUNNING) {
+        if (state.result == ModeResult::Running) {
             // Declined when asked.
             if (state.unsaved) {
                 pressEscape();
@@ -799,7 +1113,7 @@ TEST_F(EditOps, SavingTable) {
             handleExitToMenu(&state);
             EXPECT_EQ(kitPendingEvents(), 0);
             EXPECT_EQ(shown(), state.unsaved ? Screens({LEAVE_QUESTION}) : Screens());
-            EXPECT_EQ(state.result, state.unsaved ? MODE_RUNNING : MODE_MENU);
+            EXPECT_EQ(state.result, state.unsaved ? ModeResult::Running : ModeResult::Menu);
         }
         unloadLevel(state.first);
         state.first = nullptr;
@@ -810,14 +1124,39 @@ TEST_F(EditOps, LeavingAsksOnlyWithUnsavedChanges) {
     struct Case {
         bool unsaved;
         void (*script)();
-        int32_t result;
+        ModeResult result;
         Screens screens;
     } cases[] = {
-        {false, [] {}, MODE_MENU, {}},
-        {true, [] { pressReturn(); }, MODE_MENU, {LEAVE_QUESTION}},
-        {true, [] { pressEscape(); }, MODE_RUNNING, {LEAVE_QUESTION}},
-        {true, [] { kitClick(12, 5); }, MODE_RUNNING, {LEAVE_QUESTION}},
-        {true, [] { kitQuit(); }, MODE_QUIT, {LEAVE_QUESTION}},
+        {
+            false,            // unsaved
+            [] {},            // script
+            ModeResult::Menu, // result
+            {},               // screens
+        },
+        {
+            true,                  // unsaved
+            [] { pressReturn(); }, // script
+            ModeResult::Menu,      // result
+            {LEAVE_QUESTION},      // screens
+        },
+        {
+            true,                  // unsaved
+            [] { pressEscape(); }, // script
+            ModeResult::Running,   // result
+            {LEAVE_QUESTION},      // screens
+        },
+        {
+            true,                    // unsaved
+            [] { kitClick(12, 5); }, // script
+            ModeResult::Running,     // result
+            {LEAVE_QUESTION},        // screens
+        },
+        {
+            true,              // unsaved
+            [] { kitQuit(); }, // script
+            ModeResult::Quit,  // result
+            {LEAVE_QUESTION},  // screens
+        },
     };
     for (const Case &c : cases) {
         use("ab", 0);
@@ -925,8 +1264,70 @@ TEST_F(EditOps, ScreenPlacesEveryLevelSizeAndShowsItsCells) {
         GridPoint origin;
         int32_t cursorX, cursorY, tool;
     } cases[] = {
-        {1, 1, {10, 5}, 0, 0, 0}, {2, 2, {9, 4}, 1, 1, 6},    {19, 11, {1, 0}, 18, 10, 2}, {5, 3, {8, 4}, 4, 0, 5},
-        {4, 7, {8, 2}, 0, 6, 1},  {18, 10, {1, 0}, 17, 9, 4}, {19, 1, {1, 5}, 9, 0, 3},    {1, 11, {10, 0}, 0, 5, 0},
+        {
+            1,       // width
+            1,       // height
+            {10, 5}, // origin
+            0,       // cursorX
+            0,       // cursorY
+            0,       // tool
+        },
+        {
+            2,      // width
+            2,      // height
+            {9, 4}, // origin
+            1,      // cursorX
+            1,      // cursorY
+            6,      // tool
+        },
+        {
+            19,     // width
+            11,     // height
+            {1, 0}, // origin
+            18,     // cursorX
+            10,     // cursorY
+            2,      // tool
+        },
+        {
+            5,      // width
+            3,      // height
+            {8, 4}, // origin
+            4,      // cursorX
+            0,      // cursorY
+            5,      // tool
+        },
+        {
+            4,      // width
+            7,      // height
+            {8, 2}, // origin
+            0,      // cursorX
+            6,      // cursorY
+            1,      // tool
+        },
+        {
+            18,     // width
+            10,     // height
+            {1, 0}, // origin
+            17,     // cursorX
+            9,      // cursorY
+            4,      // tool
+        },
+        {
+            19,     // width
+            1,      // height
+            {1, 5}, // origin
+            9,      // cursorX
+            0,      // cursorY
+            3,      // tool
+        },
+        {
+            1,       // width
+            11,      // height
+            {10, 0}, // origin
+            0,       // cursorX
+            5,       // cursorY
+            0,       // tool
+        },
     };
     // Every value a cell may hold, the ones without a sprite of their own included.
     const TileState values[] = {STATE_WALL,
@@ -1084,6 +1485,33 @@ struct HandlerEnd {
     int paintedIndex; // a cell of the current level that now holds tool + 1, or -1
 };
 
+// Whether Ctrl is held: when a handler test's event comes, and after it.
+enum class Ctrl { Released, Held };
+
+// The ends of the handler tests, which all begin on the second of three levels of 3 x 2 cells, the cursor
+// at (1, 0) and palette entry 2 selected.
+
+// Nothing changed and nothing is drawn; Ctrl as given.
+HandlerEnd nothing(Ctrl ctrl) {
+    return HandlerEnd{false, 1, 1, 0, 2, ctrl == Ctrl::Held, false, -1};
+}
+// The cursor moved to (x, y).
+HandlerEnd cursorTo(int32_t x, int32_t y) {
+    return HandlerEnd{true, 1, x, y, 2, false, false, -1};
+}
+// Palette entry tool was selected.
+HandlerEnd toolChosen(int32_t tool, Ctrl ctrl) {
+    return HandlerEnd{true, 1, 1, 0, tool, ctrl == Ctrl::Held, false, -1};
+}
+// The cell (x, y) was painted with the selected entry, and the cursor went there.
+HandlerEnd painted(int32_t x, int32_t y, Ctrl ctrl) {
+    return HandlerEnd{true, 1, x, y, 2, ctrl == Ctrl::Held, true, x + 3 * y};
+}
+// The level at index became the current one, the cursor at its top-left cell.
+HandlerEnd levelTo(int current) {
+    return HandlerEnd{true, current, 0, 0, 2, false, false, -1};
+}
+
 // Checks the state after a handler test: level, cursor, palette entry, flags, the painted cell and the list.
 void expectEnd(const EditState &state, const HandlerEnd &end) {
     EXPECT_EQ(indexOf(state.first, state.current), end.current);
@@ -1092,7 +1520,7 @@ void expectEnd(const EditState &state, const HandlerEnd &end) {
     EXPECT_EQ(state.tool, end.tool);
     EXPECT_EQ(state.ctrlHeld, end.ctrlHeld);
     EXPECT_EQ(state.unsaved, end.unsaved);
-    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_EQ(state.result, ModeResult::Running);
     for (int i = 0; i < 6; i++) {
         EXPECT_EQ(state.current->cells[i], i == end.paintedIndex ? STATE_PLAYER_ON_TARGET : STATE_FLOOR);
     }
@@ -1103,61 +1531,61 @@ TEST_F(EditOps, KeysWithoutDialogs) {
     struct Case {
         Uint32 type;
         SDL_Scancode key;
-        bool ctrl;
+        Ctrl ctrl; // Ctrl held when the event comes
         HandlerEnd end;
     } cases[] = {
-        {SDL_KEYDOWN, SDL_SCANCODE_A, false, {true, 1, 0, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, false, {true, 1, 0, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_W, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_UP, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_D, false, {true, 1, 2, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, false, {true, 1, 2, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_S, false, {true, 1, 1, 1, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_DOWN, false, {true, 1, 1, 1, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_1, false, {true, 1, 1, 0, 0, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_4, false, {true, 1, 1, 0, 3, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_7, false, {true, 1, 1, 0, 6, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_8, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_0, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_KP_1, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, false, {true, 1, 1, 0, 2, false, true, 1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, false, {true, 1, 1, 0, 2, false, true, 1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, false, {true, 2, 0, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, false, {true, 0, 0, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_Q, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_F1, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, false, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, false, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYUP, SDL_SCANCODE_LCTRL, true, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYUP, SDL_SCANCODE_RCTRL, true, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYUP, SDL_SCANCODE_S, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYUP, SDL_SCANCODE_D, false, {false, 1, 1, 0, 2, false, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_A, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_D, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_1, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_7, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_A, Ctrl::Released, cursorTo(0, 0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, Ctrl::Released, cursorTo(0, 0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_W, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_UP, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_D, Ctrl::Released, cursorTo(2, 0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, Ctrl::Released, cursorTo(2, 0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_S, Ctrl::Released, cursorTo(1, 1)},
+        {SDL_KEYDOWN, SDL_SCANCODE_DOWN, Ctrl::Released, cursorTo(1, 1)},
+        {SDL_KEYDOWN, SDL_SCANCODE_1, Ctrl::Released, toolChosen(0, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_4, Ctrl::Released, toolChosen(3, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_7, Ctrl::Released, toolChosen(6, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_8, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_0, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_KP_1, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, Ctrl::Released, painted(1, 0, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, Ctrl::Released, painted(1, 0, Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, Ctrl::Released, levelTo(2)},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, Ctrl::Released, levelTo(0)},
+        {SDL_KEYDOWN, SDL_SCANCODE_Q, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_F1, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, Ctrl::Released, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RCTRL, Ctrl::Released, nothing(Ctrl::Held)},
+        {SDL_KEYUP, SDL_SCANCODE_LCTRL, Ctrl::Held, nothing(Ctrl::Released)},
+        {SDL_KEYUP, SDL_SCANCODE_RCTRL, Ctrl::Held, nothing(Ctrl::Released)},
+        {SDL_KEYUP, SDL_SCANCODE_S, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYUP, SDL_SCANCODE_D, Ctrl::Released, nothing(Ctrl::Released)},
+        {SDL_KEYDOWN, SDL_SCANCODE_LCTRL, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_A, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_LEFT, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_D, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RIGHT, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_1, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_7, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_RETURN, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_SPACE, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEUP, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN, Ctrl::Held, nothing(Ctrl::Held)},
         // Keys that would ask something do nothing at all while Ctrl is held.
-        {SDL_KEYDOWN, SDL_SCANCODE_R, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_HOME, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_END, true, {false, 1, 1, 0, 2, true, false, -1}},
-        {SDL_KEYDOWN, SDL_SCANCODE_DELETE, true, {false, 1, 1, 0, 2, true, false, -1}},
+        {SDL_KEYDOWN, SDL_SCANCODE_R, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_HOME, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_END, Ctrl::Held, nothing(Ctrl::Held)},
+        {SDL_KEYDOWN, SDL_SCANCODE_DELETE, Ctrl::Held, nothing(Ctrl::Held)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type == SDL_KEYDOWN ? "down " : "up ") + SDL_GetScancodeName(c.key) +
-                     (c.ctrl ? " with Ctrl" : ""));
+                     (c.ctrl == Ctrl::Held ? " with Ctrl" : ""));
         use("abc", 1);
         state.cursorX = 1;
         state.tool = 2;
-        state.ctrlHeld = c.ctrl;
+        state.ctrlHeld = c.ctrl == Ctrl::Held;
         SDL_Event event = kitKeyEvent(c.type, c.key);
         int presents = kitPresentCount();
         EXPECT_EQ(handleEvent(&event, &state), c.end.redraw);
@@ -1175,23 +1603,108 @@ TEST_F(EditOps, KeysAndClicksThatAsk) {
         bool ctrl;
         Screens screens;
     } cases[] = {
-        {"R", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), false, {NAME_PROMPT}},
-        {"Escape", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), false, {LEAVE_QUESTION}},
-        {"Home", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), false, {SIZE_PROMPT}},
-        {"End", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), false, {SIZE_PROMPT}},
-        {"Delete", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), false, {DELETE_QUESTION}},
-        {"Ctrl+S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), true, {FILE_PROMPT}},
-        {"Ctrl+Down", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), true, {FILE_PROMPT}},
-        {"exit button", kitCellClickEvent(0, 0), false, {LEAVE_QUESTION}},
-        {"save button", kitCellClickEvent(0, 1, SDL_BUTTON_RIGHT), false, {FILE_PROMPT}},
-        {"add in front", kitCellClickEvent(1, 11, SDL_BUTTON_MIDDLE), false, {SIZE_PROMPT}},
-        {"add behind", kitCellClickEvent(18, 11), false, {SIZE_PROMPT}},
-        {"delete button", kitCellClickEvent(0, 10), false, {DELETE_QUESTION}},
-        {"name, left end", kitCellClickEvent(2, 11), false, {NAME_PROMPT}},
-        {"name, right end", kitCellClickEvent(17, 11), false, {NAME_PROMPT}},
-        {"name, middle, with Ctrl held", kitCellClickEvent(10, 11), true, {NAME_PROMPT}},
-        {"exit button with Ctrl held", kitCellClickEvent(0, 0), true, {LEAVE_QUESTION}},
-        {"add behind with Ctrl held", kitCellClickEvent(18, 11), true, {SIZE_PROMPT}},
+        {
+            "R",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), // event
+            false,                                    // ctrl
+            {NAME_PROMPT},                            // screens
+        },
+        {
+            "Escape",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), // event
+            false,                                         // ctrl
+            {LEAVE_QUESTION},                              // screens
+        },
+        {
+            "Home",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), // event
+            false,                                       // ctrl
+            {SIZE_PROMPT},                               // screens
+        },
+        {
+            "End",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), // event
+            false,                                      // ctrl
+            {SIZE_PROMPT},                              // screens
+        },
+        {
+            "Delete",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), // event
+            false,                                         // ctrl
+            {DELETE_QUESTION},                             // screens
+        },
+        {
+            "Ctrl+S",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), // event
+            true,                                     // ctrl
+            {FILE_PROMPT},                            // screens
+        },
+        {
+            "Ctrl+Down",
+            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), // event
+            true,                                        // ctrl
+            {FILE_PROMPT},                               // screens
+        },
+        {
+            "exit button",
+            kitCellClickEvent(0, 0), // event
+            false,                   // ctrl
+            {LEAVE_QUESTION},        // screens
+        },
+        {
+            "save button",
+            kitCellClickEvent(0, 1, SDL_BUTTON_RIGHT), // event
+            false,                                     // ctrl
+            {FILE_PROMPT},                             // screens
+        },
+        {
+            "add in front",
+            kitCellClickEvent(1, 11, SDL_BUTTON_MIDDLE), // event
+            false,                                       // ctrl
+            {SIZE_PROMPT},                               // screens
+        },
+        {
+            "add behind",
+            kitCellClickEvent(18, 11), // event
+            false,                     // ctrl
+            {SIZE_PROMPT},             // screens
+        },
+        {
+            "delete button",
+            kitCellClickEvent(0, 10), // event
+            false,                    // ctrl
+            {DELETE_QUESTION},        // screens
+        },
+        {
+            "name, left end",
+            kitCellClickEvent(2, 11), // event
+            false,                    // ctrl
+            {NAME_PROMPT},            // screens
+        },
+        {
+            "name, right end",
+            kitCellClickEvent(17, 11), // event
+            false,                     // ctrl
+            {NAME_PROMPT},             // screens
+        },
+        {
+            "name, middle, with Ctrl held",
+            kitCellClickEvent(10, 11), // event
+            true,                      // ctrl
+            {NAME_PROMPT},             // screens
+        },
+        {
+            "exit button with Ctrl held",
+            kitCellClickEvent(0, 0), // event
+            true,                    // ctrl
+            {LEAVE_QUESTION},        // screens
+        },
+        {
+            "add behind with Ctrl held",
+            kitCellClickEvent(18, 11), // event
+            true,                      // ctrl
+            {SIZE_PROMPT},             // screens
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1207,7 +1720,7 @@ TEST_F(EditOps, KeysAndClicksThatAsk) {
         EXPECT_EQ(state.current, nth(state.first, 1));
         EXPECT_EQ(state.cursorX, 2);
         EXPECT_TRUE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         // Afterwards Ctrl is read from the keyboard, where none is held.
         EXPECT_FALSE(state.ctrlHeld);
         unloadLevel(state.first);
@@ -1281,7 +1794,7 @@ TEST_F(EditOps, AfterAScreenThatAsksCtrlIsReadFromTheKeyboard) {
                 EXPECT_TRUE(handleEvent(&c.event, &state));
                 EXPECT_EQ(kitPendingEvents(), 0);
                 EXPECT_EQ(shown(), c.screens);
-                EXPECT_EQ(state.result, MODE_RUNNING);
+                EXPECT_EQ(state.result, ModeResult::Running);
                 EXPECT_EQ(state.ctrlHeld, ctrlAfter);
                 // With Ctrl let go the keys act at once; with it held, they wait for its release.
                 EXPECT_EQ(handleEvent(&right, &state), !ctrlAfter);
@@ -1298,54 +1811,39 @@ TEST_F(EditOps, Clicks) {
     struct Case {
         const char *name;
         SDL_Event event;
-        bool ctrl;
+        Ctrl ctrl; // Ctrl held when the event comes
         HandlerEnd end;
     } cases[] = {
-        {"palette wall", kitCellClickEvent(0, 2), false, {true, 1, 1, 0, 0, false, false, -1}},
-        {"palette floor", kitCellClickEvent(0, 8, SDL_BUTTON_RIGHT), false, {true, 1, 1, 0, 6, false, false, -1}},
-        {"palette crate, Ctrl held", kitCellClickEvent(0, 5), true, {true, 1, 1, 0, 3, true, false, -1}},
-        {"level cell (1,1)", kitCellClickEvent(10, 5), false, {true, 1, 1, 1, 2, false, true, 4}},
-        {"level cell (2,0), right button",
-         kitCellClickEvent(11, 4, SDL_BUTTON_RIGHT),
-         false,
-         {true, 1, 2, 0, 2, false, true, 2}},
-        {"level cell (0,0), Ctrl held", kitCellClickEvent(9, 4), true, {true, 1, 0, 0, 2, true, true, 0}},
-        {"level corner pixel",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64, 4 * 64),
-         false,
-         {true, 1, 0, 0, 2, false, true, 0}},
-        {"last pixel of the level",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 12 * 64 - 1, 6 * 64 - 1),
-         false,
-         {true, 1, 2, 1, 2, false, true, 5}},
-        {"beside the level",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64 - 1, 4 * 64),
-         false,
-         {false, 1, 1, 0, 2, false, false, -1}},
-        {"below the level",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, 10 * 64, 6 * 64),
-         false,
-         {false, 1, 1, 0, 2, false, false, -1}},
-        {"next arrow", kitCellClickEvent(19, 11), false, {true, 2, 0, 0, 2, false, false, -1}},
-        {"previous arrow", kitCellClickEvent(0, 11, SDL_BUTTON_MIDDLE), false, {true, 0, 0, 0, 2, false, false, -1}},
-        {"top right corner", kitCellClickEvent(19, 0), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"under the palette", kitCellClickEvent(0, 9), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"row 10 beside delete", kitCellClickEvent(1, 10), false, {false, 1, 1, 0, 2, false, false, -1}},
-        {"outside the window",
-         kitButtonEvent(SDL_MOUSEBUTTONDOWN, -5, 2000),
-         false,
-         {false, 1, 1, 0, 2, false, false, -1}},
-        {"button release on a cell",
-         kitButtonEvent(SDL_MOUSEBUTTONUP, 10 * 64, 4 * 64),
-         false,
-         {false, 1, 1, 0, 2, false, false, -1}},
+        {"palette wall", kitCellClickEvent(0, 2), Ctrl::Released, toolChosen(0, Ctrl::Released)},
+        {"palette floor", kitCellClickEvent(0, 8, SDL_BUTTON_RIGHT), Ctrl::Released, toolChosen(6, Ctrl::Released)},
+        {"palette crate, Ctrl held", kitCellClickEvent(0, 5), Ctrl::Held, toolChosen(3, Ctrl::Held)},
+        {"level cell (1,1)", kitCellClickEvent(10, 5), Ctrl::Released, painted(1, 1, Ctrl::Released)},
+        {"level cell (2,0), right button", kitCellClickEvent(11, 4, SDL_BUTTON_RIGHT), Ctrl::Released,
+         painted(2, 0, Ctrl::Released)},
+        {"level cell (0,0), Ctrl held", kitCellClickEvent(9, 4), Ctrl::Held, painted(0, 0, Ctrl::Held)},
+        {"level corner pixel", kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64, 4 * 64), Ctrl::Released,
+         painted(0, 0, Ctrl::Released)},
+        {"last pixel of the level", kitButtonEvent(SDL_MOUSEBUTTONDOWN, 12 * 64 - 1, 6 * 64 - 1), Ctrl::Released,
+         painted(2, 1, Ctrl::Released)},
+        {"beside the level", kitButtonEvent(SDL_MOUSEBUTTONDOWN, 9 * 64 - 1, 4 * 64), Ctrl::Released,
+         nothing(Ctrl::Released)},
+        {"below the level", kitButtonEvent(SDL_MOUSEBUTTONDOWN, 10 * 64, 6 * 64), Ctrl::Released,
+         nothing(Ctrl::Released)},
+        {"next arrow", kitCellClickEvent(19, 11), Ctrl::Released, levelTo(2)},
+        {"previous arrow", kitCellClickEvent(0, 11, SDL_BUTTON_MIDDLE), Ctrl::Released, levelTo(0)},
+        {"top right corner", kitCellClickEvent(19, 0), Ctrl::Released, nothing(Ctrl::Released)},
+        {"under the palette", kitCellClickEvent(0, 9), Ctrl::Released, nothing(Ctrl::Released)},
+        {"row 10 beside delete", kitCellClickEvent(1, 10), Ctrl::Released, nothing(Ctrl::Released)},
+        {"outside the window", kitButtonEvent(SDL_MOUSEBUTTONDOWN, -5, 2000), Ctrl::Released, nothing(Ctrl::Released)},
+        {"button release on a cell", kitButtonEvent(SDL_MOUSEBUTTONUP, 10 * 64, 4 * 64), Ctrl::Released,
+         nothing(Ctrl::Released)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         use("abc", 1);
         state.cursorX = 1;
         state.tool = 2;
-        state.ctrlHeld = c.ctrl;
+        state.ctrlHeld = c.ctrl == Ctrl::Held;
         int presents = kitPresentCount();
         EXPECT_EQ(handleEvent(&c.event, &state), c.end.redraw);
         EXPECT_EQ(kitPresentCount(), presents);
@@ -1361,20 +1859,62 @@ TEST_F(EditOps, ControlsOfAnEmptyCollection) {
         SDL_Event event;
         bool redraw;
     } cases[] = {
-        {"left", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), false},
-        {"S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), false},
-        {"Return", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), true},
-        {"Space", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), true},
-        {"Page Up", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEUP), true},
-        {"Page Down", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN), true},
-        {"Delete", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), true},
-        {"R", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), true},
-        {"previous arrow", kitCellClickEvent(0, 11), true},
-        {"next arrow", kitCellClickEvent(19, 11), true},
-        {"delete button", kitCellClickEvent(0, 10), true},
-        {"palette", kitCellClickEvent(0, 2), false},
-        {"where a level would be", kitCellClickEvent(10, 5), false},
-        {"name row", kitCellClickEvent(10, 11), false},
+        {
+            "left", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT), // event
+            false,                                               // redraw
+        },
+        {
+            "S", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), // event
+            false,                                         // redraw
+        },
+        {
+            "Return", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), // event
+            true,                                                    // redraw
+        },
+        {
+            "Space", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE), // event
+            true,                                                  // redraw
+        },
+        {
+            "Page Up", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEUP), // event
+            true,                                                     // redraw
+        },
+        {
+            "Page Down", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_PAGEDOWN), // event
+            true,                                                         // redraw
+        },
+        {
+            "Delete", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), // event
+            true,                                                    // redraw
+        },
+        {
+            "R", kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), // event
+            true,                                          // redraw
+        },
+        {
+            "previous arrow", kitCellClickEvent(0, 11), // event
+            true,                                       // redraw
+        },
+        {
+            "next arrow", kitCellClickEvent(19, 11), // event
+            true,                                    // redraw
+        },
+        {
+            "delete button", kitCellClickEvent(0, 10), // event
+            true,                                      // redraw
+        },
+        {
+            "palette", kitCellClickEvent(0, 2), // event
+            false,                              // redraw
+        },
+        {
+            "where a level would be", kitCellClickEvent(10, 5), // event
+            false,                                              // redraw
+        },
+        {
+            "name row", kitCellClickEvent(10, 11), // event
+            false,                                 // redraw
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1385,7 +1925,7 @@ TEST_F(EditOps, ControlsOfAnEmptyCollection) {
         EXPECT_EQ(state.first, nullptr);
         EXPECT_EQ(state.tool, 0);
         EXPECT_FALSE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
     }
     // The digit keys still choose the entry, unseen until a level exists.
     SDL_Event five = kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_5);
@@ -1409,13 +1949,13 @@ TEST_F(EditOps, OtherEvents) {
     EXPECT_FALSE(handleEvent(&event, &state));
     event.type = SDL_TEXTINPUT;
     EXPECT_FALSE(handleEvent(&event, &state));
-    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_EQ(state.result, ModeResult::Running);
     EXPECT_FALSE(state.unsaved);
     // Closing the window ends the editor at once, unsaved changes or not.
     state.unsaved = true;
     event.type = SDL_QUIT;
     EXPECT_FALSE(handleEvent(&event, &state));
-    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_EQ(kitPresentCount(), 0);
 }
 
@@ -1423,7 +1963,7 @@ TEST_F(EditOps, OtherEvents) {
 
 class EditScreen : public EditOps {
   protected:
-    int run() { return editLevel(kit.renderer, kit.atlas, kit.font, fileName); }
+    ModeResult run() { return editLevel(kit.renderer, kit.atlas, kit.font, fileName); }
     std::string at(const char *name) {
         if (dir.empty()) {
             dir = kitTempDir();
@@ -1449,26 +1989,82 @@ TEST_F(EditScreen, OpeningTable) {
         const char *name;
         const char *content; // none: the file does not exist; "/": a folder
         void (*script)();
-        int result;
+        ModeResult result;
         Screens screens;
     } cases[] = {
-        {"missing file", nullptr, [] { pressEscape(); }, 1, {"E"}},
-        {"missing file, closed", nullptr, [] { kitQuit(); }, 0, {"E"}},
-        {"empty file", "", [] { pressEscape(); }, 1, {"E"}},
-        {"unreadable", "/", [] { pressReturn(); }, 1, {CANNOT_OPEN}},
-        {"unreadable, closed", "/", [] { kitQuit(); }, 0, {CANNOT_OPEN}},
-        {"bad character", "; a\n#x#\n", [] { pressReturn(); }, 1, {BAD_CHARACTERS}},
-        {"bad character, closed", "; a\n#x#\n", [] { kitQuit(); }, 0, {BAD_CHARACTERS}},
-        {"too large, declined", "; a\n#####################\n", [] { pressEscape(); }, 1, {TOO_LARGE}},
-        {"too large, closed", "; a\n#####################\n", [] { kitQuit(); }, 0, {TOO_LARGE}},
-        {"too large, opened",
-         "; a\n#####################\n",
-         [] {
-             pressReturn();
-             pressEscape();
-         },
-         1,
-         {TOO_LARGE, "E"}},
+        {
+            "missing file",
+            nullptr,               // content
+            [] { pressEscape(); }, // script
+            ModeResult::Menu,      // result
+            {"E"},                 // screens
+        },
+        {
+            "missing file, closed",
+            nullptr,           // content
+            [] { kitQuit(); }, // script
+            ModeResult::Quit,  // result
+            {"E"},             // screens
+        },
+        {
+            "empty file",
+            "",                    // content
+            [] { pressEscape(); }, // script
+            ModeResult::Menu,      // result
+            {"E"},                 // screens
+        },
+        {
+            "unreadable",
+            "/",                   // content
+            [] { pressReturn(); }, // script
+            ModeResult::Menu,      // result
+            {CANNOT_OPEN},         // screens
+        },
+        {
+            "unreadable, closed",
+            "/",               // content
+            [] { kitQuit(); }, // script
+            ModeResult::Quit,  // result
+            {CANNOT_OPEN},     // screens
+        },
+        {
+            "bad character",
+            "; a\n#x#\n",          // content
+            [] { pressReturn(); }, // script
+            ModeResult::Menu,      // result
+            {BAD_CHARACTERS},      // screens
+        },
+        {
+            "bad character, closed",
+            "; a\n#x#\n",      // content
+            [] { kitQuit(); }, // script
+            ModeResult::Quit,  // result
+            {BAD_CHARACTERS},  // screens
+        },
+        {
+            "too large, declined",
+            "; a\n#####################\n", // content
+            [] { pressEscape(); },          // script
+            ModeResult::Menu,               // result
+            {TOO_LARGE},                    // screens
+        },
+        {
+            "too large, closed",
+            "; a\n#####################\n", // content
+            [] { kitQuit(); },              // script
+            ModeResult::Quit,               // result
+            {TOO_LARGE},                    // screens
+        },
+        {
+            "too large, opened",
+            "; a\n#####################\n", // content
+            [] {
+                pressReturn();
+                pressEscape();
+            },                // script
+            ModeResult::Menu, // result
+            {TOO_LARGE, "E"}, // screens
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1496,7 +2092,7 @@ TEST_F(EditScreen, TooLargeCollectionOpensWithTheLevelsKept) {
     pressReturn(); // opens it all the same
     pressCtrlS();
     pressEscape();
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(shown(), Screens({TOO_LARGE, "E", FILE_PROMPT, SAVED, "E"}));
     // The level too wide to open and the tall level's twelfth row are kept where they stood.
     EXPECT_EQ(
@@ -1511,7 +2107,7 @@ TEST_F(EditScreen, NoMemoryWhileOpening) {
         SCOPED_TRACE("allocation " + std::to_string(failAt));
         pressReturn();
         levelAllocFailAt(failAt);
-        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(run(), ModeResult::Menu);
         levelAllocFailAt(0);
         EXPECT_EQ(shown(), Screens({NO_MEMORY}));
     }
@@ -1546,7 +2142,7 @@ TEST_F(EditScreen, SessionPaintsRenamesAndSavesByteForByte) {
     pressCtrlS();
     kitKey(SDL_SCANCODE_PAGEUP);
     kitKeyDown(SDL_SCANCODE_ESCAPE); // saved: leaves without a question
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(kitPendingEvents(), 0);
     EXPECT_EQ(kitReadFile(path), kitOnDisk("; Névtelen szint A\n*\n\n; Névtelen szint\n@# \n+ .\n\n"));
     EXPECT_EQ(shown(), Screens({"E", SIZE_PROMPT, "E", SIZE_PROMPT, "E", NAME_PROMPT, "E", FILE_PROMPT, SAVED, "E"}));
@@ -1569,7 +2165,7 @@ TEST_F(EditScreen, BackspaceTakesALongCharacterOfALoadedNameWhole) {
     }
     pressCtrlS();
     pressEscape();
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(kitPendingEvents(), 0);
     EXPECT_EQ(kitReadFile(path), kitOnDisk("; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n"));
 }
@@ -1583,7 +2179,7 @@ TEST_F(EditScreen, LastFrameShowsTheEditedLevel) {
     std::vector<Frame> frames;
     kitOnPresent([&frames] { frames.push_back(kitLastFrame()); });
     kitQuit();
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), ModeResult::Quit);
     ASSERT_EQ(frames.size(), 4u);
     LoadResult loaded = loadLevel(fileName);
     ASSERT_EQ(loaded.status, LOAD_OK);
@@ -1614,7 +2210,7 @@ TEST_F(EditScreen, NoRedrawWithoutAChangeAndExposureRedrawsTheSame) {
     kitKey(SDL_SCANCODE_D); // at the border again
     kitKey(SDL_SCANCODE_ESCAPE);
     kitOnPresent([&frames] { frames.push_back(kitLastFrame()); });
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_TRUE(frames[0] == frames[1]) << "the exposed window shows the same picture";
     EXPECT_FALSE(frames[1] == frames[2]);
@@ -1627,20 +2223,85 @@ TEST_F(EditScreen, ClosingTheWindowAtAnyDepthEndsWithZero) {
         long failAt;
         void (*script)();
     } cases[] = {
-        {"editor", "; a\n#@#\n", 0, [] {}},
-        {"editor with unsaved changes", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_SPACE); }},
-        {"size entry", nullptr, 0, [] { kitKey(SDL_SCANCODE_END), kitType("2"); }},
-        {"size message", nullptr, 0, [] { kitKey(SDL_SCANCODE_HOME), kitType("0x0"), pressReturn(); }},
-        {"memory message", nullptr, 2, [] { kitKey(SDL_SCANCODE_HOME), kitType("2x2"), pressReturn(); }},
-        {"delete question", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_DELETE); }},
-        {"name entry", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_R); }},
+        {
+            "editor",
+            "; a\n#@#\n", // content
+            0,            // failAt
+            [] {},        // script
+        },
+        {
+            "editor with unsaved changes",
+            "; a\n#@#\n",                       // content
+            0,                                  // failAt
+            [] { kitKey(SDL_SCANCODE_SPACE); }, // script
+        },
+        {
+            "size entry",
+            nullptr,                                        // content
+            0,                                              // failAt
+            [] { kitKey(SDL_SCANCODE_END), kitType("2"); }, // script
+        },
+        {
+            "size message",
+            nullptr,                                                          // content
+            0,                                                                // failAt
+            [] { kitKey(SDL_SCANCODE_HOME), kitType("0x0"), pressReturn(); }, // script
+        },
+        {
+            "memory message",
+            nullptr,                                                          // content
+            2,                                                                // failAt
+            [] { kitKey(SDL_SCANCODE_HOME), kitType("2x2"), pressReturn(); }, // script
+        },
+        {
+            "delete question",
+            "; a\n#@#\n",                        // content
+            0,                                   // failAt
+            [] { kitKey(SDL_SCANCODE_DELETE); }, // script
+        },
+        {
+            "name entry",
+            "; a\n#@#\n",                   // content
+            0,                              // failAt
+            [] { kitKey(SDL_SCANCODE_R); }, // script
+        },
         // Opening takes three blocks; the fourth is the copy of the new name.
-        {"rename memory message", "; a\n#@#\n", 4, [] { kitKey(SDL_SCANCODE_R), pressReturn(); }},
-        {"file name entry", "; a\n#@#\n", 0, [] { kitClick(0, 1); }},
-        {"save message", "; a\n#@#\n", 0, [] { kitClick(0, 1), pressReturn(); }},
-        {"leave question", "; a\n#@#\n", 0, [] { kitKey(SDL_SCANCODE_SPACE), kitKey(SDL_SCANCODE_ESCAPE); }},
-        {"opening message", "; a\n#x#\n", 0, [] {}},
-        {"opening question", "; a\n#####################\n", 0, [] {}},
+        {
+            "rename memory message",
+            "; a\n#@#\n",                                  // content
+            4,                                             // failAt
+            [] { kitKey(SDL_SCANCODE_R), pressReturn(); }, // script
+        },
+        {
+            "file name entry",
+            "; a\n#@#\n",           // content
+            0,                      // failAt
+            [] { kitClick(0, 1); }, // script
+        },
+        {
+            "save message",
+            "; a\n#@#\n",                          // content
+            0,                                     // failAt
+            [] { kitClick(0, 1), pressReturn(); }, // script
+        },
+        {
+            "leave question",
+            "; a\n#@#\n",                                                    // content
+            0,                                                               // failAt
+            [] { kitKey(SDL_SCANCODE_SPACE), kitKey(SDL_SCANCODE_ESCAPE); }, // script
+        },
+        {
+            "opening message",
+            "; a\n#x#\n", // content
+            0,            // failAt
+            [] {},        // script
+        },
+        {
+            "opening question",
+            "; a\n#####################\n", // content
+            0,                              // failAt
+            [] {},                          // script
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1654,7 +2315,7 @@ TEST_F(EditScreen, ClosingTheWindowAtAnyDepthEndsWithZero) {
         if (c.failAt > 0) {
             levelAllocFailAt(c.failAt);
         }
-        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(run(), ModeResult::Quit);
         levelAllocFailAt(0);
         EXPECT_EQ(kitPendingEvents(), 2);
         kitFlushEvents();
@@ -1729,7 +2390,7 @@ TEST_F(EditScreen, EverySizeComesBackFromSaveExactly) {
     pressReturn();
     kitKeyUp(SDL_SCANCODE_LCTRL);
     kitKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(kitReadFile(path + "2"), saved);
     EXPECT_EQ(kitReadFile(path), saved);
 }

@@ -379,8 +379,8 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
 class ModeRoundTrip : public KitTest {
   protected:
     // edits: the keys pressed before saving.
-    std::string openAndSave(int (*mode)(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *), const std::string &content,
-                            bool asksFirst, const std::function<void()> &edits = nullptr) {
+    std::string openAndSave(ModeResult (*mode)(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *),
+                            const std::string &content, bool asksFirst, const std::function<void()> &edits = nullptr) {
         std::string folder = kitTempDir();
         std::string file = folder + "/p.txt";
         kitWriteText(file, content);
@@ -398,7 +398,7 @@ class ModeRoundTrip : public KitTest {
         kitKey(SDL_SCANCODE_RETURN); // the file name as it stands
         kitKey(SDL_SCANCODE_RETURN); // "Sikeres mentés!"
         kitQuit();
-        EXPECT_EQ(mode(kit.renderer, kit.atlas, kit.font, fileName), 0);
+        EXPECT_EQ(mode(kit.renderer, kit.atlas, kit.font, fileName), ModeResult::Quit);
         return kitReadFile(file);
     }
 };

@@ -58,7 +58,7 @@ void expectBoard(const Frame &frame, SDL_Point crate, SDL_Point player) {
 class Menu : public KitTest {
   protected:
     char fileName[64] = "";
-    int run() { return mainMenu(kit.renderer, kit.atlas, kit.font, fileName); }
+    MenuChoice run() { return mainMenu(kit.renderer, kit.atlas, kit.font, fileName); }
     MenuState at(SDL_Point crate, SDL_Point player) {
         MenuState state = menu::startState(kit.renderer, kit.atlas, kit.font, fileName);
         state.crateX = crate.x;
@@ -71,7 +71,7 @@ class Menu : public KitTest {
 
 TEST_F(Menu, StartPositionBoardPadAndTexts) {
     kitQuit();
-    EXPECT_EQ(run(), MENU_QUIT);
+    EXPECT_EQ(run(), MenuChoice::Quit);
     ASSERT_EQ(kitPresentCount(), 1);
     const Frame &frame = kitLastFrame();
     expectBoard(frame, {4, 6}, {3, 4});
@@ -80,8 +80,8 @@ TEST_F(Menu, StartPositionBoardPadAndTexts) {
         const char *text;
         int column, row;
     } texts[] = {
-        {"Ladorix", 10, 1},        {"Kilépésch", 7, 2}, {"Játék kezdése", 7, 4},
-        {"Szintszerkesztő", 7, 7}, {"Kilépésch", 7, 9}, {"Told a ládát a megfelelő opció előtti célra!", 0, 11},
+        {menu::TEXT_TITLE, 10, 1}, {menu::TEXT_QUIT, 7, 2}, {menu::TEXT_PLAY, 7, 4},
+        {menu::TEXT_EDIT, 7, 7},   {menu::TEXT_QUIT, 7, 9}, {menu::TEXT_HINT, 0, 11},
     };
     for (const Text &t : texts) {
         int width = 0, height = 0;
@@ -104,72 +104,108 @@ TEST_F(Menu, StartPositionBoardPadAndTexts) {
     EXPECT_EQ(kitCountColour(frame, COLOR_LABEL, 0, 0, 19, 11), 0);
 }
 
-TEST_F(Menu, ProcessMovementWalksAndPushes) {
-    struct Case {
-        const char *name;
-        SDL_Point crate, player;
-        Direction direction;
-        bool changed;
-        SDL_Point crateAfter, playerAfter;
-        int result;
-    } cases[] = {
-        {"walk up", {4, 6}, {3, 4}, DIR_UP, true, {4, 6}, {3, 3}, -1},
-        {"walk onto the play target", {4, 6}, {3, 4}, DIR_RIGHT, true, {4, 6}, {4, 4}, -1},
-        {"walk onto the edit target", {4, 6}, {3, 7}, DIR_RIGHT, true, {4, 6}, {4, 7}, -1},
-        {"walk onto a quit target", {4, 6}, {2, 3}, DIR_UP, true, {4, 6}, {2, 2}, -1},
-        {"walk left from a target", {4, 6}, {4, 7}, DIR_LEFT, true, {4, 6}, {3, 7}, -1},
-        {"walk into the left wall", {4, 6}, {2, 5}, DIR_LEFT, false, {4, 6}, {2, 5}, -1},
-        {"walk into the top wall", {4, 6}, {3, 2}, DIR_UP, false, {4, 6}, {3, 2}, -1},
-        {"walk into the right wall", {4, 6}, {5, 8}, DIR_RIGHT, false, {4, 6}, {5, 8}, -1},
-        {"walk into the bottom wall", {4, 6}, {3, 9}, DIR_DOWN, false, {4, 6}, {3, 9}, -1},
-        {"push up", {4, 6}, {4, 7}, DIR_UP, true, {4, 5}, {4, 6}, -1},
-        {"push right", {4, 6}, {3, 6}, DIR_RIGHT, true, {5, 6}, {4, 6}, -1},
-        {"push left", {4, 6}, {5, 6}, DIR_LEFT, true, {3, 6}, {4, 6}, -1},
-        {"push down", {3, 3}, {3, 2}, DIR_DOWN, true, {3, 4}, {3, 3}, -1},
-        {"push against the right wall", {5, 6}, {4, 6}, DIR_RIGHT, false, {5, 6}, {4, 6}, -1},
-        {"push against the top wall", {3, 2}, {3, 3}, DIR_UP, false, {3, 2}, {3, 3}, -1},
-        {"push against the bottom wall", {3, 9}, {3, 8}, DIR_DOWN, false, {3, 9}, {3, 8}, -1},
-        {"push along the wall into a corner", {3, 2}, {4, 2}, DIR_LEFT, true, {3, 2}, {4, 2}, MENU_QUIT},
-        {"push along the left wall into a corner", {2, 8}, {2, 7}, DIR_DOWN, true, {2, 8}, {2, 7}, MENU_QUIT},
-        {"push into the top right corner", {5, 3}, {5, 4}, DIR_UP, true, {5, 3}, {5, 4}, MENU_QUIT},
-        {"push into the bottom right corner", {4, 9}, {3, 9}, DIR_RIGHT, true, {4, 9}, {3, 9}, MENU_QUIT},
-        {"not a direction", {4, 6}, {3, 4}, (Direction)7, false, {4, 6}, {3, 4}, -1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        MenuState state = at(c.crate, c.player);
-        EXPECT_EQ(menu::processMovement(c.direction, &state), c.changed);
-        EXPECT_EQ(state.crateX, c.crateAfter.x);
-        EXPECT_EQ(state.crateY, c.crateAfter.y);
-        EXPECT_EQ(state.playerX, c.playerAfter.x);
-        EXPECT_EQ(state.playerY, c.playerAfter.y);
-        EXPECT_EQ(state.result, c.result);
-    }
-    EXPECT_EQ(kitPresentCount(), 0); // no text entry was opened
+// Where the crate and the figure stand.
+struct Board {
+    SDL_Point crate;
+    SDL_Point player;
+};
+
+// A step of the menu's rule: where it starts, which way, what it comes to and where the crate and the
+// figure stand after it.
+struct MoveCase {
+    const char *name;
+    Board before;
+    Direction direction;
+    menu::MenuStep step;
+    Board after;
+};
+// The figure walks or pushes the crate on to after.
+MoveCase moves(const char *name, Board before, Direction direction, Board after) {
+    return MoveCase{name, before, direction, {true, MenuChoice::Running}, after};
+}
+// A wall stops the figure or the crate: nothing changes.
+MoveCase stopped(const char *name, Board before, Direction direction) {
+    return MoveCase{name, before, direction, {false, MenuChoice::Running}, before};
+}
+// The crate is pushed onto an option's target: the option is chosen, the crate and the figure stay.
+MoveCase chooses(const char *name, Board before, Direction direction, MenuChoice choice) {
+    return MoveCase{name, before, direction, {true, choice}, before};
 }
 
-TEST_F(Menu, CratePositionOutsideTheOptionTargets) {
+// The rule alone: no window is drawn and no answer waits in the queue, not even for a push that chooses.
+TEST_F(Menu, ProcessMovementWalksPushesAndChooses) {
+    const MoveCase cases[] = {
+        moves("walk up", {{4, 6}, {3, 4}}, DIR_UP, {{4, 6}, {3, 3}}),
+        moves("walk onto the play target", {{4, 6}, {3, 4}}, DIR_RIGHT, {{4, 6}, {4, 4}}),
+        moves("walk onto the edit target", {{4, 6}, {3, 7}}, DIR_RIGHT, {{4, 6}, {4, 7}}),
+        moves("walk onto a quit target", {{4, 6}, {2, 3}}, DIR_UP, {{4, 6}, {2, 2}}),
+        moves("walk left from a target", {{4, 6}, {4, 7}}, DIR_LEFT, {{4, 6}, {3, 7}}),
+        stopped("walk into the left wall", {{4, 6}, {2, 5}}, DIR_LEFT),
+        stopped("walk into the top wall", {{4, 6}, {3, 2}}, DIR_UP),
+        stopped("walk into the right wall", {{4, 6}, {5, 8}}, DIR_RIGHT),
+        stopped("walk into the bottom wall", {{4, 6}, {3, 9}}, DIR_DOWN),
+        moves("push up", {{4, 6}, {4, 7}}, DIR_UP, {{4, 5}, {4, 6}}),
+        moves("push right", {{4, 6}, {3, 6}}, DIR_RIGHT, {{5, 6}, {4, 6}}),
+        moves("push left", {{4, 6}, {5, 6}}, DIR_LEFT, {{3, 6}, {4, 6}}),
+        moves("push down", {{3, 3}, {3, 2}}, DIR_DOWN, {{3, 4}, {3, 3}}),
+        stopped("push against the right wall", {{5, 6}, {4, 6}}, DIR_RIGHT),
+        stopped("push against the top wall", {{3, 2}, {3, 3}}, DIR_UP),
+        stopped("push against the bottom wall", {{3, 9}, {3, 8}}, DIR_DOWN),
+        chooses("push along the wall into a corner", {{3, 2}, {4, 2}}, DIR_LEFT, MenuChoice::Quit),
+        chooses("push along the left wall into a corner", {{2, 8}, {2, 7}}, DIR_DOWN, MenuChoice::Quit),
+        chooses("push into the top right corner", {{5, 3}, {5, 4}}, DIR_UP, MenuChoice::Quit),
+        chooses("push into the bottom right corner", {{4, 9}, {3, 9}}, DIR_RIGHT, MenuChoice::Quit),
+        chooses("push up onto the play target", {{4, 5}, {4, 6}}, DIR_UP, MenuChoice::Play),
+        chooses("push down onto the play target", {{4, 3}, {4, 2}}, DIR_DOWN, MenuChoice::Play),
+        chooses("push down onto the edit target", {{4, 6}, {4, 5}}, DIR_DOWN, MenuChoice::Edit),
+        chooses("push up onto the edit target", {{4, 8}, {4, 9}}, DIR_UP, MenuChoice::Edit),
+        stopped("not a direction", {{4, 6}, {3, 4}}, (Direction)7),
+    };
+    kitFlushEvents();
+    for (const MoveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuState state = at(c.before.crate, c.before.player);
+        menu::MenuStep step = menu::processMovement(c.direction, &state);
+        EXPECT_EQ(step.changed, c.step.changed);
+        EXPECT_EQ(step.chosen, c.step.chosen);
+        EXPECT_EQ(state.crateX, c.after.crate.x);
+        EXPECT_EQ(state.crateY, c.after.crate.y);
+        EXPECT_EQ(state.playerX, c.after.player.x);
+        EXPECT_EQ(state.playerY, c.after.player.y);
+        EXPECT_EQ(state.result, MenuChoice::Running); // the rule chooses; the screen leaves
+    }
+    EXPECT_EQ(kitPresentCount(), 0); // no text entry was opened
+    EXPECT_EQ(kitPendingEvents(), 0);
+}
+
+TEST_F(Menu, CratePositionNamesTheOptionOfItsTarget) {
     for (int row = 0; row <= 11; row++) {
         for (int column = 0; column <= 7; column++) {
-            if (column == 4 && (row == 4 || row == 7))
-                continue; // these open the file name prompt
             bool corner = (column == 2 || column == 5) && (row == 2 || row == 9);
+            MenuChoice expected = corner ? MenuChoice::Quit : MenuChoice::Running;
+            if (column == 4 && row == 4)
+                expected = MenuChoice::Play;
+            if (column == 4 && row == 7)
+                expected = MenuChoice::Edit;
             MenuState state = at({4, 6}, {3, 4});
-            EXPECT_EQ(menu::processCratePosition(&state, column, row), !corner) << column << "," << row;
-            EXPECT_EQ(state.result, corner ? MENU_QUIT : -1) << column << "," << row;
+            EXPECT_EQ(menu::processCratePosition(&state, column, row), expected) << column << "," << row;
+            EXPECT_EQ(state.result, MenuChoice::Running) << column << "," << row;
         }
     }
     EXPECT_EQ(kitPresentCount(), 0);
 }
 
-TEST_F(Menu, CratePositionOnAnOptionAsksForTheFileName) {
+TEST_F(Menu, PushOntoAnOptionAsksForTheFileName) {
     struct Case {
-        int row;
-        SDL_Scancode answer;
-        int result;
-    } cases[] = {
-        {4, SDL_SCANCODE_RETURN, MENU_PLAY}, {4, SDL_SCANCODE_ESCAPE, -1},         {7, SDL_SCANCODE_RETURN, MENU_EDIT},
-        {7, SDL_SCANCODE_ESCAPE, -1},        {4, SDL_SCANCODE_UNKNOWN, MENU_QUIT}, {7, SDL_SCANCODE_UNKNOWN, MENU_QUIT},
+        int row;             // the option's target: 4 play, 7 the editor
+        SDL_Scancode answer; // how the text entry is left; SDL_SCANCODE_UNKNOWN: the window is closed
+        MenuChoice result;   // the menu's result after the push
+    };
+    auto answered = [](int row, SDL_Scancode answer, MenuChoice result) { return Case{row, answer, result}; };
+    const Case cases[] = {
+        answered(4, SDL_SCANCODE_RETURN, MenuChoice::Play),  answered(4, SDL_SCANCODE_ESCAPE, MenuChoice::Running),
+        answered(7, SDL_SCANCODE_RETURN, MenuChoice::Edit),  answered(7, SDL_SCANCODE_ESCAPE, MenuChoice::Running),
+        answered(4, SDL_SCANCODE_UNKNOWN, MenuChoice::Quit), answered(7, SDL_SCANCODE_UNKNOWN, MenuChoice::Quit),
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << ", answer " << (int)c.answer);
@@ -182,15 +218,19 @@ TEST_F(Menu, CratePositionOnAnOptionAsksForTheFileName) {
         } else {
             kitKeyDown(c.answer);
         }
-        MenuState state = at({4, 6}, {3, 4});
-        EXPECT_FALSE(menu::processCratePosition(&state, 4, c.row));
+        // The crate right beside the target, the figure behind it.
+        bool up = c.row == 4;
+        MenuState state = at({4, up ? 5 : 6}, {4, up ? 6 : 5});
+        SDL_Event push = kitKeyDownEvent(up ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN);
+        EXPECT_TRUE(menu::handleEvent(&push, &state)); // drawn again over the closed text entry
         EXPECT_EQ(state.result, c.result);
+        EXPECT_EQ(state.crateY, up ? 5 : 6) << "the crate stays off the target";
         EXPECT_STREQ(fileName, "abc");
         EXPECT_EQ(kitPresentCount(), 2);
-        // The prompt of the text entry is "File neve": the same picture as a text entry asked directly.
+        // The prompt of the text entry is the file name prompt: the same picture as a text entry asked directly.
         Frame prompt = kitLastFrame();
         kitKeyDown(SDL_SCANCODE_RETURN);
-        textInput(kit.renderer, kit.atlas, kit.font, "File neve", fileName, 63);
+        textInput(kit.renderer, kit.atlas, kit.font, input::PROMPT_FILE_NAME, fileName, 63);
         EXPECT_EQ(kitLastFrame(), prompt);
     }
 }
@@ -208,82 +248,130 @@ TEST_F(Menu, ScriptedSessions) {
         const char *name;
         const char *before;
         std::vector<Act> script;
-        int result;
+        MenuChoice result; // Running: the menu is still open after the script
         const char *after;
         int presents; // menu and text entry together
     } cases[] = {
-        {"walk below the crate, push up twice, confirm",
-         "",
-         {DOWN, DOWN, DOWN, RIGHT, UP, UP, kitKeyStep(SDL_SCANCODE_A), RETURN},
-         MENU_PLAY,
-         "a",
-         8},
-        {"the same with W, A, S, D",
-         "x",
-         {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
-          kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W), RETURN},
-         MENU_PLAY,
-         "x",
-         7},
-        {"W held for the last push types nothing into the name",
-         "",
-         {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
-          kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), Act{KIT_REPEAT, SDL_SCANCODE_W},
-          Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KEY_UP, SDL_SCANCODE_W},
-          kitKeyStep(SDL_SCANCODE_A), RETURN},
-         MENU_PLAY,
-         "a",
-         8},
-        {"push down once for the editor, empty name", "", {DOWN, RIGHT, DOWN, RETURN}, MENU_EDIT, "", 4},
-        {"the same on the pad, any button",
-         "",
-         {kitClickStep(16, 8), kitClickStep(17, 7, SDL_BUTTON_RIGHT), kitClickStep(16, 8, SDL_BUTTON_MIDDLE),
-          kitClickStep(17, 1)},
-         MENU_EDIT,
-         "",
-         4},
-        {"pad up and left", "", {kitClickStep(16, 6), kitClickStep(15, 7), QUIT}, MENU_QUIT, "", 3},
-        {"cancel, then push again and confirm the name typed before",
-         "",
-         {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN},
-         MENU_EDIT,
-         "x",
-         7},
-        {"close the window in the text entry",
-         "ab",
-         {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_C), QUIT},
-         MENU_QUIT,
-         "abc",
-         5},
-        {"push the crate into a corner",
-         "",
-         {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, DOWN, LEFT, UP, UP, UP, UP},
-         MENU_QUIT,
-         "",
-         12},
-        {"walk into the wall: no redraw", "", {UP, UP, UP, UP, QUIT}, MENU_QUIT, "", 3},
-        {"push against the wall: no redraw",
-         "",
-         {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, RIGHT, RIGHT, RIGHT, QUIT},
-         MENU_QUIT,
-         "",
-         9},
-        {"keys and presses that do nothing",
-         "",
-         {ESCAPE, RETURN, kitKeyStep(SDL_SCANCODE_SPACE), kitKeyStep(SDL_SCANCODE_KP_8), kitKeyStep(SDL_SCANCODE_Q),
-          kitKeyStep(SDL_SCANCODE_E), kitKeyStep(SDL_SCANCODE_LSHIFT), kitClickStep(16, 7), kitClickStep(15, 6),
-          kitClickStep(17, 6), kitClickStep(15, 8), kitClickStep(17, 8), kitClickStep(14, 7), kitClickStep(18, 7),
-          kitClickStep(16, 5), kitClickStep(3, 4), kitClickStep(4, 6), kitClickStep(0, 0)},
-         -1,
-         "",
-         1},
-        {"other events do nothing",
-         "",
-         {Act{KEY_UP, SDL_SCANCODE_UP}, Act{MOTION, 16, 6}, Act{RELEASE, 16, 6}, Act{FOCUS}},
-         -1,
-         "",
-         1},
-        {"exposure redraws", "", {Act{EXPOSED}, Act{EXPOSED}, QUIT}, MENU_QUIT, "", 3},
+        {
+            "walk below the crate, push up twice, confirm",
+            "",                                                                    // before
+            {DOWN, DOWN, DOWN, RIGHT, UP, UP, kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+            MenuChoice::Play,                                                      // result
+            "a",                                                                   // after
+            8,                                                                     // presents
+        },
+        {
+            "the same with W, A, S, D",
+            "x", // before
+            {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
+             kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W), RETURN}, // script
+            MenuChoice::Play,                                                                             // result
+            "x",                                                                                          // after
+            7,                                                                                            // presents
+        },
+        {
+            "W held for the last push types nothing into the name",
+            "", // before
+            {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
+             kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), Act{KIT_REPEAT, SDL_SCANCODE_W},
+             Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KEY_UP, SDL_SCANCODE_W},
+             kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+            MenuChoice::Play,                     // result
+            "a",                                  // after
+            8,                                    // presents
+        },
+        {
+            "push down once for the editor, empty name",
+            "",                          // before
+            {DOWN, RIGHT, DOWN, RETURN}, // script
+            MenuChoice::Edit,            // result
+            "",                          // after
+            4,                           // presents
+        },
+        {
+            "the same on the pad, any button",
+            "", // before
+            {kitClickStep(16, 8), kitClickStep(17, 7, SDL_BUTTON_RIGHT), kitClickStep(16, 8, SDL_BUTTON_MIDDLE),
+             kitClickStep(17, 1)}, // script
+            MenuChoice::Edit,      // result
+            "",                    // after
+            4,                     // presents
+        },
+        {
+            "pad up and left",
+            "",                                               // before
+            {kitClickStep(16, 6), kitClickStep(15, 7), QUIT}, // script
+            MenuChoice::Quit,                                 // result
+            "",                                               // after
+            3,                                                // presents
+        },
+        {
+            "cancel, then push again and confirm the name typed before",
+            "",                                                                    // before
+            {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN}, // script
+            MenuChoice::Edit,                                                      // result
+            "x",                                                                   // after
+            7,                                                                     // presents
+        },
+        {
+            "close the window in the text entry",
+            "ab",                                                  // before
+            {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_C), QUIT}, // script
+            MenuChoice::Quit,                                      // result
+            "abc",                                                 // after
+            5,                                                     // presents
+        },
+        {
+            "push the crate into a corner",
+            "",                                                                 // before
+            {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, DOWN, LEFT, UP, UP, UP, UP}, // script
+            MenuChoice::Quit,                                                   // result
+            "",                                                                 // after
+            12,                                                                 // presents
+        },
+        {
+            "walk into the wall: no redraw",
+            "",                     // before
+            {UP, UP, UP, UP, QUIT}, // script
+            MenuChoice::Quit,       // result
+            "",                     // after
+            3,                      // presents
+        },
+        {
+            "push against the wall: no redraw",
+            "",                                                                // before
+            {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, RIGHT, RIGHT, RIGHT, QUIT}, // script
+            MenuChoice::Quit,                                                  // result
+            "",                                                                // after
+            9,                                                                 // presents
+        },
+        {
+            "keys and presses that do nothing",
+            "", // before
+            {ESCAPE, RETURN, kitKeyStep(SDL_SCANCODE_SPACE), kitKeyStep(SDL_SCANCODE_KP_8), kitKeyStep(SDL_SCANCODE_Q),
+             kitKeyStep(SDL_SCANCODE_E), kitKeyStep(SDL_SCANCODE_LSHIFT), kitClickStep(16, 7), kitClickStep(15, 6),
+             kitClickStep(17, 6), kitClickStep(15, 8), kitClickStep(17, 8), kitClickStep(14, 7), kitClickStep(18, 7),
+             kitClickStep(16, 5), kitClickStep(3, 4), kitClickStep(4, 6), kitClickStep(0, 0)}, // script
+            MenuChoice::Running,                                                               // result
+            "",                                                                                // after
+            1,                                                                                 // presents
+        },
+        {
+            "other events do nothing",
+            "",                                                                                  // before
+            {Act{KEY_UP, SDL_SCANCODE_UP}, Act{MOTION, 16, 6}, Act{RELEASE, 16, 6}, Act{FOCUS}}, // script
+            MenuChoice::Running,                                                                 // result
+            "",                                                                                  // after
+            1,                                                                                   // presents
+        },
+        {
+            "exposure redraws",
+            "",                                 // before
+            {Act{EXPOSED}, Act{EXPOSED}, QUIT}, // script
+            MenuChoice::Quit,                   // result
+            "",                                 // after
+            3,                                  // presents
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,9 +380,9 @@ TEST_F(Menu, ScriptedSessions) {
         strcpy(fileName, c.before);
         for (const Act &act : c.script)
             kitPush(act);
-        if (c.result == -1)
+        if (c.result == MenuChoice::Running)
             kitQuit(); // the menu is still open: close the window
-        EXPECT_EQ(run(), c.result == -1 ? MENU_QUIT : c.result);
+        EXPECT_EQ(run(), c.result == MenuChoice::Running ? MenuChoice::Quit : c.result);
         EXPECT_STREQ(fileName, c.after);
         EXPECT_EQ(kitPresentCount(), c.presents);
         EXPECT_EQ(kitPendingEvents(), 0);
@@ -305,7 +393,7 @@ TEST_F(Menu, HeldKeysCarryIntoNoFollowingScreen) {
     // As the program runs it: the menu, then play mode with the name typed. W is held for the push that opens
     // the prompt, Return for the name, and the file cannot be opened: its message stays until Return is
     // pressed again.
-    const Frame message = kitDialogFrame(kit, false, "Nem lehet megnyitni a fájlt");
+    const Frame message = kitDialogFrame(kit, false, input::MESSAGE_CANNOT_OPEN);
     std::string dir = kitTempDir();
     snprintf(fileName, sizeof fileName, "%s/", dir.c_str());
     const SDL_Scancode walk[] = {SDL_SCANCODE_S, SDL_SCANCODE_S, SDL_SCANCODE_S, SDL_SCANCODE_D};
@@ -321,10 +409,10 @@ TEST_F(Menu, HeldKeysCarryIntoNoFollowingScreen) {
         kitKeyDown(SDL_SCANCODE_RETURN, true);
     kitKeyUp(SDL_SCANCODE_RETURN);
     kitKeyDown(SDL_SCANCODE_RETURN);
-    ASSERT_EQ(run(), MENU_PLAY);
+    ASSERT_EQ(run(), MenuChoice::Play);
     EXPECT_EQ(std::string(fileName), dir + "/nincs.txt");
     kitResetPresents();
-    EXPECT_EQ(playLevel(kit.renderer, kit.atlas, kit.font, fileName), MODE_MENU);
+    EXPECT_EQ(playLevel(kit.renderer, kit.atlas, kit.font, fileName), ModeResult::Menu);
     EXPECT_EQ(kitPendingEvents(), 0) << "the message took the repeats and the second press";
     EXPECT_EQ(kitPresentCount(), 1);
     EXPECT_TRUE(kitLastFrame() == message);
@@ -340,7 +428,7 @@ TEST_F(Menu, FramesFollowTheBoard) {
     kitExposed();
     kitClick(16, 8); // opens it again
     kitQuit();
-    EXPECT_EQ(run(), MENU_QUIT);
+    EXPECT_EQ(run(), MenuChoice::Quit);
     kitOnPresent(nullptr);
     ASSERT_EQ(frames.size(), 7u);
     {
@@ -380,11 +468,11 @@ TEST_F(Menu, FailedWaitLeavesTheProgram) {
         holds++;
     }
     ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
-    int result = run();
+    MenuChoice result = run();
     for (int hold = 0; hold < holds; hold++) {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
     }
-    EXPECT_EQ(result, MENU_QUIT);
+    EXPECT_EQ(result, MenuChoice::Quit);
     EXPECT_EQ(kitPresentCount(), 1);
 }
 

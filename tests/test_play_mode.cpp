@@ -38,11 +38,11 @@ class PlayMode : public KitTest {
     Frame dialogFrame(bool question, const char *text) { return kitDialogFrame(kit, question, text); }
 
     // Runs play mode on the file at path with the events already queued; keeps every frame presented.
-    int run() {
+    ModeResult run() {
         snprintf(fileName, sizeof fileName, "%s", path.c_str());
         frames.clear();
         kitOnPresent([this]() { frames.push_back(kitLastFrame()); });
-        int result = playLevel(kit.renderer, kit.atlas, kit.font, fileName);
+        ModeResult result = playLevel(kit.renderer, kit.atlas, kit.font, fileName);
         kitOnPresent(nullptr);
         return result;
     }
@@ -63,25 +63,104 @@ TEST_F(PlayMode, EveryRefusalShowsItsMessageAndReturnsTheAnswer) {
         bool question;
         const char *message;
         std::function<void()> answer;
-        int expected;
+        ModeResult expected;
     } cases[] = {
-        {"no file, OK", nullptr, false, "Nem lehet megnyitni a fájlt", [] { kitKeyDown(SDL_SCANCODE_RETURN); }, 1},
-        {"no file, closed", nullptr, false, "Nem lehet megnyitni a fájlt", [] { kitQuit(); }, 0},
-        {"bad character", "; a\n#@$.#\n#  x#\n", false, "A fájl hibás karaktereket tartalmaz", [] { kitClick(9, 5); },
-         1},
-        {"bad character, closed", "#@$.#\n# - #\n", false, "A fájl hibás karaktereket tartalmaz", [] { kitQuit(); }, 0},
-        {"empty file", "", false, "A fájl nem tartalmaz szinteket", [] { kitKeyDown(SDL_SCANCODE_RETURN); }, 1},
-        {"names only", "; a\n\n; b\n", false, "A fájl nem tartalmaz szinteket", [] { kitQuit(); }, 0},
-        {"no figure", "; a\n#$.#\n", false, "Néhány szint hibás", [] { kitKeyDown(SDL_SCANCODE_RETURN); }, 1},
-        {"second level with two figures", "; a\n#@$.#\n\n; b\n#@@$.#\n", false, "Néhány szint hibás", [] { kitQuit(); },
-         0},
-        {"fewer crates than targets", "@$..\n", false, "Néhány szint hibás", [] { kitKeyDown(SDL_SCANCODE_RETURN); },
-         1},
-        {"too large, Mégse", nullptr, true, "Néhány szint túl nagy. Biztosan megnyitod?",
-         [] { kitKeyDown(SDL_SCANCODE_ESCAPE); }, 1},
-        {"too large, Mégse clicked", nullptr, true, "Néhány szint túl nagy. Biztosan megnyitod?",
-         [] { kitClick(13, 5, SDL_BUTTON_RIGHT); }, 1},
-        {"too large, closed", nullptr, true, "Néhány szint túl nagy. Biztosan megnyitod?", [] { kitQuit(); }, 0},
+        {
+            "no file, OK",
+            nullptr,                                 // content
+            false,                                   // question
+            input::MESSAGE_CANNOT_OPEN,              // message
+            [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
+            ModeResult::Menu,                        // expected
+        },
+        {
+            "no file, closed",
+            nullptr,                    // content
+            false,                      // question
+            input::MESSAGE_CANNOT_OPEN, // message
+            [] { kitQuit(); },          // answer
+            ModeResult::Quit,           // expected
+        },
+        {
+            "bad character",
+            "; a\n#@$.#\n#  x#\n",        // content
+            false,                        // question
+            input::MESSAGE_BAD_CHARACTER, // message
+            [] { kitClick(9, 5); },       // answer
+            ModeResult::Menu,             // expected
+        },
+        {
+            "bad character, closed",
+            "#@$.#\n# - #\n",             // content
+            false,                        // question
+            input::MESSAGE_BAD_CHARACTER, // message
+            [] { kitQuit(); },            // answer
+            ModeResult::Quit,             // expected
+        },
+        {
+            "empty file",
+            "",                                      // content
+            false,                                   // question
+            play::MESSAGE_NO_LEVELS,                 // message
+            [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
+            ModeResult::Menu,                        // expected
+        },
+        {
+            "names only",
+            "; a\n\n; b\n",          // content
+            false,                   // question
+            play::MESSAGE_NO_LEVELS, // message
+            [] { kitQuit(); },       // answer
+            ModeResult::Quit,        // expected
+        },
+        {
+            "no figure",
+            "; a\n#$.#\n",                           // content
+            false,                                   // question
+            play::MESSAGE_FAULTY_LEVELS,             // message
+            [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
+            ModeResult::Menu,                        // expected
+        },
+        {
+            "second level with two figures",
+            "; a\n#@$.#\n\n; b\n#@@$.#\n", // content
+            false,                         // question
+            play::MESSAGE_FAULTY_LEVELS,   // message
+            [] { kitQuit(); },             // answer
+            ModeResult::Quit,              // expected
+        },
+        {
+            "fewer crates than targets",
+            "@$..\n",                                // content
+            false,                                   // question
+            play::MESSAGE_FAULTY_LEVELS,             // message
+            [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
+            ModeResult::Menu,                        // expected
+        },
+        {
+            "too large, Mégse",
+            nullptr,                                 // content
+            true,                                    // question
+            input::QUESTION_TOO_LARGE,               // message
+            [] { kitKeyDown(SDL_SCANCODE_ESCAPE); }, // answer
+            ModeResult::Menu,                        // expected
+        },
+        {
+            "too large, Mégse clicked",
+            nullptr,                                   // content
+            true,                                      // question
+            input::QUESTION_TOO_LARGE,                 // message
+            [] { kitClick(13, 5, SDL_BUTTON_RIGHT); }, // answer
+            ModeResult::Menu,                          // expected
+        },
+        {
+            "too large, closed",
+            nullptr,                   // content
+            true,                      // question
+            input::QUESTION_TOO_LARGE, // message
+            [] { kitQuit(); },         // answer
+            ModeResult::Quit,          // expected
+        },
     };
     for (const Case &c : cases) {
         Frame expected = dialogFrame(c.question, c.message);
@@ -107,15 +186,15 @@ TEST_F(PlayMode, EveryRefusalShowsItsMessageAndReturnsTheAnswer) {
 }
 
 TEST_F(PlayMode, TooLargeLevelsAcceptedPlayWhatIsLeft) {
-    const Frame question = dialogFrame(true, "Néhány szint túl nagy. Biztosan megnyitod?");
-    const Frame empty = dialogFrame(false, "A fájl nem tartalmaz szinteket");
+    const Frame question = dialogFrame(true, input::QUESTION_TOO_LARGE);
+    const Frame empty = dialogFrame(false, play::MESSAGE_NO_LEVELS);
     const std::string tooWide = "; nagy\n" + std::string(20, '#') + "\n";
 
     // Only too large levels: nothing is left to play.
     kitWriteFile(path, tooWide + "\n" + tooWide);
     kitKeyDown(SDL_SCANCODE_RETURN);
     kitKeyDown(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_TRUE(frames[0] == question);
     EXPECT_TRUE(frames[1] == empty);
@@ -125,7 +204,7 @@ TEST_F(PlayMode, TooLargeLevelsAcceptedPlayWhatIsLeft) {
     kitClick(6, 5);
     kitKeyDown(SDL_SCANCODE_PAGEUP);
     kitKeyDown(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_TRUE(frames[0] == question);
     EXPECT_EQ(kitScreenOf(frames[1]), KIT_SCREEN_PLAY);
@@ -135,7 +214,7 @@ TEST_F(PlayMode, TooLargeLevelsAcceptedPlayWhatIsLeft) {
 }
 
 TEST_F(PlayMode, OutOfMemory) {
-    const Frame noMemory = dialogFrame(false, "Memóriafoglalási hiba");
+    const Frame noMemory = dialogFrame(false, input::MESSAGE_NO_MEMORY);
     kitWriteFile(path, TWO_LEVELS);
     long before = levelAllocCalls();
     LoadResult loaded = loadLevel(path.c_str());
@@ -152,7 +231,7 @@ TEST_F(PlayMode, OutOfMemory) {
                 kitKeyDown(SDL_SCANCODE_RETURN);
             }
             levelAllocFailAt(failAt);
-            EXPECT_EQ(run(), closed ? 0 : 1) << failAt;
+            EXPECT_EQ(run(), closed ? ModeResult::Quit : ModeResult::Menu) << failAt;
             levelAllocFailAt(0);
             ASSERT_EQ(frames.size(), 1u) << failAt;
             EXPECT_TRUE(frames[0] == noMemory) << failAt;
@@ -165,8 +244,8 @@ TEST_F(PlayMode, OutOfMemory) {
 // ---- Playing -----------------------------------------------------------------------------------------
 
 TEST_F(PlayMode, SolveSaveUnderANewNameAndLeave) {
-    const Frame solvedMessage = dialogFrame(false, "Sikeresen tejesítetted a pályát!");
-    const Frame savedMessage = dialogFrame(false, "Sikeres mentés!");
+    const Frame solvedMessage = dialogFrame(false, play::MESSAGE_SOLVED);
+    const Frame savedMessage = dialogFrame(false, input::MESSAGE_SAVED);
     kitWriteFile(path, TWO_LEVELS);
 
     kitExposed();                    // the board again, unchanged
@@ -187,7 +266,7 @@ TEST_F(PlayMode, SolveSaveUnderANewNameAndLeave) {
     kitKeyDown(SDL_SCANCODE_PAGEUP); // solved: the next level without a question
     kitKeyDown(SDL_SCANCODE_ESCAPE); // a move since the save: the question
     kitKeyDown(SDL_SCANCODE_RETURN); // leave
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
 
     ASSERT_EQ(frames.size(), 16u);
     size_t f = 0;
@@ -254,7 +333,7 @@ TEST_F(PlayMode, StoredProgressOfSeveralLevelsIsSaved) {
     kitKey(SDL_SCANCODE_RETURN);       // under the same name
     kitKeyDown(SDL_SCANCODE_RETURN);   // the success message
     kitKeyDown(SDL_SCANCODE_ESCAPE);   // saved: leaves at once
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(kitReadFile(path), kitOnDisk("; Első\n"
                                            "#####\n"
                                            "#@$.#\n"
@@ -272,17 +351,17 @@ TEST_F(PlayMode, FirstLevelSolvedFromTheStart) {
     kitKeyDown(SDL_SCANCODE_LEFT); // blocked, but a move
     kitKeyDown(SDL_SCANCODE_PAGEUP);
     kitQuit();
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), ModeResult::Quit);
     ASSERT_EQ(frames.size(), 2u); // no store question for a solved level
     EXPECT_EQ(kitScreenOf(frames[0]), KIT_SCREEN_PLAY_SOLVED);
     EXPECT_EQ(kitScreenOf(frames[1]), KIT_SCREEN_PLAY);
 }
 
 TEST_F(PlayMode, ClosingTheWindowAtAnyDepthEndsTheProgram) {
-    const Frame store = dialogFrame(true, "Szeretnéd eltárolni a módosításaidat?");
-    const Frame leave = dialogFrame(true, "Biztosan szeretnél mentés nélkül kilépni?");
-    const Frame solvedMessage = dialogFrame(false, "Sikeresen tejesítetted a pályát!");
-    const Frame savedMessage = dialogFrame(false, "Sikeres mentés!");
+    const Frame store = dialogFrame(true, play::QUESTION_STORE);
+    const Frame leave = dialogFrame(true, input::QUESTION_LEAVE);
+    const Frame solvedMessage = dialogFrame(false, play::MESSAGE_SOLVED);
+    const Frame savedMessage = dialogFrame(false, input::MESSAGE_SAVED);
     auto isPlay = [](const Frame &frame) { return kitScreenOf(frame) == KIT_SCREEN_PLAY; };
     auto isTextEntry = [](const Frame &frame) { return kitScreenOf(frame) == KIT_SCREEN_TEXT_ENTRY; };
     struct Case {
@@ -329,7 +408,7 @@ TEST_F(PlayMode, ClosingTheWindowAtAnyDepthEndsTheProgram) {
         kitWriteFile(path, TWO_LEVELS);
         c.script();
         kitQuit();
-        EXPECT_EQ(run(), 0) << c.what;
+        EXPECT_EQ(run(), ModeResult::Quit) << c.what;
         ASSERT_FALSE(frames.empty()) << c.what;
         EXPECT_TRUE(c.last(frames.back())) << c.what;
         EXPECT_EQ(kitPendingEvents(), 0) << c.what;

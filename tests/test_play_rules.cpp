@@ -11,6 +11,7 @@
 
 namespace {
 
+using play::Moved;
 using play::PlayState;
 
 // Begins play over a list from its first level, as play mode does, drawing with the kit's screen when kit
@@ -189,7 +190,7 @@ TEST(PlayFillState, OutOfMemoryLeavesNoNewCopy) {
 
         // During play the old copy, with its moves, stays in use.
         ASSERT_TRUE(play::fillState(&state, first));
-        EXPECT_FALSE(play::processMovement(DIR_LEFT, &state)); // off the level, but still a move
+        EXPECT_EQ(play::processMovement(DIR_LEFT, &state), play::Moved::Nothing); // off the level, but still a move
         Level *old = state.current;
         levelAllocFailAt(failAt);
         EXPECT_FALSE(play::fillState(&state, first->next)) << failAt;
@@ -229,7 +230,7 @@ TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
     Level *level = kitMakeLevel("a", {"#@$..#"});
     PlayState state;
     startPlay(&state, level, nullptr);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), play::Moved::Push);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#@$..#"})); // moves stay in the copy
     state.solved = true;
     play::writeState(&state);
@@ -244,8 +245,8 @@ TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
 
     level = kitMakeLevel("a", {"#@ .$#"});
     startPlay(&state, level, nullptr);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), play::Moved::Step);
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), play::Moved::Step);
     play::writeState(&state);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#  +$#"}));
     EXPECT_FALSE(state.modified);
@@ -269,37 +270,41 @@ TEST_F(PlayMoves, Table) {
         std::vector<std::string> before;
         const char *moves;
         std::vector<std::string> after;
-        std::vector<bool> moved;
+        std::vector<play::Moved> moved;
     } cases[] = {
-        {"walk right", {"#####", "#@  #", "#.###"}, "R", {"#####", "# @ #", "#.###"}, {true}},
-        {"walk into a wall", {"#####", "#@  #", "#.###"}, "L", {"#####", "#@  #", "#.###"}, {false}},
-        {"walk up off the level", {"#.#", "# #", "#@#"}, "UUUD", {"#.#", "#@#", "# #"}, {true, true, false, true}},
-        {"walk onto a target", {"@. "}, "R", {" + "}, {true}},
-        {"walk over a target", {"@. "}, "RR", {" .@"}, {true, true}},
-        {"walk off the left edge", {"@ ."}, "L", {"@ ."}, {false}},
-        {"walk off the bottom edge", {"@ ."}, "D", {"@ ."}, {false}},
-        {"walk into no cell", {"@~."}, "R", {"@~."}, {false}},
-        {"push onto floor", {"#@$ .#"}, "R", {"# @$.#"}, {true}},
-        {"push onto a target", {"#@$..#"}, "R", {"# @*.#"}, {true}},
-        {"push off a target onto floor", {"#@* .#"}, "R", {"# +$.#"}, {true}},
-        {"push from a target onto a target", {"#@*. #"}, "R", {"# +* #"}, {true}},
-        {"push up", {" . ", " $ ", " @ ", " . "}, "U", {" * ", " @ ", "   ", " . "}, {true}},
-        {"push down", {" . ", " @ ", " $ ", "   "}, "D", {" . ", "   ", " @ ", " $ "}, {true}},
-        {"push left", {". $@"}, "L", {".$@ "}, {true}},
-        {"push twice", {"@$  ."}, "RR", {"  @$."}, {true, true}},
-        {"crate against a wall", {"#@$#."}, "R", {"#@$#."}, {false}},
-        {"crate against a crate", {"#@$$ ."}, "R", {"#@$$ ."}, {false}},
-        {"crate against a crate on a target", {"#@$* ."}, "R", {"#@$* ."}, {false}},
-        {"crate at the edge", {"@$", " ."}, "R", {"@$", " ."}, {false}},
-        {"crate at the top edge", {" $", " @", ". "}, "U", {" $", " @", ". "}, {false}},
-        {"crate against no cell", {"@$~."}, "R", {"@$~."}, {false}},
-        {"no direction", {"@ ."}, "X?", {"@ ."}, {false, false}},
+        {"walk right", {"#####", "#@  #", "#.###"}, "R", {"#####", "# @ #", "#.###"}, {Moved::Step}},
+        {"walk into a wall", {"#####", "#@  #", "#.###"}, "L", {"#####", "#@  #", "#.###"}, {Moved::Nothing}},
+        {"walk up off the level",
+         {"#.#", "# #", "#@#"},
+         "UUUD",
+         {"#.#", "#@#", "# #"},
+         {Moved::Step, Moved::Step, Moved::Nothing, Moved::Step}},
+        {"walk onto a target", {"@. "}, "R", {" + "}, {Moved::Step}},
+        {"walk over a target", {"@. "}, "RR", {" .@"}, {Moved::Step, Moved::Step}},
+        {"walk off the left edge", {"@ ."}, "L", {"@ ."}, {Moved::Nothing}},
+        {"walk off the bottom edge", {"@ ."}, "D", {"@ ."}, {Moved::Nothing}},
+        {"walk into no cell", {"@~."}, "R", {"@~."}, {Moved::Nothing}},
+        {"push onto floor", {"#@$ .#"}, "R", {"# @$.#"}, {Moved::Push}},
+        {"push onto a target", {"#@$..#"}, "R", {"# @*.#"}, {Moved::Push}},
+        {"push off a target onto floor", {"#@* .#"}, "R", {"# +$.#"}, {Moved::Push}},
+        {"push from a target onto a target", {"#@*. #"}, "R", {"# +* #"}, {Moved::Push}},
+        {"push up", {" . ", " $ ", " @ ", " . "}, "U", {" * ", " @ ", "   ", " . "}, {Moved::Push}},
+        {"push down", {" . ", " @ ", " $ ", "   "}, "D", {" . ", "   ", " @ ", " $ "}, {Moved::Push}},
+        {"push left", {". $@"}, "L", {".$@ "}, {Moved::Push}},
+        {"push twice", {"@$  ."}, "RR", {"  @$."}, {Moved::Push, Moved::Push}},
+        {"crate against a wall", {"#@$#."}, "R", {"#@$#."}, {Moved::Nothing}},
+        {"crate against a crate", {"#@$$ ."}, "R", {"#@$$ ."}, {Moved::Nothing}},
+        {"crate against a crate on a target", {"#@$* ."}, "R", {"#@$* ."}, {Moved::Nothing}},
+        {"crate at the edge", {"@$", " ."}, "R", {"@$", " ."}, {Moved::Nothing}},
+        {"crate at the top edge", {" $", " @", ". "}, "U", {" $", " @", ". "}, {Moved::Nothing}},
+        {"crate against no cell", {"@$~."}, "R", {"@$~."}, {Moved::Nothing}},
+        {"no direction", {"@ ."}, "X?", {"@ ."}, {Moved::Nothing, Moved::Nothing}},
     };
     for (const Case &c : cases) {
         Level *level = kitMakeLevel("", c.before);
         PlayState state;
         startPlay(&state, level, &kit);
-        std::vector<bool> moved;
+        std::vector<play::Moved> moved;
         for (const char *move = c.moves; *move != '\0'; move++) {
             state.modified = false;
             state.unsaved = false;
@@ -312,47 +317,69 @@ TEST_F(PlayMoves, Table) {
         EXPECT_EQ(kitCopyRows(&state), c.after) << c.what;
         EXPECT_EQ(kitLevelRows(level), c.before) << c.what; // only the copy changes
         EXPECT_FALSE(state.solved) << c.what;
-        EXPECT_EQ(state.result, MODE_RUNNING) << c.what;
+        EXPECT_EQ(state.result, ModeResult::Running) << c.what;
         play::closePlay(&state);
     }
-    EXPECT_EQ(kitPresentCount(), 0); // no level of the table was solved: no message
+    EXPECT_EQ(kitPresentCount(), 0); // the rule draws nothing
 }
 
 // ---- Solving -----------------------------------------------------------------------------------------
 
 class PlaySolve : public KitTest {};
 
-TEST_F(PlaySolve, LastPushStoresAndCongratulates) {
-    const Frame expected = kitDialogFrame(kit, false, "Sikeresen tejesítetted a pályát!");
+// The rule alone: the last push says the level is solved and stores it; no window, no answer waiting.
+TEST_F(PlaySolve, LastPushSolvesAndStores) {
     struct Case {
-        std::vector<std::string> before;
-        const char *moves;
-        std::vector<std::string> stored;
+        std::vector<std::string> before; // the level
+        const char *moves;               // the last one solves it
+        std::vector<std::string> stored; // the level after the last move, with the figure
     } cases[] = {
         {{"#@$.#"}, "R", {"# @*#"}},
         {{"#@$ .#"}, "RR", {"#  @*#"}},
         {{"..", "$$", "@ "}, "UDRU", {"**", " @", "  "}},
     };
+    kitFlushEvents();
     for (const Case &c : cases) {
         Level *level = kitMakeLevel("", c.before);
         PlayState state;
-        startPlay(&state, level, &kit);
+        startPlay(&state, level, nullptr);
         size_t moves = strlen(c.moves);
         for (size_t i = 0; i + 1 < moves; i++) {
-            play::processMovement(directionOf(c.moves[i]), &state);
+            EXPECT_NE(play::processMovement(directionOf(c.moves[i]), &state), Moved::Solved) << c.moves;
         }
-        EXPECT_EQ(kitPresentCount(), 0) << c.moves;
         EXPECT_FALSE(state.solved);
-        kitKey(SDL_SCANCODE_RETURN);
-        EXPECT_TRUE(play::processMovement(directionOf(c.moves[moves - 1]), &state));
-        EXPECT_EQ(kitPresentCount(), 1) << c.moves;
-        EXPECT_TRUE(kitLastFrame() == expected) << c.moves;
+        EXPECT_EQ(play::processMovement(directionOf(c.moves[moves - 1]), &state), Moved::Solved) << c.moves;
         EXPECT_TRUE(state.solved);
         EXPECT_FALSE(state.modified);
         EXPECT_TRUE(state.unsaved);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_EQ(kitLevelRows(level), c.stored) << c.moves;
         EXPECT_EQ(kitCopyRows(&state), c.stored) << c.moves;
+        play::closePlay(&state);
+    }
+    EXPECT_EQ(kitPresentCount(), 0);
+    EXPECT_EQ(kitPendingEvents(), 0);
+}
+
+// The screen congratulates on the solving step, key or button, before the next event counts.
+TEST_F(PlaySolve, TheScreenCongratulatesOnTheSolvingStep) {
+    const Frame expected = kitDialogFrame(kit, false, play::MESSAGE_SOLVED);
+    const SDL_Event steps[] = {kitKeyDownEvent(SDL_SCANCODE_RIGHT), kitCellClickEvent(0, 8)};
+    for (const SDL_Event &step : steps) {
+        Level *level = kitMakeLevel("", {"#@$ .#"});
+        PlayState state;
+        startPlay(&state, level, &kit);
+        EXPECT_TRUE(play::handleEvent(&step, &state));
+        EXPECT_EQ(kitPresentCount(), 0); // a push that solves nothing shows nothing
+        kitKey(SDL_SCANCODE_RETURN);
+        kitKey(SDL_SCANCODE_LEFT); // after the message: a step of its own
+        EXPECT_TRUE(play::handleEvent(&step, &state));
+        EXPECT_EQ(kitPresentCount(), 1);
+        EXPECT_TRUE(kitLastFrame() == expected);
+        EXPECT_TRUE(state.solved);
+        EXPECT_EQ(state.result, ModeResult::Running);
+        EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#  @*#"}));
+        EXPECT_EQ(kitPendingEvents(), 3); // the release of Return and the next step wait for the screen
         play::closePlay(&state);
         kitFlushEvents();
         kitResetPresents();
@@ -364,49 +391,36 @@ TEST_F(PlaySolve, ClosingTheMessageEndsPlay) {
     PlayState state;
     startPlay(&state, level, &kit);
     kitQuit();
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
-    EXPECT_EQ(state.result, MODE_QUIT);
+    SDL_Event step = kitKeyDownEvent(SDL_SCANCODE_RIGHT);
+    play::handleEvent(&step, &state);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_TRUE(state.solved);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{" @*"})); // stored before the message
     play::closePlay(&state);
 }
 
 TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
-    // Solved from the start: no target at all. Walking shows nothing; each push shows the message again.
+    // Solved from the start: no target at all. Walking solves nothing; each push solves again.
     Level *level = kitMakeLevel("", {"@$  ", "    "});
     PlayState state;
-    startPlay(&state, level, &kit);
+    startPlay(&state, level, nullptr);
     EXPECT_TRUE(state.solved);
-    EXPECT_TRUE(play::processMovement(DIR_DOWN, &state));
-    EXPECT_EQ(kitPresentCount(), 0);
-    EXPECT_TRUE(play::processMovement(DIR_UP, &state));
-    kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
-    EXPECT_EQ(kitPresentCount(), 1);
-    EXPECT_EQ(kitScreenOf(kitLastFrame()), KIT_SCREEN_ALERT);
+    EXPECT_EQ(play::processMovement(DIR_DOWN, &state), Moved::Step);
+    EXPECT_EQ(play::processMovement(DIR_UP, &state), Moved::Step);
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Solved);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{" @$ ", "    "}));
-    kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
-    EXPECT_EQ(kitPresentCount(), 2);
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Solved);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"  @$", "    "}));
-    EXPECT_FALSE(play::processMovement(DIR_RIGHT, &state)); // blocked: no message
-    EXPECT_EQ(kitPresentCount(), 2);
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Nothing); // blocked
     play::closePlay(&state);
-    kitFlushEvents();
-    kitResetPresents();
 
     // More crates than targets: after the solving push, another push that leaves the target covered.
     level = kitMakeLevel("", {"@$. ", "  $ "});
-    startPlay(&state, level, &kit);
+    startPlay(&state, level, nullptr);
     EXPECT_FALSE(state.solved);
-    kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
-    EXPECT_EQ(kitPresentCount(), 1);
-    EXPECT_TRUE(play::processMovement(DIR_DOWN, &state));
-    EXPECT_EQ(kitPresentCount(), 1);
-    kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
-    EXPECT_EQ(kitPresentCount(), 2);
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Solved);
+    EXPECT_EQ(play::processMovement(DIR_DOWN, &state), Moved::Step);
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Solved);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"  * ", "  @$"}));
     play::closePlay(&state);
 }
@@ -416,7 +430,7 @@ TEST_F(PlaySolve, StaysSolvedWhenACrateLeavesItsTarget) {
     PlayState state;
     startPlay(&state, level, &kit);
     EXPECT_TRUE(state.solved);
-    EXPECT_TRUE(play::processMovement(DIR_RIGHT, &state));
+    EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Push); // the target under the figure is empty
     EXPECT_EQ(kitCopyRows(&state), (std::vector<std::string>{" +$ "}));
     EXPECT_TRUE(state.solved);
     EXPECT_EQ(kitPresentCount(), 0);

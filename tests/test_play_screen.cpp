@@ -41,7 +41,7 @@ class PlayScreen : public KitTest {
     bool send(SDL_Event event) {
         frames.clear();
         kitOnPresent([this]() { frames.push_back(kitLastFrame()); });
-        bool redraw = play::handleEvent(event, &state);
+        bool redraw = play::handleEvent(&event, &state);
         kitOnPresent(nullptr);
         return redraw;
     }
@@ -79,8 +79,62 @@ TEST_F(PlayScreen, LevelPlacementForEachSize) {
         char figure;
         int left, top;
     } cases[] = {
-        {19, 11, '@', 1, 0}, {5, 5, '+', 8, 3},   {1, 1, '@', 10, 5}, {4, 2, '+', 8, 4},
-        {18, 10, '@', 1, 0}, {1, 11, '+', 10, 0}, {2, 3, '@', 9, 4},  {19, 1, '+', 1, 5},
+        {
+            19,  // width
+            11,  // height
+            '@', // figure
+            1,   // left
+            0,   // top
+        },
+        {
+            5,   // width
+            5,   // height
+            '+', // figure
+            8,   // left
+            3,   // top
+        },
+        {
+            1,   // width
+            1,   // height
+            '@', // figure
+            10,  // left
+            5,   // top
+        },
+        {
+            4,   // width
+            2,   // height
+            '+', // figure
+            8,   // left
+            4,   // top
+        },
+        {
+            18,  // width
+            10,  // height
+            '@', // figure
+            1,   // left
+            0,   // top
+        },
+        {
+            1,   // width
+            11,  // height
+            '+', // figure
+            10,  // left
+            0,   // top
+        },
+        {
+            2,   // width
+            3,   // height
+            '@', // figure
+            9,   // left
+            4,   // top
+        },
+        {
+            19,  // width
+            1,   // height
+            '+', // figure
+            1,   // left
+            5,   // top
+        },
     };
     const char pattern[] = "# $.*~";
     for (const Case &c : cases) {
@@ -282,7 +336,7 @@ TEST_F(PlayScreen, BlockedMovesAndIgnoredEventsAskForNoRedraw) {
         EXPECT_FALSE(state.modified);
         EXPECT_FALSE(state.unsaved);
         EXPECT_FALSE(state.ctrlHeld);
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
     }
     SDL_Event motion;
     SDL_zero(motion);
@@ -291,7 +345,7 @@ TEST_F(PlayScreen, BlockedMovesAndIgnoredEventsAskForNoRedraw) {
     // Exposure only asks for the screen to be drawn again.
     EXPECT_TRUE(send(kitWindowEvent(SDL_WINDOWEVENT_EXPOSED)));
     EXPECT_FALSE(state.modified);
-    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_EQ(state.result, ModeResult::Running);
     EXPECT_EQ(kitPresentCount(), 0);
 }
 
@@ -318,7 +372,7 @@ TEST_F(PlayScreen, CtrlIsTrackedByEitherKey) {
     send(kitKeyDownEvent(SDL_SCANCODE_RCTRL));
     for (SDL_Scancode scancode : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_PAGEUP, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_Q}) {
         EXPECT_FALSE(send(kitKeyDownEvent(scancode))) << scancode;
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_EQ(state.source, first);
         EXPECT_TRUE(state.modified);
     }
@@ -361,7 +415,7 @@ TEST_F(PlayScreen, ClosingTheWindowAsksNothing) {
     start({kitMakeLevel("", OPEN_LEVEL)});
     send(kitKeyDownEvent(SDL_SCANCODE_LEFT));
     EXPECT_FALSE(send(kitQuitEvent()));
-    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_EQ(kitPresentCount(), 0);
 }
 
@@ -370,35 +424,62 @@ TEST_F(PlayScreen, ClosingTheWindowAsksNothing) {
 TEST_F(PlayScreen, LeavingWithNothingUnsaved) {
     start({kitMakeLevel("", OPEN_LEVEL)});
     EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_ESCAPE)));
-    EXPECT_EQ(state.result, MODE_MENU);
-    state.result = MODE_RUNNING;
+    EXPECT_EQ(state.result, ModeResult::Menu);
+    state.result = ModeResult::Running;
     EXPECT_TRUE(send(kitCellClickEvent(0, 0, SDL_BUTTON_RIGHT)));
-    EXPECT_EQ(state.result, MODE_MENU);
-    state.result = MODE_RUNNING;
+    EXPECT_EQ(state.result, ModeResult::Menu);
+    state.result = ModeResult::Running;
     state.ctrlHeld = true; // clicks ignore Ctrl
     EXPECT_TRUE(send(kitCellClickEvent(0, 0)));
-    EXPECT_EQ(state.result, MODE_MENU);
+    EXPECT_EQ(state.result, ModeResult::Menu);
     EXPECT_EQ(kitPresentCount(), 0);
 }
 
 TEST_F(PlayScreen, LeavingWithUnsavedMovesAsks) {
-    const Frame question = dialogFrame(true, "Biztosan szeretnél mentés nélkül kilépni?");
+    const Frame question = dialogFrame(true, input::QUESTION_LEAVE);
     struct Case {
         const char *what;
         SDL_Event trigger;
         std::function<void()> answer;
-        int32_t result;
+        ModeResult result;
     } cases[] = {
-        {"Escape, OK", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_RETURN); }, MODE_MENU},
-        {"Escape, Mégse", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitKey(SDL_SCANCODE_ESCAPE); }, MODE_RUNNING},
-        {"Escape, closed", kitKeyDownEvent(SDL_SCANCODE_ESCAPE), [] { kitQuit(); }, MODE_QUIT},
-        {"button, OK clicked", kitCellClickEvent(0, 0), [] { kitClick(7, 5); }, MODE_MENU},
-        {"button, Mégse clicked", kitCellClickEvent(0, 0, SDL_BUTTON_MIDDLE), [] { kitClick(12, 5); }, MODE_RUNNING},
-        {"button, closed", kitCellClickEvent(0, 0), [] { kitQuit(); }, MODE_QUIT},
+        {
+            "Escape, OK",
+            kitKeyDownEvent(SDL_SCANCODE_ESCAPE), // trigger
+            [] { kitKey(SDL_SCANCODE_RETURN); },  // answer
+            ModeResult::Menu,                     // result
+        },
+        {
+            "Escape, Mégse",
+            kitKeyDownEvent(SDL_SCANCODE_ESCAPE), // trigger
+            [] { kitKey(SDL_SCANCODE_ESCAPE); },  // answer
+            ModeResult::Running,                  // result
+        },
+        {
+            "Escape, closed",
+            kitKeyDownEvent(SDL_SCANCODE_ESCAPE), // trigger
+            [] { kitQuit(); },                    // answer
+            ModeResult::Quit,                     // result
+        },
+        {
+            "button, OK clicked", kitCellClickEvent(0, 0), // trigger
+            [] { kitClick(7, 5); },                        // answer
+            ModeResult::Menu,                              // result
+        },
+        {
+            "button, Mégse clicked", kitCellClickEvent(0, 0, SDL_BUTTON_MIDDLE), // trigger
+            [] { kitClick(12, 5); },                                             // answer
+            ModeResult::Running,                                                 // result
+        },
+        {
+            "button, closed", kitCellClickEvent(0, 0), // trigger
+            [] { kitQuit(); },                         // answer
+            ModeResult::Quit,                          // result
+        },
     };
     start({kitMakeLevel("", OPEN_LEVEL)});
     for (const Case &c : cases) {
-        state.result = MODE_RUNNING;
+        state.result = ModeResult::Running;
         state.unsaved = true;
         kitFlushEvents();
         c.answer();
@@ -421,9 +502,27 @@ TEST_F(PlayScreen, AfterAClickThatAsksCtrlIsReadFromTheKeyboard) {
         int column, row; // the button
         SDL_Scancode answer;
     } cases[] = {
-        {"leave, Mégse", {" @ $ ."}, 0, 0, SDL_SCANCODE_ESCAPE},
-        {"winning push", {" @$. "}, 0, 8, SDL_SCANCODE_RETURN},
-        {"save, cancelled", {" @ $ ."}, 0, 2, SDL_SCANCODE_ESCAPE},
+        {
+            "leave, Mégse",
+            {" @ $ ."},          // level
+            0,                   // column
+            0,                   // row
+            SDL_SCANCODE_ESCAPE, // answer
+        },
+        {
+            "winning push",
+            {" @$. "},           // level
+            0,                   // column
+            8,                   // row
+            SDL_SCANCODE_RETURN, // answer
+        },
+        {
+            "save, cancelled",
+            {" @ $ ."},          // level
+            0,                   // column
+            2,                   // row
+            SDL_SCANCODE_ESCAPE, // answer
+        },
     };
     for (const Case &c : cases) {
         for (bool ctrlAtClick : {true, false}) {
@@ -447,7 +546,7 @@ TEST_F(PlayScreen, AfterAClickThatAsksCtrlIsReadFromTheKeyboard) {
                 EXPECT_TRUE(send(kitCellClickEvent(c.column, c.row)));
                 EXPECT_EQ(frames.size(), 1u);
                 EXPECT_EQ(kitPendingEvents(), 0);
-                EXPECT_EQ(state.result, MODE_RUNNING);
+                EXPECT_EQ(state.result, ModeResult::Running);
                 EXPECT_EQ(state.ctrlHeld, ctrlAfter);
                 // With Ctrl let go the keys act at once; with it held, they wait for its release.
                 int32_t x = state.playerX;
@@ -468,7 +567,7 @@ class PlayLevels : public PlayScreen {
   protected:
     void SetUp() override {
         PlayScreen::SetUp();
-        store = dialogFrame(true, "Szeretnéd eltárolni a módosításaidat?");
+        store = dialogFrame(true, play::QUESTION_STORE);
         start({kitMakeLevel("a", {"@ $ ."}), kitMakeLevel("b", {"@$.", "   "}), kitMakeLevel("c", {". $ @"})});
     }
     Frame store;
@@ -509,52 +608,73 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
         std::function<void()> answer;
         Level *source;  // where play is afterwards
         Rows firstRows; // the first level in the list afterwards
-        int32_t result;
+        ModeResult result;
     } cases[] = {
-        {"Page Up, OK",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEUP),
-         [] { kitKey(SDL_SCANCODE_RETURN); },
-         second,
-         {" @$ ."},
-         MODE_RUNNING},
-        {"Page Up, Mégse",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEUP),
-         [] { kitKey(SDL_SCANCODE_ESCAPE); },
-         second,
-         {"@ $ ."},
-         MODE_RUNNING},
-        {"Page Up, closed", kitKeyDownEvent(SDL_SCANCODE_PAGEUP), [] { kitQuit(); }, first, {"@ $ ."}, MODE_QUIT},
-        {"arrow clicked, OK clicked",
-         kitCellClickEvent(19, 11),
-         [] { kitClick(5, 5); },
-         second,
-         {" @$ ."},
-         MODE_RUNNING},
-        {"arrow clicked, Mégse clicked",
-         kitCellClickEvent(19, 11),
-         [] { kitClick(14, 5); },
-         second,
-         {"@ $ ."},
-         MODE_RUNNING},
+        {
+            "Page Up, OK",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+            [] { kitKey(SDL_SCANCODE_RETURN); },  // answer
+            second,                               // source
+            {" @$ ."},                            // firstRows
+            ModeResult::Running,                  // result
+        },
+        {
+            "Page Up, Mégse",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+            [] { kitKey(SDL_SCANCODE_ESCAPE); },  // answer
+            second,                               // source
+            {"@ $ ."},                            // firstRows
+            ModeResult::Running,                  // result
+        },
+        {
+            "Page Up, closed",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+            [] { kitQuit(); },                    // answer
+            first,                                // source
+            {"@ $ ."},                            // firstRows
+            ModeResult::Quit,                     // result
+        },
+        {
+            "arrow clicked, OK clicked",
+            kitCellClickEvent(19, 11), // event
+            [] { kitClick(5, 5); },    // answer
+            second,                    // source
+            {" @$ ."},                 // firstRows
+            ModeResult::Running,       // result
+        },
+        {
+            "arrow clicked, Mégse clicked",
+            kitCellClickEvent(19, 11), // event
+            [] { kitClick(14, 5); },   // answer
+            second,                    // source
+            {"@ $ ."},                 // firstRows
+            ModeResult::Running,       // result
+        },
         // No previous level: the question still comes, and play stays.
-        {"Page Down, OK",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN),
-         [] { kitKey(SDL_SCANCODE_RETURN); },
-         first,
-         {" @$ ."},
-         MODE_RUNNING},
-        {"Page Down, Mégse",
-         kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN),
-         [] { kitKey(SDL_SCANCODE_ESCAPE); },
-         first,
-         {"@ $ ."},
-         MODE_RUNNING},
-        {"left arrow clicked, OK",
-         kitCellClickEvent(0, 11),
-         [] { kitKey(SDL_SCANCODE_RETURN); },
-         first,
-         {" @$ ."},
-         MODE_RUNNING},
+        {
+            "Page Down, OK",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), // event
+            [] { kitKey(SDL_SCANCODE_RETURN); },    // answer
+            first,                                  // source
+            {" @$ ."},                              // firstRows
+            ModeResult::Running,                    // result
+        },
+        {
+            "Page Down, Mégse",
+            kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), // event
+            [] { kitKey(SDL_SCANCODE_ESCAPE); },    // answer
+            first,                                  // source
+            {"@ $ ."},                              // firstRows
+            ModeResult::Running,                    // result
+        },
+        {
+            "left arrow clicked, OK",
+            kitCellClickEvent(0, 11),            // event
+            [] { kitKey(SDL_SCANCODE_RETURN); }, // answer
+            first,                               // source
+            {" @$ ."},                           // firstRows
+            ModeResult::Running,                 // result
+        },
     };
     for (const Case &c : cases) {
         // Back to the loaded collection, one move made on the first level.
@@ -562,7 +682,7 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
             first->cells[i] = kitCellOf("@ $ ."[i]);
         }
         ASSERT_TRUE(play::fillState(&state, first));
-        state.result = MODE_RUNNING;
+        state.result = ModeResult::Running;
         state.unsaved = false;
         ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
         kitFlushEvents();
@@ -574,7 +694,7 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
         EXPECT_EQ(kitLevelRows(first), c.firstRows) << c.what;
         EXPECT_EQ(state.result, c.result) << c.what;
         EXPECT_TRUE(state.unsaved) << c.what;
-        if (c.source == first && c.result == MODE_RUNNING) {
+        if (c.source == first && c.result == ModeResult::Running) {
             // Stayed: the moves are still on the copy; stored ones are no longer "modified".
             EXPECT_EQ(kitCopyRows(&state), (Rows{" @$ ."})) << c.what;
             EXPECT_EQ(state.modified, c.firstRows[0] == "@ $ .") << c.what;
@@ -626,7 +746,7 @@ TEST_F(PlayLevels, SolvedLevelChangesWithoutAQuestion) {
 // ---- Restart -----------------------------------------------------------------------------------------
 
 TEST_F(PlayLevels, RestartGoesBackToTheLastStoredPosition) {
-    const Frame solvedMessage = dialogFrame(false, "Sikeresen tejesítetted a pályát!");
+    const Frame solvedMessage = dialogFrame(false, play::MESSAGE_SOLVED);
     ASSERT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_RIGHT)));
     // R alone does nothing.
     EXPECT_FALSE(send(kitKeyDownEvent(SDL_SCANCODE_R)));
@@ -666,7 +786,7 @@ TEST_F(PlayLevels, RestartGoesBackToTheLastStoredPosition) {
 }
 
 TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
-    const Frame noMemory = dialogFrame(false, "Memóriafoglalási hiba");
+    const Frame noMemory = dialogFrame(false, input::MESSAGE_NO_MEMORY);
     struct Case {
         const char *what;
         std::vector<SDL_Event> events;
@@ -697,7 +817,7 @@ TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
             EXPECT_EQ(state.current, old) << c.what;
             EXPECT_EQ(state.source, first) << c.what;
             EXPECT_EQ(kitCopyRows(&state), (Rows{" @$ ."})) << c.what;
-            EXPECT_EQ(state.result, MODE_RUNNING) << c.what;
+            EXPECT_EQ(state.result, ModeResult::Running) << c.what;
             EXPECT_EQ(kitPendingEvents(), 0) << c.what; // the alert took the Return
         }
     }
@@ -709,7 +829,7 @@ TEST_F(PlayLevels, NoMemoryForANewCopyKeepsTheOldOne) {
     levelAllocFailAt(0);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(frames[0] == noMemory);
-    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_EQ(state.source, first);
 }
 
@@ -725,8 +845,8 @@ class PlaySave : public PlayScreen {
   protected:
     void SetUp() override {
         PlayScreen::SetUp();
-        saved = dialogFrame(false, "Sikeres mentés!");
-        failed = dialogFrame(false, "Sikertelen mentés");
+        saved = dialogFrame(false, input::MESSAGE_SAVED);
+        failed = dialogFrame(false, input::MESSAGE_SAVE_FAILED);
         dir = kitTempDir();
         start({kitMakeLevel("Első", {"#####", "#@$.#", "#####"}), kitMakeLevel("Második", {"@ $.", "  $."})},
               (dir + "/").c_str());
@@ -769,13 +889,13 @@ TEST_F(PlaySave, EachBindingWritesTheCollectionWithProgress) {
         EXPECT_FALSE(state.unsaved);
         EXPECT_FALSE(state.modified);
         EXPECT_FALSE(state.ctrlHeld) << c.what; // Ctrl counts as released after saving
-        EXPECT_EQ(state.result, MODE_RUNNING);
+        EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_EQ(kitPendingEvents(), 0);
         // Leaving now asks nothing.
         EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_ESCAPE)));
         EXPECT_TRUE(frames.empty());
-        EXPECT_EQ(state.result, MODE_MENU);
-        state.result = MODE_RUNNING;
+        EXPECT_EQ(state.result, ModeResult::Menu);
+        state.result = ModeResult::Running;
         // Restore the list for the next binding.
         for (int32_t i = 0; i < 8; i++) {
             first->next->cells[i] = kitCellOf("@ $.  $."[i]);
@@ -807,7 +927,7 @@ TEST_F(PlaySave, CancelledPromptStoresButWritesNothing) {
     kitKey(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_ESCAPE)));
     EXPECT_EQ(frames.size(), 1u);
-    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_EQ(state.result, ModeResult::Running);
 }
 
 TEST_F(PlaySave, FailedWriteKeepsTheUnsavedMark) {
@@ -822,11 +942,11 @@ TEST_F(PlaySave, FailedWriteKeepsTheUnsavedMark) {
     EXPECT_TRUE(frames.back() == failed);
     EXPECT_TRUE(state.unsaved);
     EXPECT_FALSE(state.ctrlHeld);
-    EXPECT_EQ(state.result, MODE_RUNNING);
+    EXPECT_EQ(state.result, ModeResult::Running);
     kitKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(send(kitKeyDownEvent(SDL_SCANCODE_ESCAPE)));
     EXPECT_EQ(frames.size(), 1u); // the unsaved-changes question
-    EXPECT_EQ(state.result, MODE_MENU);
+    EXPECT_EQ(state.result, ModeResult::Menu);
 }
 
 TEST_F(PlaySave, ClosingTheWindowWhileSaving) {
@@ -834,16 +954,16 @@ TEST_F(PlaySave, ClosingTheWindowWhileSaving) {
     // At the prompt: nothing written.
     kitQuit();
     EXPECT_TRUE(send(kitCellClickEvent(0, 2)));
-    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_EQ(frames.size(), 1u);
     EXPECT_TRUE(state.unsaved);
     // At the result message: the file is there.
-    state.result = MODE_RUNNING;
+    state.result = ModeResult::Running;
     kitFlushEvents();
     typeName("q");
     kitQuit();
     EXPECT_TRUE(send(kitCellClickEvent(0, 2)));
-    EXPECT_EQ(state.result, MODE_QUIT);
+    EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_TRUE(frames.back() == saved);
     EXPECT_EQ(kitReadFile(dir + "/q"), kitOnDisk("; Első\n#####\n#@$.#\n#####\n\n; Második\n@ $.\n  $.\n\n"));
     EXPECT_FALSE(state.unsaved);

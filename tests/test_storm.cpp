@@ -43,6 +43,11 @@ bool rngPerMille(Rng *rng, int32_t chance) {
     return rngBelow(rng, 1000) < chance;
 }
 
+// The tally slot of a screen's result (Quit 0, then the others in order).
+template <typename Result> int32_t at(Result result) {
+    return (int32_t)result;
+}
+
 // ---- Events.
 
 void push(const SDL_Event &event) {
@@ -539,7 +544,7 @@ struct InputStormCase {
     Trail trail;
     char *buffer = (char *)malloc((size_t)storm.maxLength + 1);
     snprintf(buffer, (size_t)storm.maxLength + 1, "%s", storm.start);
-    input::InputState state = {"Szint neve",         buffer,       storm.maxLength, false,
+    input::InputState state = {edit::PROMPT_NAME,    buffer,       storm.maxLength, false,
                                input::INPUT_RUNNING, kit.renderer, kit.atlas,       kit.font};
     input::renderInput(&state);
     ::testing::AssertionResult verdict = ::testing::AssertionSuccess();
@@ -555,9 +560,9 @@ struct InputStormCase {
             verdict = ::testing::AssertionFailure() << "the text is longer than " << storm.maxLength << " bytes";
         } else if (storm.shortCharacters && !shortUtf8(buffer)) {
             verdict = ::testing::AssertionFailure() << "the text \"" << buffer << "\" is not well-formed UTF-8";
-        } else if (state.result != input::INPUT_RUNNING && state.result != DIALOG_QUIT && state.result != DIALOG_OK &&
-                   state.result != DIALOG_CANCEL) {
-            verdict = ::testing::AssertionFailure() << "result " << state.result;
+        } else if (state.result != input::INPUT_RUNNING && state.result != DialogResult::Quit &&
+                   state.result != DialogResult::Ok && state.result != DialogResult::Cancel) {
+            verdict = ::testing::AssertionFailure() << "result " << at(state.result);
         } else if (!changed && running && !kept) {
             verdict = ::testing::AssertionFailure() << "the text or the layer changed without a redraw";
         } else {
@@ -596,9 +601,9 @@ bool menuTarget(int32_t column, int32_t row) {
 }
 
 ::testing::AssertionResult menuValid(const menu::MenuState &state) {
-    if (state.result != menu::MENU_RUNNING && state.result != MENU_QUIT && state.result != MENU_PLAY &&
-        state.result != MENU_EDIT) {
-        return ::testing::AssertionFailure() << "result " << state.result;
+    if (state.result != MenuChoice::Running && state.result != MenuChoice::Quit && state.result != MenuChoice::Play &&
+        state.result != MenuChoice::Edit) {
+        return ::testing::AssertionFailure() << "result " << at(state.result);
     }
     if (!insideRoom(state.playerX, state.playerY) || !insideRoom(state.crateX, state.crateY)) {
         return ::testing::AssertionFailure() << "figure (" << state.playerX << "," << state.playerY << ") or crate ("
@@ -630,7 +635,7 @@ bool menuTarget(int32_t column, int32_t row) {
         verdict = menuValid(state);
         bool kept = before.playerX == state.playerX && before.playerY == state.playerY &&
                     before.crateX == state.crateX && before.crateY == state.crateY;
-        bool running = state.result == menu::MENU_RUNNING;
+        bool running = state.result == MenuChoice::Running;
         if (verdict && !changed && running && !kept) {
             verdict = ::testing::AssertionFailure() << "the board changed without a redraw";
         }
@@ -640,8 +645,8 @@ bool menuTarget(int32_t column, int32_t row) {
         if (!verdict) {
             break;
         }
-        if (state.result != menu::MENU_RUNNING) {
-            choices[state.result]++;
+        if (state.result != MenuChoice::Running) {
+            choices[at(state.result)]++;
             state = menu::startState(kit.renderer, kit.atlas, kit.font, fileName);
             menu::renderMenu(&state);
         } else if (changed && i % DRAW_EVERY == 0) {
@@ -719,8 +724,8 @@ bool operator==(const PlayView &a, const PlayView &b) {
 }
 
 ::testing::AssertionResult playValid(const play::PlayState &state) {
-    if (state.result != MODE_RUNNING && state.result != MODE_QUIT && state.result != MODE_MENU) {
-        return ::testing::AssertionFailure() << "result " << state.result;
+    if (state.result != ModeResult::Running && state.result != ModeResult::Quit && state.result != ModeResult::Menu) {
+        return ::testing::AssertionFailure() << "result " << at(state.result);
     }
     int32_t count = 0;
     ::testing::AssertionResult list = kitListValid(state.first, &count);
@@ -796,14 +801,10 @@ bool playStart(const Kit &kit, char *fileName, Rng *, play::PlayState *state) {
     snprintf(fileName, 64, "%s", "storm.txt");
     LoadResult loaded = loadLevel(fileName);
     Opening opening = play::openPlay(loaded, false, kit.renderer, kit.atlas, kit.font, fileName, state);
-    if (opening.step == OPEN_ASK) {
-        unloadLevel(loaded.first);
+    if (opening.step != OpenStep::Ready) {
+        unloadLevel(loaded.first); // the list stays the caller's unless the state took it
     }
-    return opening.step == OPEN_READY;
-}
-
-bool playHandle(const SDL_Event *event, play::PlayState *state) {
-    return play::handleEvent(*event, state);
+    return opening.step == OpenStep::Ready;
 }
 
 void playRender(play::PlayState *state) {
@@ -877,8 +878,8 @@ bool operator==(const EditView &a, const EditView &b) {
 }
 
 ::testing::AssertionResult editValid(const edit::EditState &state) {
-    if (state.result != MODE_RUNNING && state.result != MODE_QUIT && state.result != MODE_MENU) {
-        return ::testing::AssertionFailure() << "result " << state.result;
+    if (state.result != ModeResult::Running && state.result != ModeResult::Quit && state.result != ModeResult::Menu) {
+        return ::testing::AssertionFailure() << "result " << at(state.result);
     }
     if ((state.first == nullptr) != (state.current == nullptr)) {
         return ::testing::AssertionFailure() << "current is none while the collection is not empty, or the reverse";
@@ -908,10 +909,10 @@ bool editStart(const Kit &kit, char *fileName, Rng *rng, edit::EditState *state)
     snprintf(fileName, 64, "%s", rngPerMille(rng, 250) ? "uj.txt" : "szerk.txt");
     LoadResult loaded = loadLevel(fileName);
     Opening opening = edit::openEditor(loaded, false, kit.renderer, kit.atlas, kit.font, fileName, state);
-    if (opening.step == OPEN_ASK) {
-        unloadLevel(loaded.first);
+    if (opening.step != OpenStep::Ready) {
+        unloadLevel(loaded.first); // the list stays the caller's unless the state took it
     }
-    return opening.step == OPEN_READY;
+    return opening.step == OpenStep::Ready;
 }
 
 void editRender(edit::EditState *state) {
@@ -986,7 +987,7 @@ template <typename State, typename View>
             verdict = unsavedHonest(unsavedBefore, state.unsaved, state.first, &saved);
         }
         bool kept = before == hooks.view(state);
-        bool running = state.result == MODE_RUNNING;
+        bool running = state.result == ModeResult::Running;
         if (verdict && !changed && running && !kept) {
             verdict = ::testing::AssertionFailure() << "the screen changed without a redraw";
         }
@@ -1006,8 +1007,8 @@ template <typename State, typename View>
         int32_t count = 0;
         kitListValid(state.first, &count);
         tally->mostLevels = count > tally->mostLevels ? count : tally->mostLevels;
-        if (state.result != MODE_RUNNING) {
-            tally->results[state.result]++;
+        if (state.result != ModeResult::Running) {
+            tally->results[at(state.result)]++;
             hooks.end(&state);
             // The next session opens the collection again; a save may have written it with changes.
             if (!hooks.start(kit, fileName, &rng, &state)) {
@@ -1032,9 +1033,9 @@ template <typename State, typename View>
 }
 
 const StormHooks<play::PlayState, PlayView> PLAY_HOOKS = {
-    playStart, playHandle,     playRender,
-    playValid, playView,       play::closePlay,
-    &MIX_PLAY, PLAY_CTRL_KEYS, (int32_t)SDL_arraysize(PLAY_CTRL_KEYS)};
+    playStart, play::handleEvent, playRender,
+    playValid, playView,          play::closePlay,
+    &MIX_PLAY, PLAY_CTRL_KEYS,    (int32_t)SDL_arraysize(PLAY_CTRL_KEYS)};
 const StormHooks<edit::EditState, EditView> EDIT_HOOKS = {
     editStart, edit::handleEvent, editRender,
     editValid, editView,          editEnd,
@@ -1115,7 +1116,7 @@ std::vector<Fixture> writeStartFiles(const std::string &collection) {
 // Runs play mode or the editor again and again on long scripts, each ending with a window close: the
 // collection, a file the mode saved, or one of the refusals. Every result is 0 or 1, the file name stays
 // sound, and every file the storm saved reads back within the limits (and playable, for play mode).
-void modeScriptStorm(const Kit &kit, int (*mode)(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *),
+void modeScriptStorm(const Kit &kit, ModeResult (*mode)(SDL_Renderer *, SDL_Texture *, TTF_Font *, char *),
                      const std::string &collection, uint64_t seed, int32_t rounds, int32_t events, const StormMix &mix,
                      int32_t *results) {
     Workdir dir = enterTempDir();
@@ -1130,12 +1131,12 @@ void modeScriptStorm(const Kit &kit, int (*mode)(SDL_Renderer *, SDL_Texture *, 
             if (rngPerMille(&rng, 700)) {
                 snprintf(fileName, 64, "%s", START_NAMES[rngBelow(&rng, (int32_t)SDL_arraysize(START_NAMES))]);
             }
-            int result = mode(kit.renderer, kit.atlas, kit.font, fileName);
-            sound = result == MODE_QUIT || result == MODE_MENU;
-            EXPECT_TRUE(sound) << "result " << result << ", seed " << seed << ", round " << round;
+            ModeResult result = mode(kit.renderer, kit.atlas, kit.font, fileName);
+            sound = result == ModeResult::Quit || result == ModeResult::Menu;
+            EXPECT_TRUE(sound) << "result " << at(result) << ", seed " << seed << ", round " << round;
             sound = sound && fileNameValid(fileName);
             EXPECT_TRUE(fileNameValid(fileName));
-            results[sound ? result : 0]++;
+            results[sound ? at(result) : 0]++;
         }
     }
     free(fileName);
@@ -1159,11 +1160,41 @@ class StormTest : public KitTest {
 
 TEST_F(StormTest, TextEntryKeepsItsTextWithinTheLimitAndChangesItOneCharacterAtATime) {
     const InputStormCase cases[] = {
-        {101, 4000, 63, "", true},
-        {102, 4000, 63, "pálya.txt", true},
-        {103, 3000, 63, "Három bájt: € és négy: 𝄞", false},
-        {104, 2000, 2, "", true},
-        {105, 2000, 0, "", true},
+        {
+            101,  // seed
+            4000, // events
+            63,   // maxLength
+            "",   // start
+            true, // shortCharacters
+        },
+        {
+            102,         // seed
+            4000,        // events
+            63,          // maxLength
+            "pálya.txt", // start
+            true,        // shortCharacters
+        },
+        {
+            103,                        // seed
+            3000,                       // events
+            63,                         // maxLength
+            "Három bájt: € és négy: 𝄞", // start
+            false,                      // shortCharacters
+        },
+        {
+            104,  // seed
+            2000, // events
+            2,    // maxLength
+            "",   // start
+            true, // shortCharacters
+        },
+        {
+            105,  // seed
+            2000, // events
+            0,    // maxLength
+            "",   // start
+            true, // shortCharacters
+        },
     };
     for (const InputStormCase &storm : cases) {
         EXPECT_TRUE(inputStorm(kit, storm));
@@ -1178,9 +1209,9 @@ TEST_F(StormTest, MenuKeepsFigureAndCrateInTheRoomApart) {
     }
     leaveTempDir(dir);
     // The storms reached every way out of the menu.
-    EXPECT_GT(choices[MENU_QUIT], 0);
-    EXPECT_GT(choices[MENU_PLAY], 0);
-    EXPECT_GT(choices[MENU_EDIT], 0);
+    EXPECT_GT(choices[at(MenuChoice::Quit)], 0);
+    EXPECT_GT(choices[at(MenuChoice::Play)], 0);
+    EXPECT_GT(choices[at(MenuChoice::Edit)], 0);
 }
 
 TEST_F(StormTest, PlayKeepsTheWorkingCopyAndTheCollectionSound) {
@@ -1193,8 +1224,8 @@ TEST_F(StormTest, PlayKeepsTheWorkingCopyAndTheCollectionSound) {
     int32_t files = 0;
     EXPECT_TRUE(savedFilesValid(dir, true, {}, &files));
     leaveTempDir(dir);
-    EXPECT_GT(tally.results[MODE_QUIT], 0);
-    EXPECT_GT(tally.results[MODE_MENU], 0);
+    EXPECT_GT(tally.results[at(ModeResult::Quit)], 0);
+    EXPECT_GT(tally.results[at(ModeResult::Menu)], 0);
     EXPECT_GT(files, 1) << "no save under a typed name";
 }
 
@@ -1208,8 +1239,8 @@ TEST_F(StormTest, EditorKeepsTheCollectionTheCursorAndTheNamesSound) {
     int32_t files = 0;
     EXPECT_TRUE(savedFilesValid(dir, false, {}, &files));
     leaveTempDir(dir);
-    EXPECT_GT(tally.results[MODE_QUIT], 0);
-    EXPECT_GT(tally.results[MODE_MENU], 0);
+    EXPECT_GT(tally.results[at(ModeResult::Quit)], 0);
+    EXPECT_GT(tally.results[at(ModeResult::Menu)], 0);
     EXPECT_GT(tally.mostLevels, 4) << "the storms never added levels";
     EXPECT_GT(files, 1) << "no save under a typed name";
 }
@@ -1226,42 +1257,42 @@ TEST_F(StormTest, DialogsAnswerAtTheFirstDecidingEventAndRedrawOnlyWhenUncovered
             bool question = (call + round) % 2 == 1;
             // What the dialog must answer: the first Return, click on a button, Escape of the question or close.
             // A repeated Return or Escape is of a key held since before the dialog opened: it answers nothing.
-            int expected = -1;
+            DialogResult expected = DialogResult::Running;
             int32_t exposures = 0;
             size_t end = next;
-            for (; end < script.size() && expected < 0; end++) {
+            for (; end < script.size() && expected == DialogResult::Running; end++) {
                 const SDL_Event &event = script[end];
                 int32_t okColumn = question ? 5 : 8;
                 exposures += isExposed(event);
                 if (event.type == SDL_QUIT) {
-                    expected = DIALOG_QUIT;
+                    expected = DialogResult::Quit;
                 } else if (isKeyDown(event, SDL_SCANCODE_RETURN) && event.key.repeat == 0) {
-                    expected = DIALOG_OK;
+                    expected = DialogResult::Ok;
                 } else if (question && isKeyDown(event, SDL_SCANCODE_ESCAPE) && event.key.repeat == 0) {
-                    expected = DIALOG_CANCEL;
+                    expected = DialogResult::Cancel;
                 } else if (event.type == SDL_MOUSEBUTTONDOWN &&
                            clickTiles(okColumn, 5, okColumn + 3, 5, event.button.x, event.button.y)) {
-                    expected = DIALOG_OK;
+                    expected = DialogResult::Ok;
                 } else if (question && event.type == SDL_MOUSEBUTTONDOWN &&
                            clickTiles(11, 5, 14, 5, event.button.x, event.button.y)) {
-                    expected = DIALOG_CANCEL;
+                    expected = DialogResult::Cancel;
                 }
             }
             kitResetPresents();
-            int answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, "Biztosan törlöd a szintet?")
-                                  : alertBox(kit.renderer, kit.atlas, kit.font, "Sikeres mentés!");
+            DialogResult answer = question ? dialogBox(kit.renderer, kit.atlas, kit.font, edit::QUESTION_DELETE)
+                                           : alertBox(kit.renderer, kit.atlas, kit.font, input::MESSAGE_SAVED);
             ASSERT_EQ(answer, expected) << "round " << round << ", call " << call << ", events " << next << "-" << end;
             ASSERT_EQ(kitPendingEvents(), (int)(script.size() - end)) << "the dialog read past its answer";
             ASSERT_EQ(kitPresentCount(), 1 + exposures) << "round " << round << ", call " << call;
-            answers[question][answer]++;
+            answers[question][at(answer)]++;
             next = end;
         }
     }
-    EXPECT_EQ(answers[0][DIALOG_CANCEL], 0);
-    EXPECT_GT(answers[0][DIALOG_OK], 10);
-    EXPECT_GT(answers[1][DIALOG_OK], 10);
-    EXPECT_GT(answers[1][DIALOG_CANCEL], 10);
-    EXPECT_GT(answers[0][DIALOG_QUIT] + answers[1][DIALOG_QUIT], 4);
+    EXPECT_EQ(answers[0][at(DialogResult::Cancel)], 0);
+    EXPECT_GT(answers[0][at(DialogResult::Ok)], 10);
+    EXPECT_GT(answers[1][at(DialogResult::Ok)], 10);
+    EXPECT_GT(answers[1][at(DialogResult::Cancel)], 10);
+    EXPECT_GT(answers[0][at(DialogResult::Quit)] + answers[1][at(DialogResult::Quit)], 4);
 }
 
 TEST_F(StormTest, TextEntryUnderLongScripts) {
@@ -1272,18 +1303,18 @@ TEST_F(StormTest, TextEntryUnderLongScripts) {
     for (int32_t round = 0; round < 2 && sound; round++) {
         pushScript(&rng, 1000, MIX_TEXT);
         while (sound && kitPendingEvents() > 0) {
-            int answer = textInput(kit.renderer, kit.atlas, kit.font, "File neve", buffer, 63);
-            sound = answer == DIALOG_QUIT || answer == DIALOG_OK || answer == DIALOG_CANCEL;
-            EXPECT_TRUE(sound) << "answer " << answer;
+            DialogResult answer = textInput(kit.renderer, kit.atlas, kit.font, input::PROMPT_FILE_NAME, buffer, 63);
+            sound = answer == DialogResult::Quit || answer == DialogResult::Ok || answer == DialogResult::Cancel;
+            EXPECT_TRUE(sound) << "answer " << at(answer);
             sound = sound && fileNameValid(buffer);
             EXPECT_TRUE(fileNameValid(buffer));
-            answers[sound ? answer : 0]++;
+            answers[sound ? at(answer) : 0]++;
         }
     }
     free(buffer);
-    EXPECT_GE(answers[DIALOG_QUIT], 2);
-    EXPECT_GT(answers[DIALOG_OK], 10);
-    EXPECT_GT(answers[DIALOG_CANCEL], 10);
+    EXPECT_GE(answers[at(DialogResult::Quit)], 2);
+    EXPECT_GT(answers[at(DialogResult::Ok)], 10);
+    EXPECT_GT(answers[at(DialogResult::Cancel)], 10);
 }
 
 TEST_F(StormTest, MainMenuUnderLongScripts) {
@@ -1295,30 +1326,30 @@ TEST_F(StormTest, MainMenuUnderLongScripts) {
     for (int32_t round = 0; round < 2 && sound; round++) {
         pushScript(&rng, 2000, MIX_MENU_SCRIPT);
         while (sound && kitPendingEvents() > 0) {
-            int choice = mainMenu(kit.renderer, kit.atlas, kit.font, fileName);
-            sound = choice == MENU_QUIT || choice == MENU_PLAY || choice == MENU_EDIT;
-            EXPECT_TRUE(sound) << "choice " << choice;
+            MenuChoice choice = mainMenu(kit.renderer, kit.atlas, kit.font, fileName);
+            sound = choice == MenuChoice::Quit || choice == MenuChoice::Play || choice == MenuChoice::Edit;
+            EXPECT_TRUE(sound) << "choice " << at(choice);
             sound = sound && fileNameValid(fileName);
             EXPECT_TRUE(fileNameValid(fileName));
-            choices[sound ? choice : 0]++;
+            choices[sound ? at(choice) : 0]++;
         }
     }
     free(fileName);
     leaveTempDir(dir);
-    EXPECT_GE(choices[MENU_QUIT], 2);
-    EXPECT_GT(choices[MENU_PLAY] + choices[MENU_EDIT], 0);
+    EXPECT_GE(choices[at(MenuChoice::Quit)], 2);
+    EXPECT_GT(choices[at(MenuChoice::Play)] + choices[at(MenuChoice::Edit)], 0);
 }
 
 TEST_F(StormTest, PlayLevelUnderLongScripts) {
     int32_t results[2] = {0, 0};
     modeScriptStorm(kit, playLevel, PLAY_COLLECTION, 801, 3, 3000, MIX_PLAY_SCRIPT, results);
-    EXPECT_GE(results[MODE_QUIT], 3);
-    EXPECT_GT(results[MODE_MENU], 0);
+    EXPECT_GE(results[at(ModeResult::Quit)], 3);
+    EXPECT_GT(results[at(ModeResult::Menu)], 0);
 }
 
 TEST_F(StormTest, EditLevelUnderLongScripts) {
     int32_t results[2] = {0, 0};
     modeScriptStorm(kit, editLevel, editCollection(), 901, 2, 2500, MIX_EDIT_SCRIPT, results);
-    EXPECT_GE(results[MODE_QUIT], 2);
-    EXPECT_GT(results[MODE_MENU], 0);
+    EXPECT_GE(results[at(ModeResult::Quit)], 2);
+    EXPECT_GT(results[at(ModeResult::Menu)], 0);
 }

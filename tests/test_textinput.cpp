@@ -51,12 +51,12 @@ uint32_t expectedInputCell(int column, int row) {
 
 class TextInput : public KitTest {
   protected:
-    int run(char *buffer, int32_t maxLength = 63, const char *prompt = "File neve") {
+    DialogResult run(char *buffer, int32_t maxLength = 63, const char *prompt = input::PROMPT_FILE_NAME) {
         return textInput(kit.renderer, kit.atlas, kit.font, prompt, buffer, maxLength);
     }
     InputState state(char *buffer, int32_t maxLength = 63) {
-        return InputState{"File neve",          buffer,       maxLength, false,
-                          input::INPUT_RUNNING, kit.renderer, kit.atlas, kit.font};
+        return InputState{input::PROMPT_FILE_NAME, buffer,       maxLength, false,
+                          input::INPUT_RUNNING,    kit.renderer, kit.atlas, kit.font};
     }
     // The label pixels of every key cell when the given labels are drawn alone, centred on their keys.
     std::vector<int> referenceLabels(const char *const keys[4][12]) {
@@ -79,7 +79,7 @@ TEST_F(TextInput, LayoutAndLabelsOfBothLayers) {
     kitQuit();
     std::vector<Frame> frames;
     kitOnPresent([&] { frames.push_back(kitLastFrame()); });
-    ASSERT_EQ(run(buffer), DIALOG_QUIT);
+    ASSERT_EQ(run(buffer), DialogResult::Quit);
     kitOnPresent(nullptr);
     ASSERT_EQ(frames.size(), 2u);
     std::vector<int> plain = referenceLabels(PLAIN_KEYS);
@@ -168,164 +168,272 @@ TEST_F(TextInput, ScriptedSessions) {
         const char *name;
         const char *before;
         std::vector<Act> script;
-        int result;
+        DialogResult result;
         const char *after;
         int presents;
     } cases[] = {
-        {"Return with no text", "", {RETURN}, DIALOG_OK, "", 1},
-        {"three letters then Escape keeps them",
-         "ab",
-         {kitKeyStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_A), kitKeyStep(SDL_SCANCODE_S),
-          kitKeyStep(SDL_SCANCODE_D), ESCAPE},
-         DIALOG_CANCEL,
-         "abasd",
-         4},
-        {"Y types z, Z types y, the key left of 1 types 0 and with Shift a section sign",
-         "",
-         {kitKeyStep(SDL_SCANCODE_Y), kitKeyStep(SDL_SCANCODE_Z), kitKeyStep(SDL_SCANCODE_GRAVE), LSHIFT,
-          kitKeyStep(SDL_SCANCODE_GRAVE), RETURN},
-         DIALOG_OK,
-         "zy0§",
-         6},
-        {"auto-repeat of a key pressed here types again",
-         "",
-         {kitKeyStep(SDL_SCANCODE_K), Act{REPEAT, SDL_SCANCODE_K}, Act{REPEAT, SDL_SCANCODE_K}, RETURN},
-         DIALOG_OK,
-         "kkk",
-         4},
-        {"repeats of a key held since before the entry opened type nothing",
-         "a",
-         {Act{REPEAT, SDL_SCANCODE_W}, Act{REPEAT, SDL_SCANCODE_W}, kitKeyUpStep(SDL_SCANCODE_W), RETURN},
-         DIALOG_OK,
-         "a",
-         1},
-        {"a held key pressed afresh repeats again",
-         "",
-         {Act{REPEAT, SDL_SCANCODE_W}, kitKeyUpStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W),
-          Act{REPEAT, SDL_SCANCODE_W}, RETURN},
-         DIALOG_OK,
-         "ww",
-         3},
-        {"a held Return or Escape neither confirms nor cancels",
-         "",
-         {Act{REPEAT, SDL_SCANCODE_RETURN}, Act{REPEAT, SDL_SCANCODE_ESCAPE}, kitKeyStep(SDL_SCANCODE_A), ESCAPE},
-         DIALOG_CANCEL,
-         "a",
-         2},
-        {"holding backspace deletes on",
-         "abcd",
-         {kitKeyStep(SDL_SCANCODE_BACKSPACE), Act{REPEAT, SDL_SCANCODE_BACKSPACE}, Act{REPEAT, SDL_SCANCODE_BACKSPACE},
-          RETURN},
-         DIALOG_OK,
-         "a",
-         4},
-        {"a backspace held from before deletes nothing",
-         "ab",
-         {Act{REPEAT, SDL_SCANCODE_BACKSPACE}, Act{REPEAT, SDL_SCANCODE_BACKSPACE}, RETURN},
-         DIALOG_OK,
-         "ab",
-         1},
-        {"backspace key: a two-byte letter whole",
-         "aé",
-         {kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN},
-         DIALOG_OK,
-         "a",
-         2},
-        {"backspace key: a three-byte character whole",
-         "Ár €",
-         {kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN},
-         DIALOG_OK,
-         "Ár ",
-         2},
-        {"on-screen backspace: a four-byte character whole", "a𝄞", {kitClickStep(16, 6), RETURN}, DIALOG_OK, "a", 2},
-        {"backspace key: one byte, then nothing left",
-         "x",
-         {kitKeyStep(SDL_SCANCODE_BACKSPACE), kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN},
-         DIALOG_OK,
-         "",
-         3},
-        {"space key", "a", {kitKeyStep(SDL_SCANCODE_SPACE), RETURN}, DIALOG_OK, "a ", 2},
-        {"both Shift keys held, one released",
-         "",
-         {LSHIFT, kitKeyStep(SDL_SCANCODE_RSHIFT), kitKeyStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_RSHIFT),
-          kitKeyStep(SDL_SCANCODE_A), RETURN},
-         DIALOG_OK,
-         "Aa",
-         6},
-        {"on-screen shift stays until a physical Shift is released",
-         "",
-         {kitClickStep(3, 9), kitClickStep(4, 7), kitClickStep(5, 7), kitClickStep(15, 6), LSHIFT, LSHIFT_UP,
-          kitClickStep(4, 7), RETURN},
-         DIALOG_OK,
-         "QWÜq",
-         8},
-        {"right shift key twice",
-         "",
-         {kitClickStep(16, 9), kitClickStep(16, 9), kitClickStep(4, 8), RETURN},
-         DIALOG_OK,
-         "a",
-         4},
-        {"on-screen shift toggles a held Shift off",
-         "",
-         {LSHIFT, kitClickStep(3, 9), kitKeyStep(SDL_SCANCODE_A), RETURN},
-         DIALOG_OK,
-         "a",
-         4},
-        {"other buttons type too",
-         "",
-         {kitClickStep(9, 8, SDL_BUTTON_RIGHT), kitClickStep(4, 9, SDL_BUTTON_MIDDLE), RETURN},
-         DIALOG_OK,
-         "hí",
-         3},
-        {"corners of the keyboard",
-         "",
-         {kitClickStep(4, 6), kitClickStep(15, 6), kitClickStep(4, 9), kitClickStep(15, 9), RETURN},
-         DIALOG_OK,
-         "0üíó",
-         5},
-        {"space bar, both ends",
-         "a",
-         {kitClickStep(6, 10), kitClickStep(13, 10), kitClickStep(9, 10), RETURN},
-         DIALOG_OK,
-         "a   ",
-         4},
-        {"on-screen backspace, both cells",
-         "abé",
-         {kitClickStep(16, 6), kitClickStep(17, 6, SDL_BUTTON_RIGHT), RETURN},
-         DIALOG_OK,
-         "a",
-         3},
-        {"presses on the background only redraw",
-         "abc",
-         {kitClickStep(0, 0), kitClickStep(2, 5), kitClickStep(18, 9), kitClickStep(19, 11), kitClickStep(3, 10),
-          kitClickStep(14, 10), kitClickStep(16, 3), ESCAPE},
-         DIALOG_CANCEL,
-         "abc",
-         8},
-        {"OK button", "ab", {kitKeyStep(SDL_SCANCODE_C), kitClickStep(17, 1)}, DIALOG_OK, "abc", 2},
-        {"OK button right cell", "", {kitClickStep(18, 1, SDL_BUTTON_RIGHT)}, DIALOG_OK, "", 1},
-        {"cancel button", "ab", {kitKeyStep(SDL_SCANCODE_C), kitClickStep(17, 3)}, DIALOG_CANCEL, "abc", 2},
-        {"cancel button right cell", "", {kitClickStep(18, 3)}, DIALOG_CANCEL, "", 1},
-        {"window closed keeps the text", "ab", {kitKeyStep(SDL_SCANCODE_C), Act{QUIT}, RETURN}, DIALOG_QUIT, "abc", 2},
-        {"keys that type nothing",
-         "ab",
-         {kitKeyStep(SDL_SCANCODE_CAPSLOCK), kitKeyStep(SDL_SCANCODE_TAB), kitKeyStep(SDL_SCANCODE_LEFT),
-          kitKeyStep(SDL_SCANCODE_RIGHT), kitKeyStep(SDL_SCANCODE_UP), kitKeyStep(SDL_SCANCODE_DOWN),
-          kitKeyStep(SDL_SCANCODE_DELETE), kitKeyStep(SDL_SCANCODE_KP_ENTER), kitKeyStep(SDL_SCANCODE_KP_1),
-          kitKeyStep(SDL_SCANCODE_KP_MINUS), kitKeyStep(SDL_SCANCODE_KP_PERIOD), kitKeyStep(SDL_SCANCODE_F1),
-          kitKeyStep(SDL_SCANCODE_LCTRL), kitKeyStep(SDL_SCANCODE_RALT), kitKeyStep(SDL_SCANCODE_INTERNATIONAL1),
-          ESCAPE},
-         DIALOG_CANCEL,
-         "ab",
-         1},
-        {"releases, motion and other window events do nothing",
-         "ab",
-         {kitKeyUpStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_RETURN), kitKeyUpStep(SDL_SCANCODE_CAPSLOCK),
-          Act{MOTION, 5, 7}, Act{RELEASE, 5, 7}, Act{FOCUS}, RETURN},
-         DIALOG_OK,
-         "ab",
-         1},
-        {"exposure redraws as it stands", "ab", {Act{EXPOSED}, Act{EXPOSED}, RETURN}, DIALOG_OK, "ab", 3},
+        {
+            "Return with no text",
+            "",               // before
+            {RETURN},         // script
+            DialogResult::Ok, // result
+            "",               // after
+            1,                // presents
+        },
+        {
+            "three letters then Escape keeps them",
+            "ab", // before
+            {kitKeyStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_A), kitKeyStep(SDL_SCANCODE_S),
+             kitKeyStep(SDL_SCANCODE_D), ESCAPE}, // script
+            DialogResult::Cancel,                 // result
+            "abasd",                              // after
+            4,                                    // presents
+        },
+        {
+            "Y types z, Z types y, the key left of 1 types 0 and with Shift a section sign",
+            "", // before
+            {kitKeyStep(SDL_SCANCODE_Y), kitKeyStep(SDL_SCANCODE_Z), kitKeyStep(SDL_SCANCODE_GRAVE), LSHIFT,
+             kitKeyStep(SDL_SCANCODE_GRAVE), RETURN}, // script
+            DialogResult::Ok,                         // result
+            "zy0§",                                   // after
+            6,                                        // presents
+        },
+        {
+            "auto-repeat of a key pressed here types again",
+            "",                                                                                             // before
+            {kitKeyStep(SDL_SCANCODE_K), Act{REPEAT, SDL_SCANCODE_K}, Act{REPEAT, SDL_SCANCODE_K}, RETURN}, // script
+            DialogResult::Ok,                                                                               // result
+            "kkk",                                                                                          // after
+            4,                                                                                              // presents
+        },
+        {
+            "repeats of a key held since before the entry opened type nothing",
+            "a",                                                                                              // before
+            {Act{REPEAT, SDL_SCANCODE_W}, Act{REPEAT, SDL_SCANCODE_W}, kitKeyUpStep(SDL_SCANCODE_W), RETURN}, // script
+            DialogResult::Ok,                                                                                 // result
+            "a",                                                                                              // after
+            1, // presents
+        },
+        {
+            "a held key pressed afresh repeats again",
+            "", // before
+            {Act{REPEAT, SDL_SCANCODE_W}, kitKeyUpStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W),
+             Act{REPEAT, SDL_SCANCODE_W}, RETURN}, // script
+            DialogResult::Ok,                      // result
+            "ww",                                  // after
+            3,                                     // presents
+        },
+        {
+            "a held Return or Escape neither confirms nor cancels",
+            "", // before
+            {Act{REPEAT, SDL_SCANCODE_RETURN}, Act{REPEAT, SDL_SCANCODE_ESCAPE}, kitKeyStep(SDL_SCANCODE_A),
+             ESCAPE},             // script
+            DialogResult::Cancel, // result
+            "a",                  // after
+            2,                    // presents
+        },
+        {
+            "holding backspace deletes on",
+            "abcd", // before
+            {kitKeyStep(SDL_SCANCODE_BACKSPACE), Act{REPEAT, SDL_SCANCODE_BACKSPACE},
+             Act{REPEAT, SDL_SCANCODE_BACKSPACE}, RETURN}, // script
+            DialogResult::Ok,                              // result
+            "a",                                           // after
+            4,                                             // presents
+        },
+        {
+            "a backspace held from before deletes nothing",
+            "ab",                                                                               // before
+            {Act{REPEAT, SDL_SCANCODE_BACKSPACE}, Act{REPEAT, SDL_SCANCODE_BACKSPACE}, RETURN}, // script
+            DialogResult::Ok,                                                                   // result
+            "ab",                                                                               // after
+            1,                                                                                  // presents
+        },
+        {
+            "backspace key: a two-byte letter whole",
+            "aé",                                         // before
+            {kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN}, // script
+            DialogResult::Ok,                             // result
+            "a",                                          // after
+            2,                                            // presents
+        },
+        {
+            "backspace key: a three-byte character whole",
+            "Ár €",                                       // before
+            {kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN}, // script
+            DialogResult::Ok,                             // result
+            "Ár ",                                        // after
+            2,                                            // presents
+        },
+        {
+            "on-screen backspace: a four-byte character whole",
+            "a𝄞",                          // before
+            {kitClickStep(16, 6), RETURN}, // script
+            DialogResult::Ok,              // result
+            "a",                           // after
+            2,                             // presents
+        },
+        {
+            "backspace key: one byte, then nothing left",
+            "x",                                                                              // before
+            {kitKeyStep(SDL_SCANCODE_BACKSPACE), kitKeyStep(SDL_SCANCODE_BACKSPACE), RETURN}, // script
+            DialogResult::Ok,                                                                 // result
+            "",                                                                               // after
+            3,                                                                                // presents
+        },
+        {
+            "space key",
+            "a",                                      // before
+            {kitKeyStep(SDL_SCANCODE_SPACE), RETURN}, // script
+            DialogResult::Ok,                         // result
+            "a ",                                     // after
+            2,                                        // presents
+        },
+        {
+            "both Shift keys held, one released",
+            "", // before
+            {LSHIFT, kitKeyStep(SDL_SCANCODE_RSHIFT), kitKeyStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_RSHIFT),
+             kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+            DialogResult::Ok,                     // result
+            "Aa",                                 // after
+            6,                                    // presents
+        },
+        {
+            "on-screen shift stays until a physical Shift is released",
+            "", // before
+            {kitClickStep(3, 9), kitClickStep(4, 7), kitClickStep(5, 7), kitClickStep(15, 6), LSHIFT, LSHIFT_UP,
+             kitClickStep(4, 7), RETURN}, // script
+            DialogResult::Ok,             // result
+            "QWÜq",                       // after
+            8,                            // presents
+        },
+        {
+            "right shift key twice",
+            "",                                                                     // before
+            {kitClickStep(16, 9), kitClickStep(16, 9), kitClickStep(4, 8), RETURN}, // script
+            DialogResult::Ok,                                                       // result
+            "a",                                                                    // after
+            4,                                                                      // presents
+        },
+        {
+            "on-screen shift toggles a held Shift off",
+            "",                                                               // before
+            {LSHIFT, kitClickStep(3, 9), kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+            DialogResult::Ok,                                                 // result
+            "a",                                                              // after
+            4,                                                                // presents
+        },
+        {
+            "other buttons type too",
+            "",                                                                                    // before
+            {kitClickStep(9, 8, SDL_BUTTON_RIGHT), kitClickStep(4, 9, SDL_BUTTON_MIDDLE), RETURN}, // script
+            DialogResult::Ok,                                                                      // result
+            "hí",                                                                                  // after
+            3,                                                                                     // presents
+        },
+        {
+            "corners of the keyboard",
+            "",                                                                                         // before
+            {kitClickStep(4, 6), kitClickStep(15, 6), kitClickStep(4, 9), kitClickStep(15, 9), RETURN}, // script
+            DialogResult::Ok,                                                                           // result
+            "0üíó",                                                                                     // after
+            5,                                                                                          // presents
+        },
+        {
+            "space bar, both ends",
+            "a",                                                                      // before
+            {kitClickStep(6, 10), kitClickStep(13, 10), kitClickStep(9, 10), RETURN}, // script
+            DialogResult::Ok,                                                         // result
+            "a   ",                                                                   // after
+            4,                                                                        // presents
+        },
+        {
+            "on-screen backspace, both cells",
+            "abé",                                                                // before
+            {kitClickStep(16, 6), kitClickStep(17, 6, SDL_BUTTON_RIGHT), RETURN}, // script
+            DialogResult::Ok,                                                     // result
+            "a",                                                                  // after
+            3,                                                                    // presents
+        },
+        {
+            "presses on the background only redraw",
+            "abc", // before
+            {kitClickStep(0, 0), kitClickStep(2, 5), kitClickStep(18, 9), kitClickStep(19, 11), kitClickStep(3, 10),
+             kitClickStep(14, 10), kitClickStep(16, 3), ESCAPE}, // script
+            DialogResult::Cancel,                                // result
+            "abc",                                               // after
+            8,                                                   // presents
+        },
+        {
+            "OK button",
+            "ab",                                              // before
+            {kitKeyStep(SDL_SCANCODE_C), kitClickStep(17, 1)}, // script
+            DialogResult::Ok,                                  // result
+            "abc",                                             // after
+            2,                                                 // presents
+        },
+        {
+            "OK button right cell",
+            "",                                      // before
+            {kitClickStep(18, 1, SDL_BUTTON_RIGHT)}, // script
+            DialogResult::Ok,                        // result
+            "",                                      // after
+            1,                                       // presents
+        },
+        {
+            "cancel button",
+            "ab",                                              // before
+            {kitKeyStep(SDL_SCANCODE_C), kitClickStep(17, 3)}, // script
+            DialogResult::Cancel,                              // result
+            "abc",                                             // after
+            2,                                                 // presents
+        },
+        {
+            "cancel button right cell",
+            "",                    // before
+            {kitClickStep(18, 3)}, // script
+            DialogResult::Cancel,  // result
+            "",                    // after
+            1,                     // presents
+        },
+        {
+            "window closed keeps the text",
+            "ab",                                            // before
+            {kitKeyStep(SDL_SCANCODE_C), Act{QUIT}, RETURN}, // script
+            DialogResult::Quit,                              // result
+            "abc",                                           // after
+            2,                                               // presents
+        },
+        {
+            "keys that type nothing",
+            "ab", // before
+            {kitKeyStep(SDL_SCANCODE_CAPSLOCK), kitKeyStep(SDL_SCANCODE_TAB), kitKeyStep(SDL_SCANCODE_LEFT),
+             kitKeyStep(SDL_SCANCODE_RIGHT), kitKeyStep(SDL_SCANCODE_UP), kitKeyStep(SDL_SCANCODE_DOWN),
+             kitKeyStep(SDL_SCANCODE_DELETE), kitKeyStep(SDL_SCANCODE_KP_ENTER), kitKeyStep(SDL_SCANCODE_KP_1),
+             kitKeyStep(SDL_SCANCODE_KP_MINUS), kitKeyStep(SDL_SCANCODE_KP_PERIOD), kitKeyStep(SDL_SCANCODE_F1),
+             kitKeyStep(SDL_SCANCODE_LCTRL), kitKeyStep(SDL_SCANCODE_RALT), kitKeyStep(SDL_SCANCODE_INTERNATIONAL1),
+             ESCAPE},             // script
+            DialogResult::Cancel, // result
+            "ab",                 // after
+            1,                    // presents
+        },
+        {
+            "releases, motion and other window events do nothing",
+            "ab", // before
+            {kitKeyUpStep(SDL_SCANCODE_A), kitKeyUpStep(SDL_SCANCODE_RETURN), kitKeyUpStep(SDL_SCANCODE_CAPSLOCK),
+             Act{MOTION, 5, 7}, Act{RELEASE, 5, 7}, Act{FOCUS}, RETURN}, // script
+            DialogResult::Ok,                                            // result
+            "ab",                                                        // after
+            1,                                                           // presents
+        },
+        {
+            "exposure redraws as it stands",
+            "ab",                                 // before
+            {Act{EXPOSED}, Act{EXPOSED}, RETURN}, // script
+            DialogResult::Ok,                     // result
+            "ab",                                 // after
+            3,                                    // presents
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,7 +470,7 @@ TEST_F(TextInput, EveryCallStartsWithThePlainLayer) {
     run(buffer);
     kitKey(SDL_SCANCODE_A);
     kitKey(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(run(buffer), DIALOG_OK);
+    EXPECT_EQ(run(buffer), DialogResult::Ok);
     EXPECT_STREQ(buffer, "a");
 }
 
@@ -371,12 +479,12 @@ TEST_F(TextInput, EveryCallForgetsTheKeysPressedBefore) {
     char buffer[64] = "";
     kitKey(SDL_SCANCODE_A);
     kitKeyDown(SDL_SCANCODE_RETURN);
-    ASSERT_EQ(run(buffer), DIALOG_OK);
+    ASSERT_EQ(run(buffer), DialogResult::Ok);
     kitKeyDown(SDL_SCANCODE_A, true);
     kitKeyDown(SDL_SCANCODE_RETURN, true);
     kitKey(SDL_SCANCODE_B);
     kitKeyDown(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(run(buffer), DIALOG_OK);
+    EXPECT_EQ(run(buffer), DialogResult::Ok);
     EXPECT_STREQ(buffer, "ab");
     EXPECT_EQ(kitPendingEvents(), 0);
 }
@@ -388,20 +496,90 @@ TEST_F(TextInput, ByteLimit) {
         Act act;
         int addedBytes;
     } cases[] = {
-        {63, 63, kitKeyStep(SDL_SCANCODE_B), 0},
-        {63, 62, kitKeyStep(SDL_SCANCODE_B), 1},
-        {63, 62, kitKeyStep(SDL_SCANCODE_SEMICOLON), 0},
-        {63, 61, kitKeyStep(SDL_SCANCODE_SEMICOLON), 2},
-        {63, 63, kitKeyStep(SDL_SCANCODE_SPACE), 0},
-        {63, 62, kitKeyStep(SDL_SCANCODE_SPACE), 1},
-        {63, 63, kitClickStep(9, 10), 0},
-        {63, 63, kitClickStep(4, 6), 0},
-        {63, 62, kitClickStep(14, 6), 0},
-        {63, 61, kitClickStep(14, 6), 2},
-        {3, 2, kitKeyStep(SDL_SCANCODE_APOSTROPHE), 0},
-        {3, 1, kitKeyStep(SDL_SCANCODE_APOSTROPHE), 2},
-        {0, 0, kitKeyStep(SDL_SCANCODE_A), 0},
-        {1, 0, kitKeyStep(SDL_SCANCODE_SEMICOLON), 0},
+        {
+            63,                         // maxLength
+            63,                         // filled
+            kitKeyStep(SDL_SCANCODE_B), // act
+            0,                          // addedBytes
+        },
+        {
+            63,                         // maxLength
+            62,                         // filled
+            kitKeyStep(SDL_SCANCODE_B), // act
+            1,                          // addedBytes
+        },
+        {
+            63,                                 // maxLength
+            62,                                 // filled
+            kitKeyStep(SDL_SCANCODE_SEMICOLON), // act
+            0,                                  // addedBytes
+        },
+        {
+            63,                                 // maxLength
+            61,                                 // filled
+            kitKeyStep(SDL_SCANCODE_SEMICOLON), // act
+            2,                                  // addedBytes
+        },
+        {
+            63,                             // maxLength
+            63,                             // filled
+            kitKeyStep(SDL_SCANCODE_SPACE), // act
+            0,                              // addedBytes
+        },
+        {
+            63,                             // maxLength
+            62,                             // filled
+            kitKeyStep(SDL_SCANCODE_SPACE), // act
+            1,                              // addedBytes
+        },
+        {
+            63,                  // maxLength
+            63,                  // filled
+            kitClickStep(9, 10), // act
+            0,                   // addedBytes
+        },
+        {
+            63,                 // maxLength
+            63,                 // filled
+            kitClickStep(4, 6), // act
+            0,                  // addedBytes
+        },
+        {
+            63,                  // maxLength
+            62,                  // filled
+            kitClickStep(14, 6), // act
+            0,                   // addedBytes
+        },
+        {
+            63,                  // maxLength
+            61,                  // filled
+            kitClickStep(14, 6), // act
+            2,                   // addedBytes
+        },
+        {
+            3,                                   // maxLength
+            2,                                   // filled
+            kitKeyStep(SDL_SCANCODE_APOSTROPHE), // act
+            0,                                   // addedBytes
+        },
+        {
+            3,                                   // maxLength
+            1,                                   // filled
+            kitKeyStep(SDL_SCANCODE_APOSTROPHE), // act
+            2,                                   // addedBytes
+        },
+        {
+            0,                          // maxLength
+            0,                          // filled
+            kitKeyStep(SDL_SCANCODE_A), // act
+            0,                          // addedBytes
+        },
+        {
+            1,                                  // maxLength
+            0,                                  // filled
+            kitKeyStep(SDL_SCANCODE_SEMICOLON), // act
+            0,                                  // addedBytes
+        },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "limit " << c.maxLength << ", " << c.filled << " bytes");
@@ -412,7 +590,7 @@ TEST_F(TextInput, ByteLimit) {
         kitResetPresents();
         kitPush(c.act);
         kitQuit();
-        EXPECT_EQ(run(heap.data(), c.maxLength), DIALOG_QUIT);
+        EXPECT_EQ(run(heap.data(), c.maxLength), DialogResult::Quit);
         EXPECT_EQ((int)strlen(heap.data()), c.filled + c.addedBytes);
         EXPECT_EQ(kitPresentCount(), 2); // the rest of the screen works as usual
     }
@@ -465,11 +643,11 @@ TEST_F(TextInput, FailedWaitCountsAsClosedWindow) {
         holds++;
     }
     ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
-    int result = run(buffer);
+    DialogResult result = run(buffer);
     for (int hold = 0; hold < holds; hold++) {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
     }
-    EXPECT_EQ(result, DIALOG_QUIT);
+    EXPECT_EQ(result, DialogResult::Quit);
     EXPECT_STREQ(buffer, "ab");
     EXPECT_EQ(kitPresentCount(), 1);
 }
