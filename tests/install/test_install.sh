@@ -18,6 +18,7 @@ fail() {
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
 
 prefix="$work/prefix"
+program="$(readlink -f "$prefix/libexec/ladorix/ladorix")"
 [ -x "$prefix/bin/ladorix" ] || fail "no launcher"
 [ -x "$prefix/libexec/ladorix/ladorix" ] || fail "no program"
 [ -f "$prefix/share/ladorix/tiles.png" ] || fail "no atlas"
@@ -31,9 +32,13 @@ desktop="$prefix/share/applications/ladorix.desktop"
 grep -qx "Exec=$prefix/bin/ladorix" "$desktop" || fail "desktop entry does not start the launcher"
 grep -qx "Type=Application" "$desktop" || fail "desktop entry is not an application"
 
-# True once the process has a handler of its own for SIGTERM, which SDL installs as it starts.
+# True once the process is the game itself and has a handler of its own for SIGTERM, which SDL installs
+# as it starts. Until the launcher has run the game, the process is this script's own fork, then env,
+# then the launcher's shell; a fork of bash may catch SIGTERM itself, and a signal taken there never
+# reaches the game as a window close.
 catches_term() {
     local mask
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$program" ] || return 1
     mask="$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)"
     [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
