@@ -125,17 +125,8 @@ xw_shot_changed solved solved_message
 xw_expect_same "$source_dir/docs/play-solved.png" "$(xw_shot_path solved)" "the solved first lesson under wine"
 
 # Ctrl+S, and the name "mentés-ő.txt": "é" is the ; key, "-" the / key, "ő" the [ key.
-xw_keys ctrl+s
-xw_shot_changed save_prompt solved
+xw_save_typed solved m e n t semicolon s slash bracketleft period t x t
 xw_expect_same "$source_dir/docs/textentry.png" "$(xw_shot_path save_prompt)" "the save prompt under wine"
-xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-xw_keys m e n t semicolon s slash bracketleft period t x t
-xw_shot_changed save_typed save_prompt
-xw_keys Return
-xw_shot_changed saved_message save_typed
-xw_keys Return
-xw_shot_changed after_save saved_message
-xw_expect_same "$(xw_shot_path solved)" "$(xw_shot_path after_save)" "the solved board after saving"
 xw_keys Escape
 xw_shot_changed menu_again after_save
 
@@ -156,21 +147,10 @@ PY
 xw_log "mentés-ő.txt holds the solved collection with CR LF line ends"
 
 # --- A missing file, then CON, typed at "File neve": the same message, at once.
-open_typed() { # shot-name, keys...
-    local shot="$1"
-    shift
-    xw_menu_to_play_prompt
-    xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-    xw_shot prompt_"$shot"
-    xw_keys "$@"
-    xw_shot typed_"$shot"
-    xdotool key Return
-    xw_shot_changed "$shot" typed_"$shot"
-}
-open_typed missing n i n c s
+xw_open_typed missing n i n c s
 xw_keys Return
 xw_shot_changed menu_after_missing missing
-open_typed con shift+c shift+o shift+n
+xw_open_typed con shift+c shift+o shift+n
 xw_expect_same "$(xw_shot_path missing)" "$(xw_shot_path con)" "CON"
 xw_keys Return
 xw_shot_changed menu_after_con con

@@ -220,6 +220,44 @@ xw_menu_to_play_prompt() {
     xw_shot_changed prompt pushed_once
 }
 
+# Takes away what the "File neve" prompt offers (the names the tests use are shorter than 14 characters).
+xw_clear_prompt() {
+    xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace \
+        BackSpace BackSpace BackSpace BackSpace
+}
+
+# From the menu, opens the name typed with the given xdotool keys at "File neve" and waits, at most a
+# few seconds, for the window to change from the prompt; the window then in the shot of the name given.
+xw_open_typed() { # shot-name, keys...
+    local shot="$1"
+    shift
+    xw_menu_to_play_prompt
+    xw_clear_prompt
+    xw_shot prompt_"$shot"
+    xw_keys "$@"
+    xw_shot typed_"$shot"
+    xdotool key Return
+    xw_shot_changed "$shot" typed_"$shot"
+}
+
+# In play, saves the collection with Ctrl+S under the name typed with the given xdotool keys and closes
+# the message that follows; the board must then look as in the shot given. Leaves the shots save_prompt,
+# save_typed, saved_message and after_save.
+xw_save_typed() { # shot of the board, keys...
+    local board="$1"
+    shift
+    xw_keys ctrl+s
+    xw_shot_changed save_prompt "$board"
+    xw_clear_prompt
+    xw_keys "$@"
+    xw_shot_changed save_typed save_prompt
+    xw_keys Return
+    xw_shot_changed saved_message save_typed
+    xw_keys Return
+    xw_shot_changed after_save saved_message
+    xw_expect_same "$(xw_shot_path "$board")" "$(xw_shot_path after_save)" "the board after saving"
+}
+
 # Asks the window to close, as a window manager's close button does.
 xw_close_window() {
     "$XW_XCLOSE" Ladorix || xw_fail "xclose found no window to close"

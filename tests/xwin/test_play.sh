@@ -35,16 +35,7 @@ xw_keys Return
 xw_shot_changed solved solved_message
 
 # Ctrl+S: the prompt offers "k.txt"; it becomes "mentett.txt".
-xw_keys ctrl+s
-xw_shot_changed save_prompt solved
-xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace
-xw_keys m e n t e t t period t x t
-xw_shot_changed save_typed save_prompt
-xw_keys Return
-xw_shot_changed saved_message save_typed
-xw_keys Return
-xw_shot_changed after_save saved_message
-xw_expect_same "$(xw_shot_path solved)" "$(xw_shot_path after_save)" "the solved board after saving"
+xw_save_typed solved m e n t e t t period t x t
 
 # Saved: Escape leaves at once, without the unsaved-changes question.
 xw_keys Escape

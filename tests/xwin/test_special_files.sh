@@ -10,39 +10,19 @@ mkfifo "$XW_PLAY/cso"
 xw_start_game
 xw_shot menu
 
-# From the menu into the "File neve" prompt: walk below the crate and push it up twice.
-to_prompt() {
-    xw_keys Down Down Down Right Up
-    xw_keys Up
-}
-
-# Opens the name typed with the given xdotool keys (after deleting what the prompt offers) and waits,
-# at most a few seconds, for the window to change from the prompt.
-open_typed() { # shot-name, keys...
-    local shot="$1"
-    shift
-    to_prompt
-    xw_keys BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-    xw_shot prompt_"$shot"
-    xw_keys "$@"
-    xw_shot typed_"$shot"
-    xdotool key Return
-    xw_shot_changed "$shot" typed_"$shot"
-}
-
 # A missing file shows the message: the picture to compare the others with.
-open_typed missing n i n c s
+xw_open_typed missing n i n c s
 xw_keys Return
 xw_shot_changed menu_again missing
 
 # A named pipe that nobody writes to.
-open_typed pipe c s o
+xw_open_typed pipe c s o
 xw_expect_same "$(xw_shot_path missing)" "$(xw_shot_path pipe)" "a named pipe"
 xw_keys Return
 xw_shot_changed menu_after_pipe pipe
 
 # /dev/zero, typed on the Hungarian layout: "/" is Shift+6 and "z" lies on the key labelled Y.
-open_typed zero shift+6 d e v shift+6 y e r o
+xw_open_typed zero shift+6 d e v shift+6 y e r o
 xw_expect_same "$(xw_shot_path missing)" "$(xw_shot_path zero)" "/dev/zero"
 xw_keys Return
 xw_shot_changed menu_after_zero zero
