@@ -64,6 +64,10 @@ void platformBeforeStep(void (*hook)(void *context), void *context);
 // (the new file moved over the old one, given the old one's attributes). No effect where the system has no
 // such call.
 void platformRefuseSystemReplace(bool refuse);
+// Test control: with refuse true, the system answers that the player may not write an existing file (as
+// for a file whose permissions or access list deny writing, which a test run as root or under wine cannot
+// make), and a save over it is refused before anything is written.
+void platformRefuseWriteRight(bool refuse);
 // Test control: a function called before every read of a level file (none switches it off), so that a
 // test can change the file while it is being read.
 void platformBeforeRead(void (*hook)(void *context), void *context);

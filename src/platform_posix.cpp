@@ -102,7 +102,7 @@ OwnedTarget findTarget(const char *path) {
         return errno == ENOENT ? std::move(target) : nullptr;
     }
     // Only a plain file is replaced, and only one that may be written.
-    if (!S_ISREG(target->old.st_mode) || access(target->path, W_OK) != 0) {
+    if (!S_ISREG(target->old.st_mode) || access(target->path, W_OK) != 0 || seams::writeRightRefused()) {
         return nullptr;
     }
     return target;

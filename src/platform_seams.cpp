@@ -1,6 +1,6 @@
 // The test controls of the platform seam (platformFailStepAt, platformSteps, platformBeforeStep,
-// platformRefuseSystemReplace, platformFailReadAt, platformBeforeRead), shared by platform_posix.cpp and
-// platform_win32.cpp.
+// platformRefuseSystemReplace, platformRefuseWriteRight, platformFailReadAt, platformBeforeRead), shared by
+// platform_posix.cpp and platform_win32.cpp.
 #include "platform_seams.h"
 
 #include "platform.h"
@@ -15,6 +15,7 @@ void *g_beforeReadContext = nullptr;
 void (*g_beforeStep)(void *) = nullptr;
 void *g_beforeStepContext = nullptr;
 bool g_refuseSystemReplace = false;
+bool g_refuseWriteRight = false;
 
 } // namespace
 
@@ -43,6 +44,10 @@ bool systemReplaceRefused() {
     return g_refuseSystemReplace;
 }
 
+bool writeRightRefused() {
+    return g_refuseWriteRight;
+}
+
 } // namespace seams
 
 void platformFailStepAt(long n) {
@@ -60,6 +65,10 @@ void platformBeforeStep(void (*hook)(void *context), void *context) {
 
 void platformRefuseSystemReplace(bool refuse) {
     g_refuseSystemReplace = refuse;
+}
+
+void platformRefuseWriteRight(bool refuse) {
+    g_refuseWriteRight = refuse;
 }
 
 void platformFailReadAt(long n) {

@@ -14,4 +14,7 @@ bool readFails();
 // True when a test asked the system's own replace call to fail.
 bool systemReplaceRefused();
 
+// True when a test asked the system to deny the right to write an existing file.
+bool writeRightRefused();
+
 } // namespace seams

@@ -298,7 +298,7 @@ namespace os {
 // True when the player may write the existing file: it is not read-only and its security lets it be
 // opened for writing (nothing is written through this handle).
 bool mayWrite(const Target &target) {
-    if ((target.old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    if ((target.old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 || seams::writeRightRefused()) {
         return false;
     }
     HANDLE file = CreateFileW(target.path.text(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

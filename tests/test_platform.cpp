@@ -140,6 +140,24 @@ TEST_F(PlatformSeam, MissingFiles) {
     }
 }
 
+// A file the player may not write is left as it was: nothing is written, no step is taken, and no
+// temporary file is left beside it. A new file in the same folder is still made.
+TEST_F(PlatformSeam, AFileThePlayerMayNotWriteIsNotReplaced) {
+    const std::string bytes = "; Új\n#\n";
+    kitWriteFile(path("palya.txt"), TEXT);
+    long before = platformSteps();
+    platformRefuseWriteRight(true);
+    bool replaced = platformReplaceFile(path("palya.txt").c_str(), bytes.data(), bytes.size());
+    long steps = platformSteps() - before;
+    bool made = platformReplaceFile(path("uj.txt").c_str(), bytes.data(), bytes.size());
+    platformRefuseWriteRight(false);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(kitReadFile(path("palya.txt")), TEXT);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"palya.txt", "uj.txt"}));
+}
+
 TEST_F(PlatformSeam, EveryStepOfASaveIsCountedAndMayFail) {
     // Three writes of 32 KiB at most, the sync and the step that puts the file in place.
     std::string bytes(70000, '#');
