@@ -189,175 +189,177 @@ TEST(EditCells, SetTileStateWritesOnlyInsideTheGrid) {
     freeLevel(level);
 }
 
+struct CursorCase {
+    int32_t width, height, x, y;
+    int32_t direction;
+    bool moved;
+    int32_t toX, toY;
+};
+const CursorCase CURSOR_CASES[] = {
+    {
+        5,        // width
+        3,        // height
+        0,        // x
+        0,        // y
+        DIR_LEFT, // direction
+        false,    // moved
+        0,        // toX
+        0,        // toY
+    },
+    {
+        5,      // width
+        3,      // height
+        0,      // x
+        0,      // y
+        DIR_UP, // direction
+        false,  // moved
+        0,      // toX
+        0,      // toY
+    },
+    {
+        5,         // width
+        3,         // height
+        0,         // x
+        0,         // y
+        DIR_RIGHT, // direction
+        true,      // moved
+        1,         // toX
+        0,         // toY
+    },
+    {
+        5,        // width
+        3,        // height
+        0,        // x
+        0,        // y
+        DIR_DOWN, // direction
+        true,     // moved
+        0,        // toX
+        1,        // toY
+    },
+    {
+        5,         // width
+        3,         // height
+        4,         // x
+        2,         // y
+        DIR_RIGHT, // direction
+        false,     // moved
+        4,         // toX
+        2,         // toY
+    },
+    {
+        5,        // width
+        3,        // height
+        4,        // x
+        2,        // y
+        DIR_DOWN, // direction
+        false,    // moved
+        4,        // toX
+        2,        // toY
+    },
+    {
+        5,        // width
+        3,        // height
+        4,        // x
+        2,        // y
+        DIR_LEFT, // direction
+        true,     // moved
+        3,        // toX
+        2,        // toY
+    },
+    {
+        5,      // width
+        3,      // height
+        4,      // x
+        2,      // y
+        DIR_UP, // direction
+        true,   // moved
+        4,      // toX
+        1,      // toY
+    },
+    {
+        5,     // width
+        3,     // height
+        2,     // x
+        1,     // y
+        4,     // direction
+        false, // moved
+        2,     // toX
+        1,     // toY
+    },
+    {
+        5,     // width
+        3,     // height
+        2,     // x
+        1,     // y
+        -1,    // direction
+        false, // moved
+        2,     // toX
+        1,     // toY
+    },
+    {
+        1,        // width
+        1,        // height
+        0,        // x
+        0,        // y
+        DIR_LEFT, // direction
+        false,    // moved
+        0,        // toX
+        0,        // toY
+    },
+    {
+        1,      // width
+        1,      // height
+        0,      // x
+        0,      // y
+        DIR_UP, // direction
+        false,  // moved
+        0,      // toX
+        0,      // toY
+    },
+    {
+        1,         // width
+        1,         // height
+        0,         // x
+        0,         // y
+        DIR_RIGHT, // direction
+        false,     // moved
+        0,         // toX
+        0,         // toY
+    },
+    {
+        1,        // width
+        1,        // height
+        0,        // x
+        0,        // y
+        DIR_DOWN, // direction
+        false,    // moved
+        0,        // toX
+        0,        // toY
+    },
+    {
+        19,        // width
+        11,        // height
+        18,        // x
+        10,        // y
+        DIR_RIGHT, // direction
+        false,     // moved
+        18,        // toX
+        10,        // toY
+    },
+    {
+        19,        // width
+        11,        // height
+        17,        // x
+        10,        // y
+        DIR_RIGHT, // direction
+        true,      // moved
+        18,        // toX
+        10,        // toY
+    },
+};
+
 TEST(EditCursor, MovesStopAtTheBorder) {
-    struct Case {
-        int32_t width, height, x, y;
-        int32_t direction;
-        bool moved;
-        int32_t toX, toY;
-    } cases[] = {
-        {
-            5,        // width
-            3,        // height
-            0,        // x
-            0,        // y
-            DIR_LEFT, // direction
-            false,    // moved
-            0,        // toX
-            0,        // toY
-        },
-        {
-            5,      // width
-            3,      // height
-            0,      // x
-            0,      // y
-            DIR_UP, // direction
-            false,  // moved
-            0,      // toX
-            0,      // toY
-        },
-        {
-            5,         // width
-            3,         // height
-            0,         // x
-            0,         // y
-            DIR_RIGHT, // direction
-            true,      // moved
-            1,         // toX
-            0,         // toY
-        },
-        {
-            5,        // width
-            3,        // height
-            0,        // x
-            0,        // y
-            DIR_DOWN, // direction
-            true,     // moved
-            0,        // toX
-            1,        // toY
-        },
-        {
-            5,         // width
-            3,         // height
-            4,         // x
-            2,         // y
-            DIR_RIGHT, // direction
-            false,     // moved
-            4,         // toX
-            2,         // toY
-        },
-        {
-            5,        // width
-            3,        // height
-            4,        // x
-            2,        // y
-            DIR_DOWN, // direction
-            false,    // moved
-            4,        // toX
-            2,        // toY
-        },
-        {
-            5,        // width
-            3,        // height
-            4,        // x
-            2,        // y
-            DIR_LEFT, // direction
-            true,     // moved
-            3,        // toX
-            2,        // toY
-        },
-        {
-            5,      // width
-            3,      // height
-            4,      // x
-            2,      // y
-            DIR_UP, // direction
-            true,   // moved
-            4,      // toX
-            1,      // toY
-        },
-        {
-            5,     // width
-            3,     // height
-            2,     // x
-            1,     // y
-            4,     // direction
-            false, // moved
-            2,     // toX
-            1,     // toY
-        },
-        {
-            5,     // width
-            3,     // height
-            2,     // x
-            1,     // y
-            -1,    // direction
-            false, // moved
-            2,     // toX
-            1,     // toY
-        },
-        {
-            1,        // width
-            1,        // height
-            0,        // x
-            0,        // y
-            DIR_LEFT, // direction
-            false,    // moved
-            0,        // toX
-            0,        // toY
-        },
-        {
-            1,      // width
-            1,      // height
-            0,      // x
-            0,      // y
-            DIR_UP, // direction
-            false,  // moved
-            0,      // toX
-            0,      // toY
-        },
-        {
-            1,         // width
-            1,         // height
-            0,         // x
-            0,         // y
-            DIR_RIGHT, // direction
-            false,     // moved
-            0,         // toX
-            0,         // toY
-        },
-        {
-            1,        // width
-            1,        // height
-            0,        // x
-            0,        // y
-            DIR_DOWN, // direction
-            false,    // moved
-            0,        // toX
-            0,        // toY
-        },
-        {
-            19,        // width
-            11,        // height
-            18,        // x
-            10,        // y
-            DIR_RIGHT, // direction
-            false,     // moved
-            18,        // toX
-            10,        // toY
-        },
-        {
-            19,        // width
-            11,        // height
-            17,        // x
-            10,        // y
-            DIR_RIGHT, // direction
-            true,      // moved
-            18,        // toX
-            10,        // toY
-        },
-    };
-    for (const Case &c : cases) {
+    for (const CursorCase &c : CURSOR_CASES) {
         EditState state = makeState(kitBlankLevel(c.width, c.height, "x"), 0);
         state.cursorX = c.x;
         state.cursorY = c.y;
@@ -422,63 +424,65 @@ TEST(EditPaint, SameValueStillMarksUnsavedAndNothingWithoutALevel) {
     EXPECT_FALSE(empty.unsaved);
 }
 
+struct NavigationCase {
+    const char *letters;
+    int current;
+    bool next; // true: nextLevel, false: prevLevel
+    int expected;
+};
+const NavigationCase NAVIGATION_CASES[] = {
+    {
+        "abc", // letters
+        0,     // current
+        true,  // next
+        1,     // expected
+    },
+    {
+        "abc", // letters
+        1,     // current
+        true,  // next
+        2,     // expected
+    },
+    {
+        "abc", // letters
+        2,     // current
+        true,  // next
+        2,     // expected
+    },
+    {
+        "abc", // letters
+        0,     // current
+        false, // next
+        0,     // expected
+    },
+    {
+        "abc", // letters
+        1,     // current
+        false, // next
+        0,     // expected
+    },
+    {
+        "abc", // letters
+        2,     // current
+        false, // next
+        1,     // expected
+    },
+    {
+        "a",  // letters
+        0,    // current
+        true, // next
+        0,    // expected
+    },
+    {
+        "a",   // letters
+        0,     // current
+        false, // next
+        0,     // expected
+    },
+};
+
 TEST(EditNavigation, NextAndPreviousAtEveryPosition) {
-    struct Case {
-        const char *letters;
-        int current;
-        bool next; // true: nextLevel, false: prevLevel
-        int expected;
-    } cases[] = {
-        {
-            "abc", // letters
-            0,     // current
-            true,  // next
-            1,     // expected
-        },
-        {
-            "abc", // letters
-            1,     // current
-            true,  // next
-            2,     // expected
-        },
-        {
-            "abc", // letters
-            2,     // current
-            true,  // next
-            2,     // expected
-        },
-        {
-            "abc", // letters
-            0,     // current
-            false, // next
-            0,     // expected
-        },
-        {
-            "abc", // letters
-            1,     // current
-            false, // next
-            0,     // expected
-        },
-        {
-            "abc", // letters
-            2,     // current
-            false, // next
-            1,     // expected
-        },
-        {
-            "a",  // letters
-            0,    // current
-            true, // next
-            0,    // expected
-        },
-        {
-            "a",   // letters
-            0,     // current
-            false, // next
-            0,     // expected
-        },
-    };
-    for (const Case &c : cases) {
+    for (const NavigationCase &c : NAVIGATION_CASES) {
         EditState state = makeState(makeCollection(c.letters), c.current);
         state.cursorX = 2;
         state.cursorY = 1;
@@ -555,86 +559,88 @@ TEST(EditSizeEntry, ReadsLikeTheFormattedScan) {
 
 // ---- Operations that ask through the dialogs and the text entry.
 
+struct AddCase {
+    const char *letters;
+    int current;
+    bool after;
+    const char *order;
+    int newIndex;
+};
+const AddCase ADD_CASES[] = {
+    {
+        "",    // letters
+        -1,    // current
+        false, // after
+        "+",   // order
+        0,     // newIndex
+    },
+    {
+        "",   // letters
+        -1,   // current
+        true, // after
+        "+",  // order
+        0,    // newIndex
+    },
+    {
+        "a",   // letters
+        0,     // current
+        false, // after
+        "+,a", // order
+        0,     // newIndex
+    },
+    {
+        "a",   // letters
+        0,     // current
+        true,  // after
+        "a,+", // order
+        1,     // newIndex
+    },
+    {
+        "abc",     // letters
+        0,         // current
+        false,     // after
+        "+,a,b,c", // order
+        0,         // newIndex
+    },
+    {
+        "abc",     // letters
+        0,         // current
+        true,      // after
+        "a,+,b,c", // order
+        1,         // newIndex
+    },
+    {
+        "abc",     // letters
+        1,         // current
+        false,     // after
+        "a,+,b,c", // order
+        1,         // newIndex
+    },
+    {
+        "abc",     // letters
+        1,         // current
+        true,      // after
+        "a,b,+,c", // order
+        2,         // newIndex
+    },
+    {
+        "abc",     // letters
+        2,         // current
+        false,     // after
+        "a,b,+,c", // order
+        2,         // newIndex
+    },
+    {
+        "abc",     // letters
+        2,         // current
+        true,      // after
+        "a,b,c,+", // order
+        3,         // newIndex
+    },
+};
+
 TEST_F(EditOps, AddBeforeAndAfterAtEveryPosition) {
-    struct Case {
-        const char *letters;
-        int current;
-        bool after;
-        const char *order;
-        int newIndex;
-    } cases[] = {
-        {
-            "",    // letters
-            -1,    // current
-            false, // after
-            "+",   // order
-            0,     // newIndex
-        },
-        {
-            "",   // letters
-            -1,   // current
-            true, // after
-            "+",  // order
-            0,    // newIndex
-        },
-        {
-            "a",   // letters
-            0,     // current
-            false, // after
-            "+,a", // order
-            0,     // newIndex
-        },
-        {
-            "a",   // letters
-            0,     // current
-            true,  // after
-            "a,+", // order
-            1,     // newIndex
-        },
-        {
-            "abc",     // letters
-            0,         // current
-            false,     // after
-            "+,a,b,c", // order
-            0,         // newIndex
-        },
-        {
-            "abc",     // letters
-            0,         // current
-            true,      // after
-            "a,+,b,c", // order
-            1,         // newIndex
-        },
-        {
-            "abc",     // letters
-            1,         // current
-            false,     // after
-            "a,+,b,c", // order
-            1,         // newIndex
-        },
-        {
-            "abc",     // letters
-            1,         // current
-            true,      // after
-            "a,b,+,c", // order
-            2,         // newIndex
-        },
-        {
-            "abc",     // letters
-            2,         // current
-            false,     // after
-            "a,b,+,c", // order
-            2,         // newIndex
-        },
-        {
-            "abc",     // letters
-            2,         // current
-            true,      // after
-            "a,b,c,+", // order
-            3,         // newIndex
-        },
-    };
-    for (const Case &c : cases) {
+    for (const AddCase &c : ADD_CASES) {
         SCOPED_TRACE(std::string(c.letters) + " at " + std::to_string(c.current) + (c.after ? " after" : " before"));
         use(c.letters, c.current);
         state.cursorX = c.current >= 0 ? 2 : 0;
@@ -983,93 +989,90 @@ TEST_F(EditOps, RenameWithoutMemoryKeepsTheOldName) {
     EXPECT_TRUE(stateValid(state));
 }
 
+struct SavingStep {
+    void (*answers)();
+    Screens screens;
+    const char *content; // the checked file afterwards; none: there is no such file
+    bool unsaved;
+    ModeResult result;
+};
+struct SavingCase {
+    const char *name;
+    const char *letters;
+    int current;
+    void (*prepare)(EditState *state); // none: the levels as made
+    const char *offered;               // the file name offered, in the test's folder
+    const char *existing;              // that file's content before; none: no file
+    const char *checked;               // the file looked at after each step, in the test's folder
+    std::vector<SavingStep> steps;
+    const char *nameAfter; // the file name buffer at the end, in the test's folder
+};
+const SavingCase SAVING_CASES[] = {
+    {"the collection in order",
+     "ab",
+     1,
+     [](EditState *state) {
+         const TileState painted[] = {STATE_WALL,  STATE_PLAYER,          STATE_PLAYER_ON_TARGET,
+                                      STATE_CRATE, STATE_CRATE_ON_TARGET, STATE_TARGET};
+         memcpy(state->first->cells, painted, sizeof painted);
+         state->current->cells[5] = STATE_NONE;
+     },
+     "szintek.txt",
+     nullptr,
+     "szintek.txt",
+     {{[] {
+           pressReturn(); // the file name as offered
+           pressReturn(); // closes "Sikeres mentés!"
+       },
+       {FILE_PROMPT, SAVED},
+       "; a\n#@+\n$*.\n\n; b\n   \n   \n\n",
+       false,
+       ModeResult::Running}},
+     "szintek.txt"},
+    {"an empty collection writes an empty file",
+     "",
+     -1,
+     nullptr,
+     "ures.txt",
+     "; regi\n#\n",
+     "ures.txt",
+     {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "", false, ModeResult::Running}},
+     "ures.txt"},
+    {"a failed save keeps the flag",
+     "a",
+     0,
+     nullptr,
+     "nincs/ilyen.txt",
+     nullptr,
+     "nincs/ilyen.txt",
+     {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, NOT_SAVED}, nullptr, true, ModeResult::Running}},
+     "nincs/ilyen.txt"},
+    {"a cancelled save keeps the edited name for the next prompt",
+     "a",
+     0,
+     nullptr,
+     "a",
+     nullptr,
+     "ab",
+     {{[] { kitType("b"), pressEscape(); }, {FILE_PROMPT}, nullptr, true, ModeResult::Running},
+      {[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, ModeResult::Running}},
+     "ab"},
+    {"closing the window in the prompt writes nothing, on the message it ends after writing",
+     "a",
+     0,
+     nullptr,
+     "s.txt",
+     nullptr,
+     "s.txt",
+     {{[] { kitQuit(); }, {FILE_PROMPT}, nullptr, true, ModeResult::Quit},
+      {[] { pressReturn(), kitQuit(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, ModeResult::Quit}},
+     "s.txt"},
+};
+
 TEST_F(EditOps, SavingTable) {
     // One save or more in a row, each with the answers queued before it, then leaving: the question comes
     // exactly when something is still unsaved.
-    struct Step {
-        void (*answers)();
-        Screens screens;
-        const char *content; // the checked file afterwards; none: there is no such file
-        bool unsaved;
-        ModeResult result;
-    };
-    struct Case {
-        const char *name;
-        const char *letters;
-        int current;
-        void (*prepare)(EditState *state); // none: the levels as made
-        const char *offered;               // the file name offered, in the test's folder
-        const char *existing;              // that file's content before; none: no file
-        const char *checked;               // the file looked at after each step, in the test's folder
-        std::vector<Step> steps;
-        const char *nameAfter; // the file name buffer at the end, in the test's folder
-    };
-    const Case cases[] = {
-        {"the collection in order",
-         "ab",
-         1,
-         [](EditState *state) {
-             const TileState painted[] = {STATE_WALL,  STATE_PLAYER,          STATE_PLAYER_ON_TARGET,
-                                          STATE_CRATE, STATE_CRATE_ON_TARGET, STATE_TARGET};
-             memcpy(state->first->cells, painted, sizeof painted);
-             state->current->cells[5] = STATE_NONE;
-         },
-         "szintek.txt",
-         nullptr,
-         "szintek.txt",
-         {{[] {
-               pressReturn(); // the file name as offered
-               pressReturn(); // closes "Sikeres mentés!"
-           },
-           {FILE_PROMPT, SAVED},
-           "; a\n#@+\n$*.\n\n; b\n   \n   \n\n",
-           false,
-           ModeResult::Running}},
-         "szintek.txt"},
-        {"an empty collection writes an empty file",
-         "",
-         -1,
-         nullptr,
-         "ures.txt",
-         "; regi\n#\n",
-         "ures.txt",
-         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, SAVED}, "", false, ModeResult::Running}},
-         "ures.txt"},
-        {"a failed save keeps the flag",
-         "a",
-         0,
-         nullptr,
-         "nincs/ilyen.txt",
-         nullptr,
-         "nincs/ilyen.txt",
-         {{[] { pressReturn(), pressReturn(); }, {FILE_PROMPT, NOT_SAVED}, nullptr, true, ModeResult::Running}},
-         "nincs/ilyen.txt"},
-        {"a cancelled save keeps the edited name for the next prompt",
-         "a",
-         0,
-         nullptr,
-         "a",
-         nullptr,
-         "ab",
-         {{[] { kitType("b"), pressEscape(); }, {FILE_PROMPT}, nullptr, true, ModeResult::Running},
-          {[] { pressReturn(), pressReturn(); },
-           {FILE_PROMPT, SAVED},
-           "; a\n   \n   \n\n",
-           false,
-           ModeResult::Running}},
-         "ab"},
-        {"closing the window in the prompt writes nothing, on the message it ends after writing",
-         "a",
-         0,
-         nullptr,
-         "s.txt",
-         nullptr,
-         "s.txt",
-         {{[] { kitQuit(); }, {FILE_PROMPT}, nullptr, true, ModeResult::Quit},
-          {[] { pressReturn(), kitQuit(); }, {FILE_PROMPT, SAVED}, "; a\n   \n   \n\n", false, ModeResult::Quit}},
-         "s.txt"},
-    };
-    for (const Case &c : cases) {
+    for (const SavingCase &c : SAVING_CASES) {
         SCOPED_TRACE(c.name);
         std::string dir = kitTempDir();
         std::string offered = dir + "/" + c.offered;
@@ -1084,7 +1087,7 @@ TEST_F(EditOps, SavingTable) {
         }
         state.unsaved = true;
         for (size_t i = 0; i < c.steps.size(); i++) {
-            const Step &step = c.steps[i];
+            const SavingStep &step = c.steps[i];
             SCOPED_TRACE("save " + std::to_string(i + 1));
             state.result = ModeResult::Running;
             step.answers();
@@ -1258,77 +1261,79 @@ TEST_F(EditOps, ScreenOfAnEmptyCollection) {
     EXPECT_EQ(kitCountColour(kitLastFrame(), COLOR_WHITE, 0, 0, 19, 11), 0);
 }
 
+struct PlacementCase {
+    int32_t width, height;
+    GridPoint origin;
+    int32_t cursorX, cursorY, tool;
+};
+const PlacementCase PLACEMENT_CASES[] = {
+    {
+        1,       // width
+        1,       // height
+        {10, 5}, // origin
+        0,       // cursorX
+        0,       // cursorY
+        0,       // tool
+    },
+    {
+        2,      // width
+        2,      // height
+        {9, 4}, // origin
+        1,      // cursorX
+        1,      // cursorY
+        6,      // tool
+    },
+    {
+        19,     // width
+        11,     // height
+        {1, 0}, // origin
+        18,     // cursorX
+        10,     // cursorY
+        2,      // tool
+    },
+    {
+        5,      // width
+        3,      // height
+        {8, 4}, // origin
+        4,      // cursorX
+        0,      // cursorY
+        5,      // tool
+    },
+    {
+        4,      // width
+        7,      // height
+        {8, 2}, // origin
+        0,      // cursorX
+        6,      // cursorY
+        1,      // tool
+    },
+    {
+        18,     // width
+        10,     // height
+        {1, 0}, // origin
+        17,     // cursorX
+        9,      // cursorY
+        4,      // tool
+    },
+    {
+        19,     // width
+        1,      // height
+        {1, 5}, // origin
+        9,      // cursorX
+        0,      // cursorY
+        3,      // tool
+    },
+    {
+        1,       // width
+        11,      // height
+        {10, 0}, // origin
+        0,       // cursorX
+        5,       // cursorY
+        0,       // tool
+    },
+};
+
 TEST_F(EditOps, ScreenPlacesEveryLevelSizeAndShowsItsCells) {
-    struct Case {
-        int32_t width, height;
-        GridPoint origin;
-        int32_t cursorX, cursorY, tool;
-    } cases[] = {
-        {
-            1,       // width
-            1,       // height
-            {10, 5}, // origin
-            0,       // cursorX
-            0,       // cursorY
-            0,       // tool
-        },
-        {
-            2,      // width
-            2,      // height
-            {9, 4}, // origin
-            1,      // cursorX
-            1,      // cursorY
-            6,      // tool
-        },
-        {
-            19,     // width
-            11,     // height
-            {1, 0}, // origin
-            18,     // cursorX
-            10,     // cursorY
-            2,      // tool
-        },
-        {
-            5,      // width
-            3,      // height
-            {8, 4}, // origin
-            4,      // cursorX
-            0,      // cursorY
-            5,      // tool
-        },
-        {
-            4,      // width
-            7,      // height
-            {8, 2}, // origin
-            0,      // cursorX
-            6,      // cursorY
-            1,      // tool
-        },
-        {
-            18,     // width
-            10,     // height
-            {1, 0}, // origin
-            17,     // cursorX
-            9,      // cursorY
-            4,      // tool
-        },
-        {
-            19,     // width
-            1,      // height
-            {1, 5}, // origin
-            9,      // cursorX
-            0,      // cursorY
-            3,      // tool
-        },
-        {
-            1,       // width
-            11,      // height
-            {10, 0}, // origin
-            0,       // cursorX
-            5,       // cursorY
-            0,       // tool
-        },
-    };
     // Every value a cell may hold, the ones without a sprite of their own included.
     const TileState values[] = {STATE_WALL,
                                 STATE_PLAYER,
@@ -1340,7 +1345,7 @@ TEST_F(EditOps, ScreenPlacesEveryLevelSizeAndShowsItsCells) {
                                 STATE_NONE,
                                 8,
                                 -1};
-    for (const Case &c : cases) {
+    for (const PlacementCase &c : PLACEMENT_CASES) {
         for (int neighbours = 0; neighbours < 4; neighbours++) {
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " neighbours " +
                          std::to_string(neighbours));
@@ -1596,117 +1601,119 @@ TEST_F(EditOps, KeysWithoutDialogs) {
     }
 }
 
+struct AskingCase {
+    const char *name;
+    SDL_Event event;
+    bool ctrl;
+    Screens screens;
+};
+const AskingCase ASKING_CASES[] = {
+    {
+        "R",
+        kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), // event
+        false,                                    // ctrl
+        {NAME_PROMPT},                            // screens
+    },
+    {
+        "Escape",
+        kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), // event
+        false,                                         // ctrl
+        {LEAVE_QUESTION},                              // screens
+    },
+    {
+        "Home",
+        kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), // event
+        false,                                       // ctrl
+        {SIZE_PROMPT},                               // screens
+    },
+    {
+        "End",
+        kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), // event
+        false,                                      // ctrl
+        {SIZE_PROMPT},                              // screens
+    },
+    {
+        "Delete",
+        kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), // event
+        false,                                         // ctrl
+        {DELETE_QUESTION},                             // screens
+    },
+    {
+        "Ctrl+S",
+        kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), // event
+        true,                                     // ctrl
+        {FILE_PROMPT},                            // screens
+    },
+    {
+        "Ctrl+Down",
+        kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), // event
+        true,                                        // ctrl
+        {FILE_PROMPT},                               // screens
+    },
+    {
+        "exit button",
+        kitCellClickEvent(0, 0), // event
+        false,                   // ctrl
+        {LEAVE_QUESTION},        // screens
+    },
+    {
+        "save button",
+        kitCellClickEvent(0, 1, SDL_BUTTON_RIGHT), // event
+        false,                                     // ctrl
+        {FILE_PROMPT},                             // screens
+    },
+    {
+        "add in front",
+        kitCellClickEvent(1, 11, SDL_BUTTON_MIDDLE), // event
+        false,                                       // ctrl
+        {SIZE_PROMPT},                               // screens
+    },
+    {
+        "add behind",
+        kitCellClickEvent(18, 11), // event
+        false,                     // ctrl
+        {SIZE_PROMPT},             // screens
+    },
+    {
+        "delete button",
+        kitCellClickEvent(0, 10), // event
+        false,                    // ctrl
+        {DELETE_QUESTION},        // screens
+    },
+    {
+        "name, left end",
+        kitCellClickEvent(2, 11), // event
+        false,                    // ctrl
+        {NAME_PROMPT},            // screens
+    },
+    {
+        "name, right end",
+        kitCellClickEvent(17, 11), // event
+        false,                     // ctrl
+        {NAME_PROMPT},             // screens
+    },
+    {
+        "name, middle, with Ctrl held",
+        kitCellClickEvent(10, 11), // event
+        true,                      // ctrl
+        {NAME_PROMPT},             // screens
+    },
+    {
+        "exit button with Ctrl held",
+        kitCellClickEvent(0, 0), // event
+        true,                    // ctrl
+        {LEAVE_QUESTION},        // screens
+    },
+    {
+        "add behind with Ctrl held",
+        kitCellClickEvent(18, 11), // event
+        true,                      // ctrl
+        {SIZE_PROMPT},             // screens
+    },
+};
+
 TEST_F(EditOps, KeysAndClicksThatAsk) {
-    struct Case {
-        const char *name;
-        SDL_Event event;
-        bool ctrl;
-        Screens screens;
-    } cases[] = {
-        {
-            "R",
-            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R), // event
-            false,                                    // ctrl
-            {NAME_PROMPT},                            // screens
-        },
-        {
-            "Escape",
-            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), // event
-            false,                                         // ctrl
-            {LEAVE_QUESTION},                              // screens
-        },
-        {
-            "Home",
-            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_HOME), // event
-            false,                                       // ctrl
-            {SIZE_PROMPT},                               // screens
-        },
-        {
-            "End",
-            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_END), // event
-            false,                                      // ctrl
-            {SIZE_PROMPT},                              // screens
-        },
-        {
-            "Delete",
-            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DELETE), // event
-            false,                                         // ctrl
-            {DELETE_QUESTION},                             // screens
-        },
-        {
-            "Ctrl+S",
-            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_S), // event
-            true,                                     // ctrl
-            {FILE_PROMPT},                            // screens
-        },
-        {
-            "Ctrl+Down",
-            kitKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_DOWN), // event
-            true,                                        // ctrl
-            {FILE_PROMPT},                               // screens
-        },
-        {
-            "exit button",
-            kitCellClickEvent(0, 0), // event
-            false,                   // ctrl
-            {LEAVE_QUESTION},        // screens
-        },
-        {
-            "save button",
-            kitCellClickEvent(0, 1, SDL_BUTTON_RIGHT), // event
-            false,                                     // ctrl
-            {FILE_PROMPT},                             // screens
-        },
-        {
-            "add in front",
-            kitCellClickEvent(1, 11, SDL_BUTTON_MIDDLE), // event
-            false,                                       // ctrl
-            {SIZE_PROMPT},                               // screens
-        },
-        {
-            "add behind",
-            kitCellClickEvent(18, 11), // event
-            false,                     // ctrl
-            {SIZE_PROMPT},             // screens
-        },
-        {
-            "delete button",
-            kitCellClickEvent(0, 10), // event
-            false,                    // ctrl
-            {DELETE_QUESTION},        // screens
-        },
-        {
-            "name, left end",
-            kitCellClickEvent(2, 11), // event
-            false,                    // ctrl
-            {NAME_PROMPT},            // screens
-        },
-        {
-            "name, right end",
-            kitCellClickEvent(17, 11), // event
-            false,                     // ctrl
-            {NAME_PROMPT},             // screens
-        },
-        {
-            "name, middle, with Ctrl held",
-            kitCellClickEvent(10, 11), // event
-            true,                      // ctrl
-            {NAME_PROMPT},             // screens
-        },
-        {
-            "exit button with Ctrl held",
-            kitCellClickEvent(0, 0), // event
-            true,                    // ctrl
-            {LEAVE_QUESTION},        // screens
-        },
-        {
-            "add behind with Ctrl held",
-            kitCellClickEvent(18, 11), // event
-            true,                      // ctrl
-            {SIZE_PROMPT},             // screens
-        },
-    };
-    for (const Case &c : cases) {
+    for (const AskingCase &c : ASKING_CASES) {
         SCOPED_TRACE(c.name);
         use("abc", 1);
         state.cursorX = 2;
@@ -1984,89 +1991,91 @@ void pressCtrlS() {
     kitKeyUp(SDL_SCANCODE_LCTRL);
 }
 
+struct OpeningCase {
+    const char *name;
+    const char *content; // none: the file does not exist; "/": a folder
+    void (*script)();
+    ModeResult result;
+    Screens screens;
+};
+const OpeningCase OPENING_CASES[] = {
+    {
+        "missing file",
+        nullptr,               // content
+        [] { pressEscape(); }, // script
+        ModeResult::Menu,      // result
+        {"E"},                 // screens
+    },
+    {
+        "missing file, closed",
+        nullptr,           // content
+        [] { kitQuit(); }, // script
+        ModeResult::Quit,  // result
+        {"E"},             // screens
+    },
+    {
+        "empty file",
+        "",                    // content
+        [] { pressEscape(); }, // script
+        ModeResult::Menu,      // result
+        {"E"},                 // screens
+    },
+    {
+        "unreadable",
+        "/",                   // content
+        [] { pressReturn(); }, // script
+        ModeResult::Menu,      // result
+        {CANNOT_OPEN},         // screens
+    },
+    {
+        "unreadable, closed",
+        "/",               // content
+        [] { kitQuit(); }, // script
+        ModeResult::Quit,  // result
+        {CANNOT_OPEN},     // screens
+    },
+    {
+        "bad character",
+        "; a\n#x#\n",          // content
+        [] { pressReturn(); }, // script
+        ModeResult::Menu,      // result
+        {BAD_CHARACTERS},      // screens
+    },
+    {
+        "bad character, closed",
+        "; a\n#x#\n",      // content
+        [] { kitQuit(); }, // script
+        ModeResult::Quit,  // result
+        {BAD_CHARACTERS},  // screens
+    },
+    {
+        "too large, declined",
+        "; a\n#####################\n", // content
+        [] { pressEscape(); },          // script
+        ModeResult::Menu,               // result
+        {TOO_LARGE},                    // screens
+    },
+    {
+        "too large, closed",
+        "; a\n#####################\n", // content
+        [] { kitQuit(); },              // script
+        ModeResult::Quit,               // result
+        {TOO_LARGE},                    // screens
+    },
+    {
+        "too large, opened",
+        "; a\n#####################\n", // content
+        [] {
+            pressReturn();
+            pressEscape();
+        },                // script
+        ModeResult::Menu, // result
+        {TOO_LARGE, "E"}, // screens
+    },
+};
+
 TEST_F(EditScreen, OpeningTable) {
-    struct Case {
-        const char *name;
-        const char *content; // none: the file does not exist; "/": a folder
-        void (*script)();
-        ModeResult result;
-        Screens screens;
-    } cases[] = {
-        {
-            "missing file",
-            nullptr,               // content
-            [] { pressEscape(); }, // script
-            ModeResult::Menu,      // result
-            {"E"},                 // screens
-        },
-        {
-            "missing file, closed",
-            nullptr,           // content
-            [] { kitQuit(); }, // script
-            ModeResult::Quit,  // result
-            {"E"},             // screens
-        },
-        {
-            "empty file",
-            "",                    // content
-            [] { pressEscape(); }, // script
-            ModeResult::Menu,      // result
-            {"E"},                 // screens
-        },
-        {
-            "unreadable",
-            "/",                   // content
-            [] { pressReturn(); }, // script
-            ModeResult::Menu,      // result
-            {CANNOT_OPEN},         // screens
-        },
-        {
-            "unreadable, closed",
-            "/",               // content
-            [] { kitQuit(); }, // script
-            ModeResult::Quit,  // result
-            {CANNOT_OPEN},     // screens
-        },
-        {
-            "bad character",
-            "; a\n#x#\n",          // content
-            [] { pressReturn(); }, // script
-            ModeResult::Menu,      // result
-            {BAD_CHARACTERS},      // screens
-        },
-        {
-            "bad character, closed",
-            "; a\n#x#\n",      // content
-            [] { kitQuit(); }, // script
-            ModeResult::Quit,  // result
-            {BAD_CHARACTERS},  // screens
-        },
-        {
-            "too large, declined",
-            "; a\n#####################\n", // content
-            [] { pressEscape(); },          // script
-            ModeResult::Menu,               // result
-            {TOO_LARGE},                    // screens
-        },
-        {
-            "too large, closed",
-            "; a\n#####################\n", // content
-            [] { kitQuit(); },              // script
-            ModeResult::Quit,               // result
-            {TOO_LARGE},                    // screens
-        },
-        {
-            "too large, opened",
-            "; a\n#####################\n", // content
-            [] {
-                pressReturn();
-                pressEscape();
-            },                // script
-            ModeResult::Menu, // result
-            {TOO_LARGE, "E"}, // screens
-        },
-    };
-    for (const Case &c : cases) {
+    for (const OpeningCase &c : OPENING_CASES) {
         SCOPED_TRACE(c.name);
         std::string path = at(c.name);
         if (c.content != nullptr && strcmp(c.content, "/") == 0) {
@@ -2216,94 +2225,96 @@ TEST_F(EditScreen, NoRedrawWithoutAChangeAndExposureRedrawsTheSame) {
     EXPECT_FALSE(frames[1] == frames[2]);
 }
 
+struct ClosingCase {
+    const char *name;
+    const char *content; // none: a new file
+    long failAt;
+    void (*script)();
+};
+const ClosingCase CLOSING_CASES[] = {
+    {
+        "editor",
+        "; a\n#@#\n", // content
+        0,            // failAt
+        [] {},        // script
+    },
+    {
+        "editor with unsaved changes",
+        "; a\n#@#\n",                       // content
+        0,                                  // failAt
+        [] { kitKey(SDL_SCANCODE_SPACE); }, // script
+    },
+    {
+        "size entry",
+        nullptr,                                        // content
+        0,                                              // failAt
+        [] { kitKey(SDL_SCANCODE_END), kitType("2"); }, // script
+    },
+    {
+        "size message",
+        nullptr,                                                          // content
+        0,                                                                // failAt
+        [] { kitKey(SDL_SCANCODE_HOME), kitType("0x0"), pressReturn(); }, // script
+    },
+    {
+        "memory message",
+        nullptr,                                                          // content
+        2,                                                                // failAt
+        [] { kitKey(SDL_SCANCODE_HOME), kitType("2x2"), pressReturn(); }, // script
+    },
+    {
+        "delete question",
+        "; a\n#@#\n",                        // content
+        0,                                   // failAt
+        [] { kitKey(SDL_SCANCODE_DELETE); }, // script
+    },
+    {
+        "name entry",
+        "; a\n#@#\n",                   // content
+        0,                              // failAt
+        [] { kitKey(SDL_SCANCODE_R); }, // script
+    },
+    // Opening takes three blocks; the fourth is the copy of the new name.
+    {
+        "rename memory message",
+        "; a\n#@#\n",                                  // content
+        4,                                             // failAt
+        [] { kitKey(SDL_SCANCODE_R), pressReturn(); }, // script
+    },
+    {
+        "file name entry",
+        "; a\n#@#\n",           // content
+        0,                      // failAt
+        [] { kitClick(0, 1); }, // script
+    },
+    {
+        "save message",
+        "; a\n#@#\n",                          // content
+        0,                                     // failAt
+        [] { kitClick(0, 1), pressReturn(); }, // script
+    },
+    {
+        "leave question",
+        "; a\n#@#\n",                                                    // content
+        0,                                                               // failAt
+        [] { kitKey(SDL_SCANCODE_SPACE), kitKey(SDL_SCANCODE_ESCAPE); }, // script
+    },
+    {
+        "opening message",
+        "; a\n#x#\n", // content
+        0,            // failAt
+        [] {},        // script
+    },
+    {
+        "opening question",
+        "; a\n#####################\n", // content
+        0,                              // failAt
+        [] {},                          // script
+    },
+};
+
 TEST_F(EditScreen, ClosingTheWindowAtAnyDepthEndsWithZero) {
-    struct Case {
-        const char *name;
-        const char *content; // none: a new file
-        long failAt;
-        void (*script)();
-    } cases[] = {
-        {
-            "editor",
-            "; a\n#@#\n", // content
-            0,            // failAt
-            [] {},        // script
-        },
-        {
-            "editor with unsaved changes",
-            "; a\n#@#\n",                       // content
-            0,                                  // failAt
-            [] { kitKey(SDL_SCANCODE_SPACE); }, // script
-        },
-        {
-            "size entry",
-            nullptr,                                        // content
-            0,                                              // failAt
-            [] { kitKey(SDL_SCANCODE_END), kitType("2"); }, // script
-        },
-        {
-            "size message",
-            nullptr,                                                          // content
-            0,                                                                // failAt
-            [] { kitKey(SDL_SCANCODE_HOME), kitType("0x0"), pressReturn(); }, // script
-        },
-        {
-            "memory message",
-            nullptr,                                                          // content
-            2,                                                                // failAt
-            [] { kitKey(SDL_SCANCODE_HOME), kitType("2x2"), pressReturn(); }, // script
-        },
-        {
-            "delete question",
-            "; a\n#@#\n",                        // content
-            0,                                   // failAt
-            [] { kitKey(SDL_SCANCODE_DELETE); }, // script
-        },
-        {
-            "name entry",
-            "; a\n#@#\n",                   // content
-            0,                              // failAt
-            [] { kitKey(SDL_SCANCODE_R); }, // script
-        },
-        // Opening takes three blocks; the fourth is the copy of the new name.
-        {
-            "rename memory message",
-            "; a\n#@#\n",                                  // content
-            4,                                             // failAt
-            [] { kitKey(SDL_SCANCODE_R), pressReturn(); }, // script
-        },
-        {
-            "file name entry",
-            "; a\n#@#\n",           // content
-            0,                      // failAt
-            [] { kitClick(0, 1); }, // script
-        },
-        {
-            "save message",
-            "; a\n#@#\n",                          // content
-            0,                                     // failAt
-            [] { kitClick(0, 1), pressReturn(); }, // script
-        },
-        {
-            "leave question",
-            "; a\n#@#\n",                                                    // content
-            0,                                                               // failAt
-            [] { kitKey(SDL_SCANCODE_SPACE), kitKey(SDL_SCANCODE_ESCAPE); }, // script
-        },
-        {
-            "opening message",
-            "; a\n#x#\n", // content
-            0,            // failAt
-            [] {},        // script
-        },
-        {
-            "opening question",
-            "; a\n#####################\n", // content
-            0,                              // failAt
-            [] {},                          // script
-        },
-    };
-    for (const Case &c : cases) {
+    for (const ClosingCase &c : CLOSING_CASES) {
         SCOPED_TRACE(c.name);
         std::string path = at(c.name);
         if (c.content != nullptr) {

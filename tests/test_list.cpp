@@ -103,10 +103,11 @@ Level *levelAt(Level *first, int index) {
 
 class ListChanges : public KitTest {};
 
-TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
+// The cases: a file, the changes made to its list in turn, and the whole file that saving the list writes.
+std::vector<ListCase> linkAndUnlinkCases() {
     const std::string head(HEAD), a(LEVEL_A), b(LEVEL_B), gap(GAP), c(LEVEL_C), tail(TAIL), n(NEW_LEVEL);
     const std::string oneHead = "fej\n", oneTail = "vég\n";
-    const ListCase cases[] = {
+    return {
         {"a new level before the first comes after the head",
          THREE_LEVELS,
          {linkBefore(0)},
@@ -164,9 +165,31 @@ TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
          {unlink(0), linkOnly()},
          oneHead + oneTail + n},
     };
+}
+
+// Makes one change to the list: a new level linked at its place, or a level unlinked and freed.
+void applyChange(Level **first, KeptLines **loose, const Change &change) {
+    Level *at = levelAt(*first, change.at);
+    if (change.link) {
+        ASSERT_EQ(at == nullptr, *first == nullptr) << "the case names a level the list does not have";
+        Level *level = makeBlankLevel(3, 1, "Új");
+        ASSERT_NE(level, nullptr);
+        linkLevel(first, loose, at, level, change.after);
+        EXPECT_EQ(level, levelAt(*first, at == nullptr ? 0 : change.at + (change.after ? 1 : 0)))
+            << "the new level is not where it was put";
+    } else {
+        ASSERT_NE(at, nullptr) << "the case names a level the list does not have";
+        unlinkLevel(first, loose, at);
+        EXPECT_EQ(at->prev, nullptr);
+        EXPECT_EQ(at->next, nullptr);
+        freeLevel(at);
+    }
+}
+
+TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
     std::string dir = kitTempDir();
     ASSERT_FALSE(dir.empty());
-    for (const ListCase &c : cases) {
+    for (const ListCase &c : linkAndUnlinkCases()) {
         SCOPED_TRACE(c.what);
         std::string path = dir + "/lista.txt";
         kitWriteText(path, c.file);
@@ -175,21 +198,7 @@ TEST_F(ListChanges, LinkAndUnlinkKeepTheFilesLinesInPlace) {
         Level *first = loaded.first;
         KeptLines *loose = loaded.loose;
         for (const Change &change : c.changes) {
-            Level *at = levelAt(first, change.at);
-            if (change.link) {
-                ASSERT_EQ(at == nullptr, first == nullptr) << "the case names a level the list does not have";
-                Level *level = makeBlankLevel(3, 1, "Új");
-                ASSERT_NE(level, nullptr);
-                linkLevel(&first, &loose, at, level, change.after);
-                EXPECT_EQ(level, levelAt(first, at == nullptr ? 0 : change.at + (change.after ? 1 : 0)))
-                    << "the new level is not where it was put";
-            } else {
-                ASSERT_NE(at, nullptr) << "the case names a level the list does not have";
-                unlinkLevel(&first, &loose, at);
-                EXPECT_EQ(at->prev, nullptr);
-                EXPECT_EQ(at->next, nullptr);
-                freeLevel(at);
-            }
+            ASSERT_NO_FATAL_FAILURE(applyChange(&first, &loose, change));
             EXPECT_TRUE(linksAgree(first));
         }
         std::string out = dir + "/mentve.txt";

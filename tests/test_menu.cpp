@@ -240,140 +240,143 @@ typedef KitStep Act;
 const KitStepKind KEY = KIT_DOWN, KEY_UP = KIT_UP, CLICK = KIT_CLICK, RELEASE = KIT_RELEASE, MOTION = KIT_MOTION,
                   TYPE_QUIT = KIT_QUIT, EXPOSED = KIT_EXPOSED, FOCUS = KIT_FOCUS;
 
+// The menu sessions: the position before, the events pushed, and how the menu ends.
+struct SessionCase {
+    const char *name;
+    const char *before;
+    std::vector<Act> script;
+    MenuChoice result; // Running: the menu is still open after the script
+    const char *after;
+    int presents; // menu and text entry together
+};
+
+const Act UP = kitKeyStep(SDL_SCANCODE_UP), DOWN = kitKeyStep(SDL_SCANCODE_DOWN), LEFT = kitKeyStep(SDL_SCANCODE_LEFT),
+          RIGHT = kitKeyStep(SDL_SCANCODE_RIGHT), RETURN = kitKeyStep(SDL_SCANCODE_RETURN),
+          ESCAPE = kitKeyStep(SDL_SCANCODE_ESCAPE), QUIT = Act{TYPE_QUIT};
+const SessionCase SESSION_CASES[] = {
+    {
+        "walk below the crate, push up twice, confirm",
+        "",                                                                    // before
+        {DOWN, DOWN, DOWN, RIGHT, UP, UP, kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+        MenuChoice::Play,                                                      // result
+        "a",                                                                   // after
+        8,                                                                     // presents
+    },
+    {
+        "the same with W, A, S, D",
+        "x", // before
+        {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_D),
+         kitKeyStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W), RETURN}, // script
+        MenuChoice::Play,                                                 // result
+        "x",                                                              // after
+        7,                                                                // presents
+    },
+    {
+        "W held for the last push types nothing into the name",
+        "", // before
+        {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_D),
+         kitKeyStep(SDL_SCANCODE_W), Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W},
+         Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KEY_UP, SDL_SCANCODE_W}, kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
+        MenuChoice::Play,                                                                                   // result
+        "a",                                                                                                // after
+        8,                                                                                                  // presents
+    },
+    {
+        "push down once for the editor, empty name",
+        "",                          // before
+        {DOWN, RIGHT, DOWN, RETURN}, // script
+        MenuChoice::Edit,            // result
+        "",                          // after
+        4,                           // presents
+    },
+    {
+        "the same on the pad, any button",
+        "", // before
+        {kitClickStep(16, 8), kitClickStep(17, 7, SDL_BUTTON_RIGHT), kitClickStep(16, 8, SDL_BUTTON_MIDDLE),
+         kitClickStep(17, 1)}, // script
+        MenuChoice::Edit,      // result
+        "",                    // after
+        4,                     // presents
+    },
+    {
+        "pad up and left",
+        "",                                               // before
+        {kitClickStep(16, 6), kitClickStep(15, 7), QUIT}, // script
+        MenuChoice::Quit,                                 // result
+        "",                                               // after
+        3,                                                // presents
+    },
+    {
+        "cancel, then push again and confirm the name typed before",
+        "",                                                                    // before
+        {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN}, // script
+        MenuChoice::Edit,                                                      // result
+        "x",                                                                   // after
+        7,                                                                     // presents
+    },
+    {
+        "close the window in the text entry",
+        "ab",                                                  // before
+        {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_C), QUIT}, // script
+        MenuChoice::Quit,                                      // result
+        "abc",                                                 // after
+        5,                                                     // presents
+    },
+    {
+        "push the crate into a corner",
+        "",                                                                 // before
+        {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, DOWN, LEFT, UP, UP, UP, UP}, // script
+        MenuChoice::Quit,                                                   // result
+        "",                                                                 // after
+        12,                                                                 // presents
+    },
+    {
+        "walk into the wall: no redraw",
+        "",                     // before
+        {UP, UP, UP, UP, QUIT}, // script
+        MenuChoice::Quit,       // result
+        "",                     // after
+        3,                      // presents
+    },
+    {
+        "push against the wall: no redraw",
+        "",                                                                // before
+        {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, RIGHT, RIGHT, RIGHT, QUIT}, // script
+        MenuChoice::Quit,                                                  // result
+        "",                                                                // after
+        9,                                                                 // presents
+    },
+    {
+        "keys and presses that do nothing",
+        "", // before
+        {ESCAPE, RETURN, kitKeyStep(SDL_SCANCODE_SPACE), kitKeyStep(SDL_SCANCODE_KP_8), kitKeyStep(SDL_SCANCODE_Q),
+         kitKeyStep(SDL_SCANCODE_E), kitKeyStep(SDL_SCANCODE_LSHIFT), kitClickStep(16, 7), kitClickStep(15, 6),
+         kitClickStep(17, 6), kitClickStep(15, 8), kitClickStep(17, 8), kitClickStep(14, 7), kitClickStep(18, 7),
+         kitClickStep(16, 5), kitClickStep(3, 4), kitClickStep(4, 6), kitClickStep(0, 0)}, // script
+        MenuChoice::Running,                                                               // result
+        "",                                                                                // after
+        1,                                                                                 // presents
+    },
+    {
+        "other events do nothing",
+        "",                                                                                  // before
+        {Act{KEY_UP, SDL_SCANCODE_UP}, Act{MOTION, 16, 6}, Act{RELEASE, 16, 6}, Act{FOCUS}}, // script
+        MenuChoice::Running,                                                                 // result
+        "",                                                                                  // after
+        1,                                                                                   // presents
+    },
+    {
+        "exposure redraws",
+        "",                                 // before
+        {Act{EXPOSED}, Act{EXPOSED}, QUIT}, // script
+        MenuChoice::Quit,                   // result
+        "",                                 // after
+        3,                                  // presents
+    },
+};
+
 TEST_F(Menu, ScriptedSessions) {
-    const Act UP = kitKeyStep(SDL_SCANCODE_UP), DOWN = kitKeyStep(SDL_SCANCODE_DOWN),
-              LEFT = kitKeyStep(SDL_SCANCODE_LEFT), RIGHT = kitKeyStep(SDL_SCANCODE_RIGHT),
-              RETURN = kitKeyStep(SDL_SCANCODE_RETURN), ESCAPE = kitKeyStep(SDL_SCANCODE_ESCAPE), QUIT = Act{TYPE_QUIT};
-    struct Case {
-        const char *name;
-        const char *before;
-        std::vector<Act> script;
-        MenuChoice result; // Running: the menu is still open after the script
-        const char *after;
-        int presents; // menu and text entry together
-    } cases[] = {
-        {
-            "walk below the crate, push up twice, confirm",
-            "",                                                                    // before
-            {DOWN, DOWN, DOWN, RIGHT, UP, UP, kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
-            MenuChoice::Play,                                                      // result
-            "a",                                                                   // after
-            8,                                                                     // presents
-        },
-        {
-            "the same with W, A, S, D",
-            "x", // before
-            {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
-             kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), kitKeyStep(SDL_SCANCODE_W), RETURN}, // script
-            MenuChoice::Play,                                                                             // result
-            "x",                                                                                          // after
-            7,                                                                                            // presents
-        },
-        {
-            "W held for the last push types nothing into the name",
-            "", // before
-            {kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S), kitKeyStep(SDL_SCANCODE_S),
-             kitKeyStep(SDL_SCANCODE_D), kitKeyStep(SDL_SCANCODE_W), Act{KIT_REPEAT, SDL_SCANCODE_W},
-             Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KIT_REPEAT, SDL_SCANCODE_W}, Act{KEY_UP, SDL_SCANCODE_W},
-             kitKeyStep(SDL_SCANCODE_A), RETURN}, // script
-            MenuChoice::Play,                     // result
-            "a",                                  // after
-            8,                                    // presents
-        },
-        {
-            "push down once for the editor, empty name",
-            "",                          // before
-            {DOWN, RIGHT, DOWN, RETURN}, // script
-            MenuChoice::Edit,            // result
-            "",                          // after
-            4,                           // presents
-        },
-        {
-            "the same on the pad, any button",
-            "", // before
-            {kitClickStep(16, 8), kitClickStep(17, 7, SDL_BUTTON_RIGHT), kitClickStep(16, 8, SDL_BUTTON_MIDDLE),
-             kitClickStep(17, 1)}, // script
-            MenuChoice::Edit,      // result
-            "",                    // after
-            4,                     // presents
-        },
-        {
-            "pad up and left",
-            "",                                               // before
-            {kitClickStep(16, 6), kitClickStep(15, 7), QUIT}, // script
-            MenuChoice::Quit,                                 // result
-            "",                                               // after
-            3,                                                // presents
-        },
-        {
-            "cancel, then push again and confirm the name typed before",
-            "",                                                                    // before
-            {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_X), ESCAPE, DOWN, RETURN}, // script
-            MenuChoice::Edit,                                                      // result
-            "x",                                                                   // after
-            7,                                                                     // presents
-        },
-        {
-            "close the window in the text entry",
-            "ab",                                                  // before
-            {DOWN, RIGHT, DOWN, kitKeyStep(SDL_SCANCODE_C), QUIT}, // script
-            MenuChoice::Quit,                                      // result
-            "abc",                                                 // after
-            5,                                                     // presents
-        },
-        {
-            "push the crate into a corner",
-            "",                                                                 // before
-            {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, DOWN, LEFT, UP, UP, UP, UP}, // script
-            MenuChoice::Quit,                                                   // result
-            "",                                                                 // after
-            12,                                                                 // presents
-        },
-        {
-            "walk into the wall: no redraw",
-            "",                     // before
-            {UP, UP, UP, UP, QUIT}, // script
-            MenuChoice::Quit,       // result
-            "",                     // after
-            3,                      // presents
-        },
-        {
-            "push against the wall: no redraw",
-            "",                                                                // before
-            {RIGHT, RIGHT, DOWN, DOWN, LEFT, LEFT, RIGHT, RIGHT, RIGHT, QUIT}, // script
-            MenuChoice::Quit,                                                  // result
-            "",                                                                // after
-            9,                                                                 // presents
-        },
-        {
-            "keys and presses that do nothing",
-            "", // before
-            {ESCAPE, RETURN, kitKeyStep(SDL_SCANCODE_SPACE), kitKeyStep(SDL_SCANCODE_KP_8), kitKeyStep(SDL_SCANCODE_Q),
-             kitKeyStep(SDL_SCANCODE_E), kitKeyStep(SDL_SCANCODE_LSHIFT), kitClickStep(16, 7), kitClickStep(15, 6),
-             kitClickStep(17, 6), kitClickStep(15, 8), kitClickStep(17, 8), kitClickStep(14, 7), kitClickStep(18, 7),
-             kitClickStep(16, 5), kitClickStep(3, 4), kitClickStep(4, 6), kitClickStep(0, 0)}, // script
-            MenuChoice::Running,                                                               // result
-            "",                                                                                // after
-            1,                                                                                 // presents
-        },
-        {
-            "other events do nothing",
-            "",                                                                                  // before
-            {Act{KEY_UP, SDL_SCANCODE_UP}, Act{MOTION, 16, 6}, Act{RELEASE, 16, 6}, Act{FOCUS}}, // script
-            MenuChoice::Running,                                                                 // result
-            "",                                                                                  // after
-            1,                                                                                   // presents
-        },
-        {
-            "exposure redraws",
-            "",                                 // before
-            {Act{EXPOSED}, Act{EXPOSED}, QUIT}, // script
-            MenuChoice::Quit,                   // result
-            "",                                 // after
-            3,                                  // presents
-        },
-    };
-    for (const Case &c : cases) {
+    for (const SessionCase &c : SESSION_CASES) {
         SCOPED_TRACE(c.name);
         kitFlushEvents();
         kitResetPresents();
