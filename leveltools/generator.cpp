@@ -853,6 +853,10 @@ int32_t quality(const measure::Measures &measures) {
            measure::quarterLog2(measures.breadth.sequences) / 2;
 }
 
+int32_t levelDifficulty(const measure::Measures &measures) {
+    return measure::difficulty(measures.pushes, measures.slack, measures.breadth.positions);
+}
+
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
     std::vector<size_t> order(pool.size());
     for (size_t i = 0; i < order.size(); ++i) {
@@ -1086,6 +1090,8 @@ Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, W
     measure::Limits none;
     none.breadth = 0;
     none.backward = 0;
+    none.forgiveness = 0;
+    none.greedy = 0;
     made->measures = measure::measureLevel(board, made->recorded.solution, none);
     made->recorded.breadth = mode == WRITE_FULL ? 0 : recorded->breadth;
     made->measures.breadth.positions = made->recorded.breadth;

@@ -189,6 +189,8 @@ Reject judge(const Settings &settings, const Made &made, bool firstLessons);
 // How good a puzzle a made level is: its slack, its crate changes, its losing first pushes, fewer
 // solutions of the fewest pushes; higher is better.
 int32_t quality(const measure::Measures &measures);
+// The difficulty that orders a file, from the depth measures.
+int32_t levelDifficulty(const measure::Measures &measures);
 // The levels chosen from a pool of passed candidates: the best by quality first, no target layout twice,
 // at most a third with every target in one block. Indices into pool, at most count of them.
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count);
