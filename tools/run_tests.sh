@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every test of Ladorix, stage by stage; the README's Testing section says what each stage does and what
+# Every test of Ladorix, stage by stage; docs/testing.md says what each stage does and what
 # it may change on the machine. Expects the packages of tools/setup.sh to be installed (tools/build_deb.sh
 # installs what the package needs besides).
 #   bash tools/run_tests.sh [package | fast]
