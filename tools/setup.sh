@@ -72,7 +72,7 @@ install_packages "${packages[@]}"
 
 case "$mode" in
 play)
-    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF
+    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF
     prepare_play_folder "$root/build/play"
     cd "$root/build/play"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
