@@ -16,6 +16,7 @@
 #include "names.h"
 #include "random.h"
 #include "record.h"
+#include "rooms.h"
 #include "solver.h"
 
 namespace gen {
@@ -59,13 +60,6 @@ Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::stri
 std::string carveCells(const std::vector<std::string> &rows, const std::string &solution);
 // The rows with those cells turned into wall and closed again; false when the list does not fit them.
 bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, std::vector<std::string> *carved);
-// The rows with every cell the figure cannot reach (crates and all) turned into wall, and the rows and
-// columns that then hold only wall beyond the room's outer wall cut away.
-std::vector<std::string> closeRows(const std::vector<std::string> &rows);
-// True when the rows look built: as wide as each other, every cell that is no wall reachable by the
-// figure, and the outermost rows and columns all wall.
-bool isClosed(const std::vector<std::string> &rows);
-
 // The figures of a solution, for the filters. A push changes direction when its crate was pushed before
 // in another direction; a session is a run of pushes of one crate; a straight crate is pushed in a single
 // session in a single direction.
@@ -85,8 +79,6 @@ Figures figuresOf(const std::vector<std::string> &rows, const std::string &solut
 // True when each crate that starts on a target must move: the level with that crate turned into a wall
 // has no solution (the solver proves it within the limits).
 bool cratesOnTargetsMustMove(const std::vector<std::string> &rows, const solver::Limits &limits);
-// No 3 x 3 block of the level is all floor (the figure's and the targets' cells count as floor).
-bool hasOpenBlock(const std::vector<std::string> &rows);
 
 // The remark line after a level's rows.
 std::string remarkLine(int32_t pushes, int32_t moves);
