@@ -2,6 +2,7 @@
 #include "generator.h"
 
 #include "rooms.h"
+#include "start.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,6 +56,16 @@ const char *rejectText(Reject reject) {
         return "slack";
     case Reject::Unreachable:
         return "floor no crate reaches";
+    case Reject::Unmeasured:
+        return "backward search too large";
+    case Reject::Hauling:
+        return "pushes per crate";
+    case Reject::Idle:
+        return "idle floor";
+    case Reject::Forgiving:
+        return "forgiveness";
+    case Reject::Greedy:
+        return "greedy effort";
     }
     return "?";
 }
@@ -128,62 +139,6 @@ void placeTargets(const Settings &settings, int32_t crates, Random *random, std:
     }
 }
 
-// The start the backward search finds farthest from the solved position: one of the deepest positions,
-// the ones with the fewest crates on targets first, the figure on a random cell of its area.
-Reject searchStart(const Settings &settings, const solver::Board &board, Random *random, Candidate *candidate,
-                   std::vector<uint8_t> *crateAt, int32_t *player) {
-    const int32_t crates = (int32_t)board.targets.size();
-    measure::Backward backward;
-    measure::searchBackward(board, settings.pulls, &backward);
-    candidate->pulled = backward.table.count;
-    candidate->complete = backward.complete;
-    const uint32_t size = backward.table.count;
-    const uint16_t deepest = backward.depth[size - 1];
-    candidate->depth = deepest;
-    if (deepest < settings.minPushes) {
-        return Reject::Shallow;
-    }
-    uint32_t first = size;
-    while (first > 0 && backward.depth[first - 1] == deepest) {
-        --first;
-    }
-    int32_t bestOn = crates + 1;
-    std::vector<uint32_t> choice;
-    for (uint32_t index = first; index < size; ++index) {
-        const uint8_t *key = solver::tableKey(backward.table, index);
-        int32_t on = 0;
-        for (int32_t i = 0; i < crates; ++i) {
-            on += board.isTarget[key[i]];
-        }
-        if (on < bestOn) {
-            bestOn = on;
-            choice.clear();
-        }
-        if (on == bestOn) {
-            choice.push_back(index);
-        }
-    }
-    if (choice.empty()) {
-        return Reject::Shallow;
-    }
-    const uint8_t *key = solver::tableKey(backward.table, choice[randomBelow(random, (uint32_t)choice.size())]);
-    crateAt->assign(board.cells, 0);
-    for (int32_t i = 0; i < crates; ++i) {
-        (*crateAt)[key[i]] = 1;
-    }
-    solver::Area area;
-    solver::areaInit(&area, board);
-    solver::areaFill(&area, key[crates], *crateAt);
-    std::vector<int32_t> cells;
-    for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if (solver::areaReached(area, cell)) {
-            cells.push_back(cell);
-        }
-    }
-    *player = cells[randomBelow(random, (uint32_t)cells.size())];
-    return Reject::None;
-}
-
 // The start as text ("crate,crate,.../figure") and the rows with the crates and the figure in place.
 void writeStart(const solver::Board &board, const std::vector<uint8_t> &crateAt, int32_t player, Grid *level,
                 Candidate *candidate) {
@@ -208,9 +163,42 @@ void writeStart(const solver::Board &board, const std::vector<uint8_t> &crateAt,
     candidate->rows = closeRows(*level);
 }
 
+// The start: the recorded one (its fewest pushes checked by the backward search when verify), or without
+// one the start chosen from the complete backward search.
+Reject findStart(const Settings &settings, const solver::Board &board, const std::string *start, bool verify,
+                 Random *random, Candidate *candidate, std::vector<uint8_t> *crateAt, int32_t *player) {
+    const int32_t crates = (int32_t)board.targets.size();
+    if (start != nullptr && !readStart(*start, board, crates, crateAt, player)) {
+        return Reject::Start;
+    }
+    candidate->depth = -1;
+    if (start != nullptr && !verify) {
+        return Reject::None;
+    }
+    measure::Backward backward;
+    measure::searchBackward(board, settings.pulls, &backward);
+    candidate->pulled = backward.table.count;
+    candidate->complete = backward.complete;
+    if (!backward.complete) {
+        return Reject::Unmeasured;
+    }
+    if (start != nullptr) {
+        candidate->depth = startDepth(board, backward, *crateAt, *player);
+        return candidate->depth < 0 ? Reject::Start : Reject::None;
+    }
+    Start chosen = chooseStart(settings, board, backward, random);
+    if (!chosen.found) {
+        return Reject::Shallow;
+    }
+    *crateAt = chosen.crateAt;
+    *player = chosen.player;
+    candidate->depth = chosen.depth;
+    return Reject::None;
+}
+
 } // namespace
 
-Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start) {
+Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start, bool verify) {
     Candidate candidate;
     Random random = {seed};
     Grid level = makeRoom(settings, &random);
@@ -240,17 +228,9 @@ Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::stri
     }
     std::vector<uint8_t> crateAt;
     int32_t player = -1;
-    if (start != nullptr) {
-        candidate.reject = Reject::Start;
-        if (!readStart(*start, board, crates, &crateAt, &player)) {
-            return candidate;
-        }
-        candidate.depth = -1;
-    } else {
-        candidate.reject = searchStart(settings, board, &random, &candidate, &crateAt, &player);
-        if (candidate.reject != Reject::None) {
-            return candidate;
-        }
+    candidate.reject = findStart(settings, board, start, verify, &random, &candidate, &crateAt, &player);
+    if (candidate.reject != Reject::None) {
+        return candidate;
     }
     writeStart(board, crateAt, player, &level, &candidate);
     candidate.reject = Reject::None;
@@ -260,20 +240,56 @@ Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::stri
 
 // ---- Carving ----
 
+namespace {
+
+// The cells listed, turned into wall.
+std::string cellList(const std::vector<int32_t> &cells) {
+    std::string list;
+    for (int32_t cell : cells) {
+        list += (list.empty() ? "" : ",") + std::to_string(cell);
+    }
+    return list.empty() ? "-" : list;
+}
+
+// The least total of each crate's pushes alone once the cells are walls; -2 when the rows are no board.
+int32_t aloneWith(const std::vector<std::string> &rows, const std::vector<int32_t> &cells) {
+    std::vector<std::string> carved;
+    solver::Board board;
+    if (!applyCarve(rows, cellList(cells), &carved) || !solver::makeBoardFromRows(carved, &board)) {
+        return -2;
+    }
+    return solver::leastAlonePushes(board);
+}
+
+} // namespace
+
 std::string carveCells(const std::vector<std::string> &rows, const std::string &solution) {
     solver::Board board;
     if (!solver::makeBoardFromRows(rows, &board)) {
         return "-";
     }
-    solver::Replay replayed = solver::replay(board, solution);
-    std::vector<uint8_t> unreachable = measure::crateUnreachable(board);
-    std::string carve;
-    for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if (unreachable[cell] && !replayed.used[cell]) {
-            carve += (carve.empty() ? "" : ",") + std::to_string(cell);
+    const std::vector<uint8_t> idle = measure::idleCells(board, solution);
+    std::vector<int32_t> cells;
+    for (int32_t cell = 0; cell < (int32_t)idle.size(); ++cell) {
+        const int32_t at = board.levelIndex[cell];
+        if (idle[cell] && rows[at / board.width][at % board.width] == ' ') {
+            cells.push_back(cell);
         }
     }
-    return carve.empty() ? "-" : carve;
+    // The solution never uses these cells, so the fewest pushes stay; the slack stays while each crate's
+    // own way does. All at once when they keep it, else one by one.
+    const int32_t alone = solver::leastAlonePushes(board);
+    if (cells.empty() || aloneWith(rows, cells) == alone) {
+        return cellList(cells);
+    }
+    std::vector<int32_t> kept;
+    for (int32_t cell : cells) {
+        kept.push_back(cell);
+        if (aloneWith(rows, kept) != alone) {
+            kept.pop_back();
+        }
+    }
+    return cellList(kept);
 }
 
 bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, std::vector<std::string> *carved) {
@@ -399,18 +415,57 @@ Reject judge(const Settings &settings, const Made &made, bool firstLessons) {
     if (made.measures.unreachable * 4 >= made.measures.floor) {
         return Reject::Unreachable;
     }
+    if (!firstLessons && made.figures.pushes > 10 * made.figures.crates) {
+        return Reject::Hauling;
+    }
+    if (!firstLessons && made.measures.idle * 10 > made.measures.floor) {
+        return Reject::Idle;
+    }
+    return Reject::None;
+}
+
+Reject judgeDepth(const Settings &settings, const measure::Measures &measures) {
+    const int32_t forgiveness = measure::forgivenessPermille(measures.forgiveness);
+    if (forgiveness < 0 || forgiveness > std::min(MOST_FORGIVENESS, settings.forgiveness)) {
+        return Reject::Forgiving;
+    }
+    if (measures.greedy < settings.greedy) {
+        return Reject::Greedy;
+    }
     return Reject::None;
 }
 
 int32_t quality(const measure::Measures &measures) {
-    const int32_t losing = std::min(std::max(measures.fatal.atStart, 0), 3);
-    return 4 * measures.slack + 2 * measures.changes + 4 * losing -
-           measure::quarterLog2(measures.breadth.sequences) / 2;
+    const int32_t forgiveness = std::max(0, measure::forgivenessPermille(measures.forgiveness));
+    return 2 * measure::quarterLog2(measures.greedy + 1) + 2 * std::min(std::max(measures.traps, 0), 25) +
+           (MOST_FORGIVENESS - forgiveness) / 10 + 2 * std::min(measures.changes, 20) + measures.slack -
+           measures.pushes / 4;
 }
 
 int32_t levelDifficulty(const measure::Measures &measures) {
-    return measure::difficulty(measures.pushes, measures.slack, measures.breadth.positions);
+    const int32_t forgiveness = measure::forgivenessPermille(measures.forgiveness);
+    return measure::quarterLog2(measures.greedy + 1) + std::max(measures.traps, 0) +
+           (1000 - (forgiveness < 0 ? 1000 : forgiveness)) / 20 + measures.slack;
 }
+
+namespace {
+
+// What a file holds of the kinds it may hold only some of.
+struct Kinds {
+    size_t blocks = 0, forced = 0, onTarget = 0, shafts = 0;
+};
+
+// Whether one more level of these kinds keeps a file of count levels within its shares: at most a third
+// with every target in one block, a quarter with a forced first push, a sixth with the figure on a
+// target, a third with a target in a shaft.
+bool withinShares(const measure::Measures &m, const Kinds &kinds, size_t count) {
+    const bool block = m.layout == measure::Layout::Block;
+    return (!block || (kinds.blocks + 1) * 3 <= count) && (m.opening > 1 || (kinds.forced + 1) * 4 <= count) &&
+           (!m.figureOnTarget || (kinds.onTarget + 1) * 6 <= count) &&
+           (m.shafts == 0 || (kinds.shafts + 1) * 3 <= count);
+}
+
+} // namespace
 
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
     std::vector<size_t> order(pool.size());
@@ -423,15 +478,17 @@ std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
     });
     std::vector<size_t> chosen;
     std::set<std::string> layouts;
-    size_t blocks = 0;
+    Kinds kinds;
     for (size_t index : order) {
-        const measure::Measures &measures = pool[index].measures;
-        const bool block = measures.layout == measure::Layout::Block;
-        if (chosen.size() >= count || layouts.count(measures.layoutKey) > 0 || (block && (blocks + 1) * 3 > count)) {
+        const measure::Measures &m = pool[index].measures;
+        if (chosen.size() >= count || layouts.count(m.layoutKey) > 0 || !withinShares(m, kinds, count)) {
             continue;
         }
-        layouts.insert(measures.layoutKey);
-        blocks += block;
+        layouts.insert(m.layoutKey);
+        kinds.blocks += m.layout == measure::Layout::Block;
+        kinds.forced += m.opening <= 1;
+        kinds.onTarget += m.figureOnTarget;
+        kinds.shafts += m.shafts > 0;
         chosen.push_back(index);
     }
     return chosen;
@@ -499,8 +556,8 @@ Reject findSolution(const Settings &settings, const Made &made, const RecordedLe
     return Reject::None;
 }
 
-// The measures that need no search (the search size is the recorded one outside FULL), the difficulty
-// and the filters.
+// The measures that need no search (the searches' figures are the recorded ones outside FULL), the
+// difficulty and the filters; outside FULL the recorded depth is held to its filters too.
 Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, WriteMode mode, Made *made) {
     solver::Board board;
     solver::makeBoardFromRows(made->rows, &board);
@@ -510,23 +567,47 @@ Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, W
     none.forgiveness = 0;
     none.greedy = 0;
     made->measures = measure::measureLevel(board, made->recorded.solution, none);
-    made->recorded.breadth = mode == WRITE_FULL ? 0 : recorded->breadth;
-    made->measures.breadth.positions = made->recorded.breadth;
-    made->difficulty = measure::difficulty(made->figures.pushes, made->measures.slack, made->recorded.breadth);
-    return judge(settings, *made, false);
+    if (mode != WRITE_FULL) {
+        made->recorded.breadth = recorded->breadth;
+        made->recorded.greedy = recorded->greedy;
+        made->recorded.traps = recorded->traps;
+        made->recorded.solvable = recorded->solvable;
+        made->recorded.reachable = recorded->reachable;
+        made->measures.breadth.positions = recorded->breadth;
+        made->measures.greedy = recorded->greedy;
+        made->measures.traps = recorded->traps;
+        made->measures.forgiveness.known = true;
+        made->measures.forgiveness.solvable = recorded->solvable;
+        made->measures.forgiveness.reachable = recorded->reachable;
+    }
+    made->difficulty = levelDifficulty(made->measures);
+    made->quality = quality(made->measures);
+    const Reject reject = judge(settings, *made, false);
+    return reject != Reject::None || mode == WRITE_FULL ? reject : judgeDepth(settings, made->measures);
 }
 
 // The searches of a level that passed the filters (FULL): the breadth-first search, which must find the
-// same fewest pushes, the losing pushes, and whether a crate that starts on its target must move.
+// same fewest pushes, the losing pushes, the forgiveness, the traps and the greedy effort, and the filters
+// on them.
 Reject measureFully(const Settings &settings, Made *made) {
     solver::Board board;
     solver::makeBoardFromRows(made->rows, &board);
     measure::Limits limits;
-    limits.breadth = settings.positions;
+    limits.breadth = 0;
     limits.backward = settings.pulls;
     made->measures = measure::measureLevel(board, made->recorded.solution, limits);
+    // The breadth-first search, the longest, only for a level deep enough.
+    const Reject deep = judgeDepth(settings, made->measures);
+    if (deep != Reject::None) {
+        return deep;
+    }
+    made->measures.breadth = measure::searchBreadth(board, settings.positions);
     made->recorded.breadth = made->measures.breadth.positions;
-    made->difficulty = measure::difficulty(made->figures.pushes, made->measures.slack, made->recorded.breadth);
+    made->recorded.greedy = made->measures.greedy;
+    made->recorded.traps = made->measures.traps;
+    made->recorded.solvable = made->measures.forgiveness.solvable;
+    made->recorded.reachable = made->measures.forgiveness.reachable;
+    made->difficulty = levelDifficulty(made->measures);
     made->quality = quality(made->measures);
     if (!made->measures.breadth.complete || made->measures.breadth.pushes != made->figures.pushes) {
         return Reject::Differs;
@@ -555,6 +636,13 @@ std::string differences(const Made &made, const Candidate &candidate, const Reco
         return "the solver found the solution " + made.recorded.solution + " and " +
                std::to_string(made.recorded.breadth) + " positions, not as recorded";
     }
+    const RecordedLevel &m = made.recorded;
+    if (m.greedy != recorded.greedy || m.traps != recorded.traps || m.solvable != recorded.solvable ||
+        m.reachable != recorded.reachable) {
+        return "the greedy effort " + std::to_string(m.greedy) + ", traps " + std::to_string(m.traps) +
+               " and forgiveness " + std::to_string(m.solvable) + "/" + std::to_string(m.reachable) +
+               " are not as recorded";
+    }
     return std::string();
 }
 
@@ -566,7 +654,8 @@ Made makeLevel(const Settings &settings, uint64_t seed, const RecordedLevel *rec
         mode = WRITE_FULL;
     }
     made.recorded.seed = seed;
-    Candidate candidate = makeCandidate(settings, seed, mode == WRITE_QUICK ? &recorded->start : nullptr);
+    Candidate candidate =
+        makeCandidate(settings, seed, recorded != nullptr ? &recorded->start : nullptr, mode != WRITE_QUICK);
     made.reject = candidate.reject;
     if (made.reject == Reject::None) {
         made.recorded.start = candidate.start;
