@@ -237,16 +237,22 @@ bool readPool(const std::string &path, const gen::Collection &collection, std::v
         }
         recorded.push_back(level);
     }
-    pool->assign(recorded.size(), gen::Made());
+    std::vector<gen::Made> made(recorded.size());
     gen::forEachParallel(recorded.size(), [&](size_t i) {
-        (*pool)[i] = gen::makeLevel(collection.settings, recorded[i].seed, &recorded[i], gen::WRITE_QUICK);
+        made[i] = gen::makeLevel(collection.settings, recorded[i].seed, &recorded[i], gen::WRITE_QUICK);
     });
-    for (const gen::Made &made : *pool) {
-        if (!made.error.empty()) {
-            fprintf(stderr, "generate: %s: %s\n", path.c_str(), made.error.c_str());
+    // A candidate the collection's filters now refuse is left out; one that does not come out as recorded
+    // is an error.
+    for (gen::Made &level : made) {
+        if (level.reject == gen::Reject::None && !level.error.empty()) {
+            fprintf(stderr, "generate: %s: %s\n", path.c_str(), level.error.c_str());
             return false;
         }
+        if (level.reject == gen::Reject::None) {
+            pool->push_back(std::move(level));
+        }
     }
+    printf("%s: %zu of %zu candidates pass the filters\n", path.c_str(), pool->size(), made.size());
     return true;
 }
 

@@ -426,7 +426,7 @@ Reject judge(const Settings &settings, const Made &made, bool firstLessons) {
 
 Reject judgeDepth(const Settings &settings, const measure::Measures &measures) {
     const int32_t forgiveness = measure::forgivenessPermille(measures.forgiveness);
-    if (forgiveness < 0 || forgiveness > std::min(MOST_FORGIVENESS, settings.forgiveness)) {
+    if (forgiveness < settings.minForgiveness || forgiveness > std::min(MOST_FORGIVENESS, settings.maxForgiveness)) {
         return Reject::Forgiving;
     }
     if (measures.greedy < settings.greedy) {

@@ -123,8 +123,8 @@ Reject judgeFigures(const Settings &settings, const Figures &figures);
 // Those and the filters on the level and its measures: no open block, the slack, the floor no crate
 // reaches, and (not for the first lessons) at most ten pushes per crate and a tenth of the floor idle.
 Reject judge(const Settings &settings, const Made &made, bool firstLessons);
-// The filters on how deep a level is: its forgiveness known and at most MOST_FORGIVENESS and the
-// collection's own most, its greedy effort at least the collection's least.
+// The filters on how deep a level is: its forgiveness known, within the collection's range and at most
+// MOST_FORGIVENESS, its greedy effort at least the collection's least.
 Reject judgeDepth(const Settings &settings, const measure::Measures &measures);
 // How good a puzzle a made level is, higher better: mostly how long a greedy player searches (twice
 // its quarter-logarithm), the traps along the solution (twice, up to 25), how little of what the player

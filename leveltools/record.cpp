@@ -60,7 +60,8 @@ std::string settingsText(const Settings &settings) {
            " slack=" + range(settings.minSlack, settings.maxSlack) + " turns=" + std::to_string(settings.turns) +
            " straight=" + std::to_string(settings.straight) + " positions=" + std::to_string(settings.positions) +
            " choose=" + std::to_string(settings.choose) + " starts=" + std::to_string(settings.starts) +
-           " screen=" + std::to_string(settings.screen) + " forgiveness=" + std::to_string(settings.forgiveness) +
+           " screen=" + std::to_string(settings.screen) +
+           " forgiveness=" + range(settings.minForgiveness, settings.maxForgiveness) +
            " greedy=" + std::to_string(settings.greedy);
 }
 
@@ -88,18 +89,20 @@ bool parseWord(const std::string &key, const std::string &value, Settings *read)
     if (key == "slack") {
         return readRange(value, &read->minSlack, &read->maxSlack);
     }
+    if (key == "forgiveness") {
+        return readRange(value, &read->minForgiveness, &read->maxForgiveness) && read->maxForgiveness <= 1000;
+    }
     if (key == "floor" || key == "cluster" || key == "turns" || key == "straight" || key == "choose" ||
-        key == "starts" || key == "forgiveness") {
-        int32_t *field = key == "floor"         ? &read->minFloor
-                         : key == "cluster"     ? &read->cluster
-                         : key == "turns"       ? &read->turns
-                         : key == "choose"      ? &read->choose
-                         : key == "starts"      ? &read->starts
-                         : key == "forgiveness" ? &read->forgiveness
-                                                : &read->straight;
+        key == "starts") {
+        int32_t *field = key == "floor"     ? &read->minFloor
+                         : key == "cluster" ? &read->cluster
+                         : key == "turns"   ? &read->turns
+                         : key == "choose"  ? &read->choose
+                         : key == "starts"  ? &read->starts
+                                            : &read->straight;
         bool ok = readRange(value, &low, &high) && low == high;
         *field = low;
-        return ok && ((key != "choose" && key != "starts") || low >= 1) && (key != "forgiveness" || low <= 1000);
+        return ok && ((key != "choose" && key != "starts") || low >= 1);
     }
     if (key == "pulls" || key == "positions" || key == "screen" || key == "greedy") {
         bool ok = readNumber(value, &number) && (number > 0 || key == "greedy");

@@ -16,19 +16,19 @@ struct Settings {
     int32_t minColumns = 2, maxColumns = 3; // the room's pieces of 3 x 3 cells across (at most 5)
     int32_t minRows = 2, maxRows = 2;       // and down (at most 3)
     int32_t minCrates = 2, maxCrates = 3;
-    int32_t minFloor = 12;                 // floor cells of the room at least
-    int32_t cluster = 0;                   // targets drawn beside one drawn before, per hundred
-    uint64_t pulls = 100000;               // positions of the backward search at most
-    int32_t minPushes = 6, maxPushes = 40; // the fewest pushes of a kept level
-    int32_t minSlack = 1, maxSlack = 1000; // the slack of a kept level (never less than 1)
-    int32_t turns = 1;                     // pushes that change a crate's direction, at least
-    int32_t straight = 1;                  // crates pushed in one straight run all at once, at most
-    uint64_t positions = 4000000;          // the solver's limit on positions for a candidate
-    int32_t choose = 6;                    // candidates that pass the filters, per place in the file
-    int32_t starts = 1;                    // starts drawn to choose from, per room
-    uint64_t screen = 100000;              // the greedy search's cap while the start is chosen
-    int32_t forgiveness = 600;             // the forgiveness of a kept level at most, per thousand
-    uint64_t greedy = 0;                   // the greedy effort of a kept level at least
+    int32_t minFloor = 12;                            // floor cells of the room at least
+    int32_t cluster = 0;                              // targets drawn beside one drawn before, per hundred
+    uint64_t pulls = 100000;                          // positions of the backward search at most
+    int32_t minPushes = 6, maxPushes = 40;            // the fewest pushes of a kept level
+    int32_t minSlack = 1, maxSlack = 1000;            // the slack of a kept level (never less than 1)
+    int32_t turns = 1;                                // pushes that change a crate's direction, at least
+    int32_t straight = 1;                             // crates pushed in one straight run all at once, at most
+    uint64_t positions = 4000000;                     // the solver's limit on positions for a candidate
+    int32_t choose = 6;                               // candidates that pass the filters, per place in the file
+    int32_t starts = 1;                               // starts drawn to choose from, per room
+    uint64_t screen = 100000;                         // the greedy search's cap while the start is chosen
+    int32_t minForgiveness = 0, maxForgiveness = 600; // the forgiveness of a kept level, per thousand
+    uint64_t greedy = 0;                              // the greedy effort of a kept level at least
 };
 std::string settingsText(const Settings &settings);
 // False for an unknown key or a bad value; nothing is changed then.
