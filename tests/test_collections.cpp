@@ -256,6 +256,7 @@ TEST(CollectionFigures, TheSolverConfirmsTheRecordWhereItsSearchIsSmall) {
         ASSERT_EQ(loaded.status, LOAD_OK);
         int32_t index = 0;
         for (const Level *level = loaded.first; level != nullptr; level = level->next, ++index, ++total) {
+            ASSERT_LT((size_t)index, collection->levels.size()) << file << ": more levels than the record holds";
             const gen::RecordedLevel &entry = collection->levels[index];
             if (entry.breadth > SMALL_SEARCH_POSITIONS / 4) {
                 continue; // past a small search
