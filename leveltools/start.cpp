@@ -71,23 +71,31 @@ int32_t placeFigure(const solver::Board &at, Random *random, std::vector<uint8_t
 Start chooseStart(const Settings &settings, const solver::Board &board, const measure::Backward &backward,
                   Random *random) {
     Start start;
-    std::vector<uint32_t> eligible = eligibleStarts(settings, board, backward);
-    const size_t draws = std::min(eligible.size(), (size_t)settings.starts);
+    // The positions that open more than one push and keep the slack in range, all of them (cheap), then a
+    // draw of them for the greedy search (dear).
+    std::vector<uint32_t> fit;
+    solver::Board at = board;
+    const int32_t crates = (int32_t)board.targets.size();
+    for (uint32_t index : eligibleStarts(settings, board, backward)) {
+        const uint8_t *key = solver::tableKey(backward.table, index);
+        at.crates.assign(key, key + crates);
+        at.player = key[crates];
+        const int32_t slack = backward.depth[index] - solver::leastAlonePushes(at);
+        if (measure::openingPushes(at) >= 2 && slack >= std::max(1, settings.minSlack) && slack <= settings.maxSlack) {
+            fit.push_back(index);
+        }
+    }
+    const size_t draws = std::min(fit.size(), (size_t)settings.starts);
     uint32_t best = 0;
     for (size_t k = 0; k < draws; ++k) {
-        std::swap(eligible[k], eligible[k + randomBelow(random, (uint32_t)(eligible.size() - k))]);
-        const solver::Board at = boardAt(board, backward, eligible[k]);
-        const int32_t depth = backward.depth[eligible[k]];
-        const int32_t slack = depth - solver::leastAlonePushes(at);
-        if (measure::openingPushes(at) < 2 || slack < std::max(1, settings.minSlack) || slack > settings.maxSlack) {
-            continue;
-        }
-        const uint64_t greedy = measure::greedyEffort(at, settings.screen);
+        std::swap(fit[k], fit[k + randomBelow(random, (uint32_t)(fit.size() - k))]);
+        const uint64_t greedy = measure::greedyEffort(boardAt(board, backward, fit[k]), settings.screen);
+        const int32_t depth = backward.depth[fit[k]];
         if (!start.found || greedy > start.greedy || (greedy == start.greedy && depth < start.depth)) {
             start.found = true;
             start.greedy = greedy;
             start.depth = depth;
-            best = eligible[k];
+            best = fit[k];
         }
     }
     if (start.found) {

@@ -24,11 +24,11 @@ struct Start {
     uint64_t greedy = 0;
 };
 // From the complete backward search of the room and targets (board's crates and figure are not read):
-// the positions whose fewest pushes lie within the settings' range and at most ten per crate, no crate on
-// a target; of up to settings.starts of them drawn at random, those with more than one push open at the
-// start and a slack within the settings' range (never 0), and of these the one of the most greedy effort (then the
-// fewest pushes, then the first drawn). The figure stands on a random cell of its area, one without a target when there
-// is one.
+// the positions whose fewest pushes lie within the settings' range and at most ten per crate, with no
+// crate on a target, more than one push open at the start and a slack within the settings' range (never
+// 0); of up to settings.starts of them drawn at random, the one of the most greedy effort (then the
+// fewest pushes, then the first drawn). The figure stands on a random cell of its area, one without a
+// target when there is one.
 Start chooseStart(const Settings &settings, const solver::Board &board, const measure::Backward &backward,
                   Random *random);
 
