@@ -1,4 +1,7 @@
 // Levels in memory and level collection files: the record, the list, the reader and the writer.
+// file.cpp holds the record and the cell characters, file_read.cpp the reader, file_write.cpp the writer,
+// file_list.cpp the list edits and file_notation.cpp the level tools' notation; file_kept.h, private to
+// them, says how a line is seen and how the lines a level keeps are held.
 #pragma once
 
 #include <stddef.h>

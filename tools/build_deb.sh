@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Ladorix from this checkout and checks it with lintian:
 #   bash tools/build_deb.sh [OUTPUT-DIR]        (default: build-deb/ in the checkout)
-# Installs debhelper, dpkg-dev, lintian, the build dependencies and the package test's tools when missing (through sudo when not
-# root). The package is built from a copy of the checkout's files in OUTPUT-DIR, so neither the source
-# tree nor its other build folders are touched; OUTPUT-DIR ends up holding ladorix_<version>_<arch>.deb
+# Installs debhelper, dpkg-dev, lintian, the build dependencies and the package test's tools when missing
+# (tools/packages.sh: as root or through sudo, else it names them and stops). The package is built from a
+# copy of the checkout's files in OUTPUT-DIR, so neither the source tree nor its other build folders are
+# touched; OUTPUT-DIR ends up holding ladorix_<version>_<arch>.deb
 # (with its debug symbols package, .buildinfo and .changes), the build log and lintian's report.
 # Lintian's errors and warnings fail the script; the warnings that remain on purpose are overridden,
 # with the reason, in debian/ladorix.lintian-overrides.
@@ -15,23 +16,9 @@ out="$(mkdir -p "${1:-$root/build-deb}" && cd "${1:-$root/build-deb}" && pwd)"
 # Building and linting, then what the package test uses to validate, install and play the package.
 packages=(debhelper dpkg-dev lintian build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev
           libsdl2-ttf-dev desktop-file-utils appstream xvfb xdotool x11-utils imagemagick)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "== installing: ${missing[*]}"
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    # -o DPkg::Lock::Timeout: wait for another apt-get on the machine instead of failing at once.
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
-        "${missing[@]}"
-fi
+# shellcheck source=tools/packages.sh
+. "$root/tools/packages.sh"
+install_packages "${packages[@]}"
 
 # The files of the checkout (tracked, and new ones not ignored), copied to a folder of their own.
 version="$(cd "$root" && dpkg-parsechangelog -S Version)"

@@ -9,7 +9,7 @@ build="$root/build-bench"
 out="$build/results"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLADORIX_TESTS=OFF -DLADORIX_BENCH=ON >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLADORIX_BENCH=ON -DLADORIX_REQUIRE_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 mkdir -p "$out"
 rm -f "$out"/*.json

@@ -18,7 +18,7 @@ for tool in clang clang++; do
 done
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLADORIX_FUZZ=ON -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF >/dev/null
+    -DLADORIX_FUZZ=ON -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_load
 
 work="$(mktemp -d)"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-static"
-cmake -S "$root" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF >/dev/null
 
 echo "== clang-tidy"
 # The Windows platform file is checked by cppcheck only: clang-tidy would need its Windows headers.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every test of Ladorix, stage by stage; the README's Testing section says what each stage does and what
+# Every test of Ladorix, stage by stage; docs/testing.md says what each stage does and what
 # it may change on the machine. Expects the packages of tools/setup.sh to be installed (tools/build_deb.sh
 # installs what the package needs besides).
 #   bash tools/run_tests.sh [package | fast]
@@ -34,23 +34,26 @@ stage() { # name: prints the stage's heading and the time so far
 
 # ---- Stage: plain build and its tests (build/) -------------------------------------------------------
 stage "plain build"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORIX_TESTS=ON -DLADORIX_BENCH=ON
+# LADORIX_REQUIRE_TESTS: a machine without GoogleTest or Google Benchmark fails here instead of building
+# no tests; and ctest's --no-tests=error fails a run that finds none.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DLADORIX_BENCH=ON \
+    -DLADORIX_REQUIRE_TESTS=ON
 cmake --build "$root/build" -j "$jobs"
 if [ "$fast" = 1 ]; then
     # The quick round while working: every test of the plain build but the slow and the real-window ones.
-    (cd "$root/build" && ctest --output-on-failure -j "$jobs" -LE 'slow|xwin')
+    (cd "$root/build" && ctest --no-tests=error --output-on-failure -j "$jobs" -LE 'slow|xwin')
     echo "== the plain build's tests but the slow and real-window ones passed in $((SECONDS - started)) s"
     exit 0
 fi
-(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+(cd "$root/build" && ctest --no-tests=error --output-on-failure -j "$jobs")
 
 # ---- Stage: AddressSanitizer + UndefinedBehaviorSanitizer build and its tests (build-asan/) -----------
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLADORIX_SANITIZE=ON -DLADORIX_TESTS=ON \
-    -DLADORIX_BENCH=OFF
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLADORIX_SANITIZE=ON -DBUILD_TESTING=ON \
+    -DLADORIX_REQUIRE_TESTS=ON -DLADORIX_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --no-tests=error --output-on-failure -j "$jobs")
 
 # ---- Stage: fuzzing the level file reader and writer (build-fuzz/) ------------------------------------
 stage "fuzzing"

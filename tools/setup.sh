@@ -3,8 +3,12 @@
 # default) or runs every test headless ("test"; "test package" also installs the Debian package on this
 # machine, starts it and purges it again; "test fast" builds with the tests and runs all of them but the
 # slow and the real-window ones: see tools/run_tests.sh). "windows" builds the Windows game
-# instead (build-windows/ladorix-win64.zip), and "windows test" also tests it under wine.
-#   bash tools/setup.sh [play | test [package | fast] | windows [test]]
+# instead (build-windows/ladorix-win64.zip), and "windows test" also tests it under wine. "restore" only
+# puts the shipped collections back into the play folder, build/play, as they were shipped: a file of a
+# shipped collection's name is replaced, every other file there is left alone.
+# Packages are installed with apt-get as root or through sudo; without either, the missing ones are named
+# and the set-up stops.
+#   bash tools/setup.sh [play | restore | test [package | fast] | windows [test]]
 set -euo pipefail
 
 mode="${1:-play}"
@@ -28,27 +32,6 @@ if [ "$mode" = windows ] || { [ "$mode" = test ] && [ "${1:-}" != fast ]; }; the
                wmctrl imagemagick)
 fi
 
-install_missing() {
-    local missing=()
-    for package in "${packages[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$package")
-        fi
-    done
-    if [ "${#missing[@]}" -eq 0 ]; then
-        return
-    fi
-    echo "== installing: ${missing[*]}"
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    # -o DPkg::Lock::Timeout: wait for another apt-get on the machine instead of failing at once.
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
-        "${missing[@]}"
-}
-
 build() { # build-dir, cmake options...
     local dir="$1"
     shift
@@ -56,9 +39,11 @@ build() { # build-dir, cmake options...
     cmake --build "$dir" -j "$jobs"
 }
 
-# A folder to play in: the atlas and the font, brought up to date, and every sample collection that the
-# player has no file of the same name for (a collection saved there is never overwritten).
-prepare_play_folder() {
+# A folder to play in: the atlas and the font, brought up to date, and every shipped collection that the
+# player has no file of the same name for (a collection saved there is never overwritten), or, with
+# "restore", every shipped collection as it was shipped (a file of the same name is replaced; no other
+# file is touched).
+prepare_play_folder() { # folder [restore]
     local folder="$1"
     mkdir -p "$folder"
     cp "$root/assets/tiles.png" "$root/assets/font.ttf" "$folder/"
@@ -66,17 +51,28 @@ prepare_play_folder() {
         [ -f "$level" ] || continue
         local target
         target="$folder/$(basename "$level")"
-        if [ ! -e "$target" ] && [ ! -L "$target" ]; then
+        if [ "${2:-}" = restore ]; then
+            rm -f "$target"
+            cp "$level" "$target"
+            echo "== restored $target"
+        elif [ ! -e "$target" ] && [ ! -L "$target" ]; then
             cp "$level" "$target"
         fi
     done
 }
 
-install_missing
+if [ "$mode" = restore ]; then
+    prepare_play_folder "$root/build/play" restore
+    exit 0
+fi
+
+# shellcheck source=tools/packages.sh
+. "$root/tools/packages.sh"
+install_packages "${packages[@]}"
 
 case "$mode" in
 play)
-    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF
+    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF
     prepare_play_folder "$root/build/play"
     cd "$root/build/play"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -96,7 +92,7 @@ windows)
     fi
     ;;
 *)
-    echo "usage: tools/setup.sh [play | test [package | fast] | windows [test]]" >&2
+    echo "usage: tools/setup.sh [play | restore | test [package | fast] | windows [test]]" >&2
     exit 2
     ;;
 esac

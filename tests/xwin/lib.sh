@@ -1,7 +1,9 @@
 # Helpers for the real-window tests: a private Xvfb display, a play folder, the game in the background,
 # keys and clicks through xdotool, screenshots and clean-up on every way out.
 # Sourced by tests/xwin/test_*.sh, which are run as:  bash test_NAME.sh LADORIX XCLOSE SOURCE-DIR
-# Set LADORIX_XWIN_SHOTS to a folder to keep every screenshot there.
+# Set LADORIX_XWIN_SHOTS to a folder to keep every screenshot there. The private display is the first free
+# one from LADORIX_XWIN_DISPLAY_FIRST to LADORIX_XWIN_DISPLAY_LAST (default :90 to :140), so that the tests
+# can keep out of the way of other X servers on the machine.
 # shellcheck shell=bash
 set -euo pipefail
 
@@ -62,10 +64,13 @@ for tool in Xvfb xdotool xdpyinfo import compare identify; do
     command -v "$tool" >/dev/null || xw_fail "$tool is not installed"
 done
 
-# Starts Xvfb on the first free display from :90 upward and points DISPLAY at it.
+# Starts Xvfb on the first free display of the range and points DISPLAY at it.
 xw_start_display() {
-    local number deadline
-    for number in $(seq 90 140); do
+    local first="${LADORIX_XWIN_DISPLAY_FIRST:-90}" last="${LADORIX_XWIN_DISPLAY_LAST:-140}" number deadline
+    if ! [[ "$first" =~ ^[0-9]+$ && "$last" =~ ^[0-9]+$ ]] || [ "$first" -gt "$last" ]; then
+        xw_fail "LADORIX_XWIN_DISPLAY_FIRST and LADORIX_XWIN_DISPLAY_LAST are no range of display numbers: $first to $last"
+    fi
+    for number in $(seq "$first" "$last"); do
         if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
             continue
         fi
@@ -87,7 +92,7 @@ xw_start_display() {
         wait "$XW_XVFB_PID" 2>/dev/null || true
         XW_XVFB_PID=""
     done
-    xw_fail "could not start Xvfb"
+    xw_fail "could not start Xvfb on any display from :$first to :$last"
 }
 
 # The play folder: the atlas, the font and every sample collection.

@@ -20,13 +20,14 @@ fi
 bash "$root/tools/windows/build_deps.sh" "$out/deps"
 
 echo "== make_tiles for this machine (draws the icon)"
-cmake -S "$root" -B "$out/host-tools" -DCMAKE_BUILD_TYPE=Release -DLADORIX_TESTS=OFF -DLADORIX_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$out/host-tools" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF >/dev/null
 cmake --build "$out/host-tools" -j "$jobs" --target make_tiles >/dev/null
 
 echo "== the Windows game and its tests (MinGW-w64)"
 cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/tools/windows/mingw-w64.cmake" \
     -DLADORIX_WIN_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
-    -DLADORIX_TESTS="$tests" -DLADORIX_BENCH=OFF -DLADORIX_HOST_MAKE_TILES="$out/host-tools/make_tiles" \
+    -DBUILD_TESTING="$tests" -DLADORIX_REQUIRE_TESTS="$tests" -DLADORIX_BENCH=OFF \
+    -DLADORIX_HOST_MAKE_TILES="$out/host-tools/make_tiles" \
     -DLADORIX_WIN_LIBRARY_LICENCES="$prefix/licences" -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/windows/wine_run.sh"
 cmake --build "$out" -j "$jobs"
 echo "== wrote $out/ladorix-win64.zip"
