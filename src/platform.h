@@ -14,11 +14,13 @@ int platformOpenLevelFile(const char *path);
 long platformReadLevelFile(int handle, char *buffer, size_t size);
 void platformCloseLevelFile(int handle);
 
-// The line end of the lines a save makes itself (names, rows, the empty line after a level): a line feed
-// on POSIX systems, a carriage return and a line feed on Windows.
+// The system's own line end, which a save gives the lines it makes itself (names, rows, the empty line
+// after a level) in a new collection or one whose file mixes line ends: a line feed on POSIX systems, a
+// carriage return and a line feed on Windows. A file of one line end keeps it.
 const char *platformLineEnd(void);
 // True where a save gives back every line it did not make with the line end it was read with, carriage
-// returns, line feed or none (Windows); false where every line of a save ends in a line feed (POSIX).
+// returns, line feed or none (Windows); false where every line of a save ends in the collection's line end
+// (POSIX).
 bool platformKeepsLineEnds(void);
 
 // Replaces the contents of the file at path (following symbolic links; a missing file is created) by

@@ -203,6 +203,8 @@ TEST_F(PlatformWin32, NamesOfAnyLanguageOpenAndSaveUnderTheirOwnName) {
     unloadLevel(collection);
 }
 
+// A new collection is saved with CR LF; a file in the writer's form, with CR LF or with line feeds alone,
+// comes back byte for byte.
 TEST_F(PlatformWin32, SavesInTextModeAndTheWritersFormComesBackByteForByte) {
     Level *collection = newCollection();
     ASSERT_TRUE(saveLevel(collection, path("uj.txt").c_str()));
@@ -218,13 +220,13 @@ TEST_F(PlatformWin32, SavesInTextModeAndTheWritersFormComesBackByteForByte) {
     ASSERT_TRUE(saveLevel(loaded.first, path("kiadott.txt").c_str()));
     unloadLevel(loaded.first);
     EXPECT_EQ(kitReadFile(path("kiadott.txt")), published);
-    // A file with plain line feeds is read the same and saved with Windows line ends.
+    // A file with plain line feeds is read the same and keeps them.
     kitWriteFile(path("linux.txt"), NEW_TEXT);
     loaded = loadLevel(path("linux.txt").c_str());
     ASSERT_EQ(loaded.status, LOAD_OK);
-    ASSERT_TRUE(saveLevel(loaded.first, path("linux.txt").c_str()));
+    ASSERT_TRUE(saveLevel(loaded.first, path("linux.txt").c_str(), loaded.lineEnd));
     unloadLevel(loaded.first);
-    EXPECT_EQ(kitReadFile(path("linux.txt")), kitWithCrLf(NEW_TEXT));
+    EXPECT_EQ(kitReadFile(path("linux.txt")), NEW_TEXT);
     EXPECT_EQ(entries(), (std::vector<std::string>{"kiadott.txt", "linux.txt", "uj.txt"}));
 }
 
@@ -254,7 +256,8 @@ std::string utf16(const std::string &text) {
 
 // A file the writer did not make comes back byte for byte from an unchanged save: every line it keeps is
 // written with the line end it was read with (or none, at the end of the file); only the lines the writer
-// makes, a level's rows and the empty line after it, get CR LF.
+// makes, a level's rows and the empty line after it, get the file's line end (CR LF where its lines mix
+// them).
 TEST_F(PlatformWin32, AnUnchangedSaveGivesBackEveryKeptLineWithItsOwnLineEnd) {
     struct Case {
         const char *what;
@@ -269,21 +272,21 @@ TEST_F(PlatformWin32, AnUnchangedSaveGivesBackEveryKeptLineWithItsOwnLineEnd) {
         kitWriteFile(path("regi.txt"), c.content);
         LoadResult loaded = loadCollection(path("regi.txt").c_str());
         ASSERT_EQ(loaded.status, LOAD_OK) << c.what;
-        EXPECT_TRUE(saveCollection(loaded.first, loaded.loose, path("regi.txt").c_str())) << c.what;
+        EXPECT_TRUE(saveCollection(loaded.first, loaded.loose, path("regi.txt").c_str(), loaded.lineEnd)) << c.what;
         unloadLevel(loaded.first);
         freeKept(loaded.loose);
         EXPECT_EQ(kitReadFile(path("regi.txt")), c.content) << c.what;
     }
-    // A line that ended the file without a line feed gets one when a new level follows it.
+    // A line that ended the file without a line feed gets the file's when a new level follows it.
     kitWriteFile(path("regi.txt"), "Cím\nVége\r");
     LoadResult loaded = loadCollection(path("regi.txt").c_str());
     ASSERT_EQ(loaded.status, LOAD_OK);
     Level *first = nullptr;
     linkLevel(&first, &loaded.loose, nullptr, kitMakeLevel("Új", {"#@$.#"}), false);
-    EXPECT_TRUE(saveCollection(first, loaded.loose, path("regi.txt").c_str()));
+    EXPECT_TRUE(saveCollection(first, loaded.loose, path("regi.txt").c_str(), loaded.lineEnd));
     unloadLevel(first);
     freeKept(loaded.loose);
-    EXPECT_EQ(kitReadFile(path("regi.txt")), "Cím\nVége\r\r\n; Új\r\n#@$.#\r\n\r\n");
+    EXPECT_EQ(kitReadFile(path("regi.txt")), "Cím\nVége\r\n; Új\n#@$.#\n\n");
 }
 
 TEST_F(PlatformWin32, RefusedTargets) {
