@@ -225,7 +225,8 @@ TEST_F(RoundTrip, SavingUnchangedKeepsEveryLineInItsPlace) {
 // lines use, so that a file of line feeds or of carriage returns and line feeds keeps it throughout, saved
 // unchanged or with a level added; a file whose lines mix line ends, or have none, and a new collection take
 // the system's own. The lines the writer keeps end as they were read where the system gives them back so
-// (Windows), in the collection's line end elsewhere.
+// (Windows), in the collection's line end elsewhere; a level's name line that the writer's form would write
+// the same is the writer's own.
 TEST_F(RoundTrip, TheWritersLinesTakeTheFilesLineEnd) {
     const std::string own = platformLineEnd();
     const bool keeps = platformKeepsLineEnds();
@@ -245,12 +246,12 @@ TEST_F(RoundTrip, TheWritersLinesTakeTheFilesLineEnd) {
         {"a byte-order mark, which the writer leaves out", "\xEF\xBB\xBF; A\n###\n\n", LineEnd::Feed, "; A\n###\n\n",
          "; A\n###\n\n; Új\n#.#\n\n"},
         {"mixed", "Cím\r\n; A\n###\n#@#\n\nVége\r\n", LineEnd::System,
-         keeps ? "Cím\r\n; A\n###" + own + "#@#" + own + own + "Vége\r\n" : "Cím\n; A\n###\n#@#\n\nVége\n",
-         keeps ? "Cím\r\n; A\n###" + own + "#@#" + own + own + "; Új" + own + "#.#" + own + own + "Vége\r\n"
+         keeps ? "Cím\r\n; A" + own + "###" + own + "#@#" + own + own + "Vége\r\n" : "Cím\n; A\n###\n#@#\n\nVége\n",
+         keeps ? "Cím\r\n; A" + own + "###" + own + "#@#" + own + own + "; Új" + own + "#.#" + own + own + "Vége\r\n"
                : "Cím\n; A\n###\n#@#\n\n; Új\n#.#\n\nVége\n"},
         {"runs of carriage returns", "; A\r\r\n###\r\r\n", LineEnd::System,
-         keeps ? "; A\r\r\n###" + own + own : "; A\n###\n\n",
-         keeps ? "; A\r\r\n###" + own + own + "; Új" + own + "#.#" + own + own : "; A\n###\n\n; Új\n#.#\n\n"},
+         keeps ? "; A" + own + "###" + own + own : "; A\n###\n\n",
+         keeps ? "; A" + own + "###" + own + own + "; Új" + own + "#.#" + own + own : "; A\n###\n\n; Új\n#.#\n\n"},
         {"carriage returns alone: one line without a line end", "Cím\rVége\r", LineEnd::System,
          keeps ? "Cím\rVége\r" : "Cím\rVége\n",
          keeps ? "Cím\rVége\r" + own + "; Új" + own + "#.#" + own + own : "Cím\rVége\n; Új\n#.#\n\n"},

@@ -188,12 +188,21 @@ wt_without() { # file, expected code, expected ERROR line
     done
     sleep 1
     import -window root "$XW_SHOTS/message_box_${file%.*}.png" || true
-    xdotool windowactivate --sync "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return || true
-    sleep 1
-    if xw_game_running; then
-        wmctrl -c Ladorix 2>/dev/null || true
-    fi
+    # Return answers the box; on a busy machine (wine's trace slows the game) a key may come too early, so it is
+    # sent again while the box stays, and the window manager closes it after a few tries.
+    local tries=0
+    deadline=$((SECONDS + 60))
+    while xw_game_running && [ "$SECONDS" -lt "$deadline" ]; do
+        if find_box; then
+            xdotool windowactivate --sync "$box" 2>/dev/null || true
+            xdotool key --window "$box" Return || true
+        fi
+        tries=$((tries + 1))
+        if [ "$tries" -ge 5 ]; then
+            wmctrl -c Ladorix 2>/dev/null || true
+        fi
+        sleep 1
+    done
     xw_wait_exit 60
     [ "$XW_EXIT_CODE" = "$expected" ] || xw_fail "without $file: exit code $XW_EXIT_CODE, expected $expected"
     tr -d '\r' <"$XW_TMP/game.out" | grep -qx "$line" ||
