@@ -267,24 +267,61 @@ std::string halves(uint64_t twice) {
 
 struct FileSums {
     std::string file;
-    std::vector<uint64_t> pushes, slack, breadth, changes;
-    int32_t blocks = 0;
+    std::vector<uint64_t> pushes, slack, breadth, changes, forgiveness, traps, greedy, perCrate;
+    int32_t blocks = 0, forgiving = 0, greedy10k = 0, greedy50k = 0, forced = 0, onTarget = 0, shafts = 0;
 };
 
-void printLevelRow(const std::string &file, int32_t number, const Level *level, const measure::Measures &m,
-                   FileSums *sums) {
-    const std::string losing = (m.fatal.atStart < 0 ? std::string("?") : std::to_string(m.fatal.atStart)) + " / " +
-                               (m.fatal.along < 0 ? std::string("?") : std::to_string(m.fatal.along));
-    printf("| %s | %d | %s | %d | %d | %d | %d | %llu | %llu%s | %s | %d / %d | %s | %d |\n", file.c_str(), number,
-           level->name, m.pushes, m.slack, m.changes, m.lines, (unsigned long long)m.breadth.positions,
-           (unsigned long long)m.breadth.sequences, m.breadth.sequences >= measure::SEQUENCE_CAP ? "+" : "",
-           losing.c_str(), m.unreachable, m.floor, measure::layoutText(m.layout),
-           measure::difficulty(m.pushes, m.slack, m.breadth.positions));
+std::string orUnknown(int64_t value) {
+    return value < 0 ? std::string("?") : std::to_string(value);
+}
+
+void printLevelRow(const std::string &file, int32_t number, const Level *level, const solver::Board &board,
+                   const measure::Measures &m, FileSums *sums) {
+    const int32_t crates = (int32_t)board.crates.size();
+    const int32_t perCrate = measure::pushesPerCrateTenths(m.pushes, crates);
+    printf(
+        "| %s | %d | %s | %d | %d | %d | %d | %llu | %s | %s | %llu | %s | %d | %d / %d | %d | %s | %d | %s | %d |\n",
+        file.c_str(), number, level->name, m.pushes, crates, m.slack, m.changes,
+        (unsigned long long)m.breadth.positions, measure::forgivenessText(m.forgiveness).c_str(),
+        orUnknown(m.traps).c_str(), (unsigned long long)m.greedy, measure::tenthsText(perCrate).c_str(), m.longestRun,
+        m.idle, m.floor, m.opening, m.figureOnTarget ? "yes" : "no", m.shafts, measure::layoutText(m.layout),
+        gen::levelDifficulty(m));
     sums->pushes.push_back(m.pushes);
     sums->slack.push_back(m.slack);
     sums->breadth.push_back(m.breadth.positions);
     sums->changes.push_back(m.changes);
+    sums->forgiveness.push_back((uint64_t)std::max(0, measure::forgivenessPermille(m.forgiveness)));
+    sums->traps.push_back((uint64_t)std::max(0, m.traps));
+    sums->greedy.push_back(m.greedy);
+    sums->perCrate.push_back((uint64_t)perCrate);
     sums->blocks += m.layout == measure::Layout::Block;
+    sums->forgiving += measure::forgivenessPermille(m.forgiveness) > 600;
+    sums->greedy10k += m.greedy >= 10000;
+    sums->greedy50k += m.greedy >= 50000;
+    sums->forced += m.opening <= 1;
+    sums->onTarget += m.figureOnTarget;
+    sums->shafts += m.shafts > 0;
+}
+
+// Tenths written from twice their median.
+std::string tenthsHalves(uint64_t twice) {
+    return measure::tenthsText((int32_t)(twice / 2)) + (twice % 2 ? "5" : "");
+}
+
+void printFileRows(const std::vector<FileSums> &files) {
+    printf(
+        "\n| file | levels | median pushes | median slack | median forgiveness | forgiveness > 60 %% | median pushes "
+        "per crate | median greedy effort | greedy effort >= 10,000 | >= 50,000 | median traps | forced "
+        "openings | figure on a target | target shafts | targets in one block |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const FileSums &sums : files) {
+        printf("| %s | %zu | %s | %s | %s %% | %d | %s | %s | %d | %d | %s | %d | %d | %d | %d |\n", sums.file.c_str(),
+               sums.pushes.size(), halves(twiceMedian(sums.pushes)).c_str(), halves(twiceMedian(sums.slack)).c_str(),
+               tenthsHalves(twiceMedian(sums.forgiveness)).c_str(), sums.forgiving,
+               tenthsHalves(twiceMedian(sums.perCrate)).c_str(), halves(twiceMedian(sums.greedy)).c_str(),
+               sums.greedy10k, sums.greedy50k, halves(twiceMedian(sums.traps)).c_str(), sums.forced, sums.onTarget,
+               sums.shafts, sums.blocks);
+    }
 }
 
 int table(const std::string &recordPath, const std::string &folder) {
@@ -292,9 +329,10 @@ int table(const std::string &recordPath, const std::string &folder) {
     if (!readRecordOrSay(recordPath, &record)) {
         return 1;
     }
-    printf("| file | # | level | pushes | slack | crate changes | crate lines | search | optimal sequences | losing "
-           "pushes (start / along) | floor no crate reaches / floor | targets | D |\n");
-    printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
+    printf("| file | # | level | pushes | crates | slack | crate changes | search | forgiveness | traps | greedy "
+           "effort | pushes per crate | longest run | idle / floor | opening | figure on a target | targets in "
+           "shafts | targets | D |\n");
+    printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---|---:|\n");
     std::vector<FileSums> files;
     for (const gen::Collection &collection : record.collections) {
         LoadResult loaded = loadLevel((folder + "/" + collection.file).c_str());
@@ -309,18 +347,13 @@ int table(const std::string &recordPath, const std::string &folder) {
                 return 1;
             }
             measure::Measures m = measure::measureLevel(board, collection.levels[number].solution);
-            printLevelRow(collection.file, number + 1, level, m, &sums);
+            printLevelRow(collection.file, number + 1, level, board, m, &sums);
+            fflush(stdout);
         }
         unloadLevel(loaded.first);
         files.push_back(sums);
     }
-    printf("\n| file | levels | median pushes | median slack | median search | median crate changes | targets in one "
-           "block |\n|---|---:|---:|---:|---:|---:|---:|\n");
-    for (const FileSums &sums : files) {
-        printf("| %s | %zu | %s | %s | %s | %s | %d |\n", sums.file.c_str(), sums.pushes.size(),
-               halves(twiceMedian(sums.pushes)).c_str(), halves(twiceMedian(sums.slack)).c_str(),
-               halves(twiceMedian(sums.breadth)).c_str(), halves(twiceMedian(sums.changes)).c_str(), sums.blocks);
-    }
+    printFileRows(files);
     return 0;
 }
 

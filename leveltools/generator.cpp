@@ -208,166 +208,7 @@ Grid makeRoom(const Settings &settings, Random *random) {
     return grid;
 }
 
-// ---- Names ----
-
-const char *const ADJECTIVES[] = {
-    "Csendes",      "Poros",   "Rejtett",   "Kanyargós",  "Szűk",        "Hosszú",  "Régi",      "Hűvös",   "Sötét",
-    "Titkos",       "Ferde",   "Kopott",    "Zegzugos",   "Elfeledett",  "Néma",    "Álmos",     "Fényes",  "Dohos",
-    "Tágas",        "Apró",    "Keskeny",   "Rozsdás",    "Tekervényes", "Ravasz",  "Furfangos", "Makacs",  "Lépcsős",
-    "Kacskaringós", "Deres",   "Nyirkos",   "Hideg",      "Langyos",     "Szeles",  "Huzatos",   "Napos",   "Árnyas",
-    "Mély",         "Kerek",   "Szögletes", "Girbegurba", "Csorba",      "Ódon",    "Piros",     "Kék",     "Zöld",
-    "Sárga",        "Fehér",   "Szürke",    "Barna",      "Zajos",       "Zsúfolt", "Csalóka",   "Trükkös", "Cseles",
-    "Szeszélyes",   "Békés",   "Alsó",      "Felső",      "Belső",       "Külső",   "Hátsó",     "Északi",  "Déli",
-    "Keleti",       "Nyugati", "Téli",      "Nyári",      "Őszi",        "Tavaszi", "Esti",      "Hajnali", "Éjféli",
-};
-const char *const NOUNS[] = {
-    "pince",      "padlás",   "kamra",   "folyosó", "udvar",  "raktár",    "műhely",    "csűr",
-    "istálló",    "pajta",    "terem",   "zug",     "sarok",  "átjáró",    "tornác",    "verem",
-    "sikátor",    "rakpart",  "hangár",  "dokk",    "kikötő", "malom",     "akna",      "tárna",
-    "csarnok",    "fészer",   "présház", "magtár",  "garázs", "lépcsőház", "kazánház",  "mosókonyha",
-    "labirintus", "kapualj",  "bástya",  "torony",  "kúria",  "tanya",     "major",     "kocsiszín",
-    "szertár",    "levéltár", "rakodó",  "állomás", "tároló", "lerakat",   "éléskamra", "borospince",
-};
-const int32_t ADJECTIVE_COUNT = (int32_t)(sizeof ADJECTIVES / sizeof ADJECTIVES[0]);
-const int32_t NOUN_COUNT = (int32_t)(sizeof NOUNS / sizeof NOUNS[0]);
-
-uint64_t mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-bool readRange(const std::string &value, int32_t *low, int32_t *high) {
-    char *end = nullptr;
-    long a = strtol(value.c_str(), &end, 10);
-    long b = a;
-    if (end == value.c_str()) {
-        return false;
-    }
-    if (*end == '-') {
-        const char *start = end + 1;
-        b = strtol(start, &end, 10);
-        if (end == start) {
-            return false;
-        }
-    }
-    if (*end != '\0' || a < 0 || b < a || b > 1000000) {
-        return false;
-    }
-    *low = (int32_t)a;
-    *high = (int32_t)b;
-    return true;
-}
-
-bool readNumber(const std::string &value, uint64_t *number) {
-    char *end = nullptr;
-    unsigned long long v = strtoull(value.c_str(), &end, 10);
-    if (end == value.c_str() || *end != '\0' || value[0] == '-') {
-        return false;
-    }
-    *number = v;
-    return true;
-}
-
-std::string range(int32_t low, int32_t high) {
-    return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
-}
-
 } // namespace
-
-// ---- Random numbers ----
-
-uint64_t randomNext(Random *random) {
-    random->state += 0x9e3779b97f4a7c15ull;
-    return mix(random->state);
-}
-
-uint32_t randomBelow(Random *random, uint32_t n) {
-    return (uint32_t)(((randomNext(random) >> 32) * (uint64_t)n) >> 32);
-}
-
-int32_t randomBetween(Random *random, int32_t low, int32_t high) {
-    return high <= low ? low : low + (int32_t)randomBelow(random, (uint32_t)(high - low + 1));
-}
-
-uint64_t attemptSeed(const std::string &collection, uint64_t attempt) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : collection) {
-        h = (h ^ c) * 0x100000001b3ull;
-    }
-    return mix(h ^ mix(attempt + 1));
-}
-
-// ---- Settings ----
-
-std::string settingsText(const Settings &settings) {
-    return "columns=" + range(settings.minColumns, settings.maxColumns) +
-           " rows=" + range(settings.minRows, settings.maxRows) +
-           " crates=" + range(settings.minCrates, settings.maxCrates) + " floor=" + std::to_string(settings.minFloor) +
-           " cluster=" + std::to_string(settings.cluster) + " pulls=" + std::to_string(settings.pulls) +
-           " pushes=" + range(settings.minPushes, settings.maxPushes) +
-           " slack=" + range(settings.minSlack, settings.maxSlack) + " turns=" + std::to_string(settings.turns) +
-           " straight=" + std::to_string(settings.straight) + " positions=" + std::to_string(settings.positions) +
-           " choose=" + std::to_string(settings.choose);
-}
-
-namespace {
-
-// One "key=value" word into read; false when the key is unknown or the value bad.
-bool parseWord(const std::string &key, const std::string &value, Settings *read) {
-    int32_t low = 0;
-    int32_t high = 0;
-    uint64_t number = 0;
-    if (key == "columns") {
-        return readRange(value, &read->minColumns, &read->maxColumns) && read->minColumns >= 1 &&
-               read->maxColumns * 3 + 2 <= LEVEL_MAX_WIDTH;
-    }
-    if (key == "rows") {
-        return readRange(value, &read->minRows, &read->maxRows) && read->minRows >= 1 &&
-               read->maxRows * 3 + 2 <= LEVEL_MAX_HEIGHT;
-    }
-    if (key == "crates") {
-        return readRange(value, &read->minCrates, &read->maxCrates) && read->minCrates >= 1;
-    }
-    if (key == "pushes") {
-        return readRange(value, &read->minPushes, &read->maxPushes);
-    }
-    if (key == "slack") {
-        return readRange(value, &read->minSlack, &read->maxSlack);
-    }
-    if (key == "floor" || key == "cluster" || key == "turns" || key == "straight" || key == "choose") {
-        int32_t *field = key == "floor"     ? &read->minFloor
-                         : key == "cluster" ? &read->cluster
-                         : key == "turns"   ? &read->turns
-                         : key == "choose"  ? &read->choose
-                                            : &read->straight;
-        bool ok = readRange(value, &low, &high) && low == high;
-        *field = low;
-        return ok && (key != "choose" || low >= 1);
-    }
-    if (key == "pulls" || key == "positions") {
-        bool ok = readNumber(value, &number) && number > 0;
-        (key == "pulls" ? read->pulls : read->positions) = number;
-        return ok;
-    }
-    return false;
-}
-
-} // namespace
-
-bool settingsParse(Settings *settings, const std::string &text) {
-    Settings read = *settings;
-    std::istringstream words(text);
-    std::string word;
-    while (words >> word) {
-        size_t equals = word.find('=');
-        if (equals == std::string::npos || !parseWord(word.substr(0, equals), word.substr(equals + 1), &read)) {
-            return false;
-        }
-    }
-    *settings = read;
-    return true;
-}
 
 const char *rejectText(Reject reject) {
     switch (reject) {
@@ -853,6 +694,10 @@ int32_t quality(const measure::Measures &measures) {
            measure::quarterLog2(measures.breadth.sequences) / 2;
 }
 
+int32_t levelDifficulty(const measure::Measures &measures) {
+    return measure::difficulty(measures.pushes, measures.slack, measures.breadth.positions);
+}
+
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
     std::vector<size_t> order(pool.size());
     for (size_t i = 0; i < order.size(); ++i) {
@@ -878,146 +723,8 @@ std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
     return chosen;
 }
 
-// ---- Names ----
-
-int32_t nameCount() {
-    return ADJECTIVE_COUNT * NOUN_COUNT;
-}
-
-std::string nameAt(int32_t index) {
-    return std::string(ADJECTIVES[index / NOUN_COUNT]) + " " + NOUNS[index % NOUN_COUNT];
-}
-
-std::string pickName(uint64_t seed, std::vector<uint8_t> *taken) {
-    taken->resize(nameCount(), 0);
-    // Adjective and noun each from the seed, so that neighbouring seeds share neither.
-    uint64_t h = mix(seed ^ 0x4c61646f72697821ull);
-    int32_t index = (int32_t)(h % (uint64_t)ADJECTIVE_COUNT) * NOUN_COUNT + (int32_t)((h >> 32) % (uint64_t)NOUN_COUNT);
-    while ((*taken)[index]) {
-        index = (index + 1) % nameCount();
-    }
-    (*taken)[index] = 1;
-    return nameAt(index);
-}
-
 std::string remarkLine(int32_t pushes, int32_t moves) {
     return "Legkevesebb tolás: " + std::to_string(pushes) + ", lépés: " + std::to_string(moves);
-}
-
-// ---- The record ----
-
-namespace {
-
-// A level line of the record: "SEED PUSHES MOVES BREADTH START CARVE SOLUTION" for a generated level,
-// "- PUSHES MOVES BREADTH SOLUTION NAME" for one drawn by hand.
-bool readLevelLine(const std::string &rest, bool handmade, RecordedLevel *level) {
-    std::istringstream fields(rest);
-    std::string seed;
-    unsigned long long breadth = 0;
-    if (!(fields >> seed >> level->pushes >> level->moves >> breadth) ||
-        (!handmade && !(fields >> level->start >> level->carve)) || !(fields >> level->solution)) {
-        return false;
-    }
-    level->breadth = breadth;
-    if (level->solution == "-") {
-        level->solution.clear();
-    }
-    if (handmade) {
-        std::getline(fields, level->name);
-        if (seed != "-" || level->name.size() < 2 || level->name[0] != ' ') {
-            return false;
-        }
-        level->name.erase(0, 1);
-        return true;
-    }
-    char *end = nullptr;
-    level->seed = strtoull(seed.c_str(), &end, 16);
-    std::string more;
-    return seed.size() == 16 && *end == '\0' && !(fields >> more);
-}
-
-} // namespace
-
-bool readRecord(const std::string &path, Record *record, std::string *error) {
-    *record = Record();
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot open " + path;
-        return false;
-    }
-    std::string line;
-    int32_t number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        std::string where = path + ":" + std::to_string(number) + ": ";
-        if (line.empty() || line[0] == '#') {
-            if (!line.empty() && record->collections.empty()) {
-                record->head.push_back(line);
-            }
-            continue;
-        }
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        std::string rest;
-        std::getline(words, rest);
-        if (!rest.empty() && rest[0] == ' ') {
-            rest.erase(0, 1);
-        }
-        if (word == "collection" || word == "handmade") {
-            Collection collection;
-            collection.file = rest;
-            collection.handmade = word == "handmade";
-            record->collections.push_back(collection);
-            continue;
-        }
-        if (record->collections.empty()) {
-            *error = where + "a line before the first collection";
-            return false;
-        }
-        Collection &collection = record->collections.back();
-        RecordedLevel level;
-        bool ok = true;
-        if (word == "title") {
-            collection.title = rest;
-        } else if (word == "settings") {
-            ok = settingsParse(&collection.settings, rest);
-        } else if (word == "level" && readLevelLine(rest, collection.handmade, &level)) {
-            collection.levels.push_back(level);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            *error = where + (word == "level" ? "bad level" : word == "settings" ? "bad settings" : "unknown line");
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string recordText(const Record &record) {
-    std::string text;
-    for (const std::string &line : record.head) {
-        text += line + "\n";
-    }
-    for (const Collection &collection : record.collections) {
-        text += "\n" + std::string(collection.handmade ? "handmade " : "collection ") + collection.file + "\n";
-        if (!collection.handmade) {
-            text += "title " + collection.title + "\n";
-            text += "settings " + settingsText(collection.settings) + "\n";
-        }
-        for (const RecordedLevel &level : collection.levels) {
-            char seed[17];
-            snprintf(seed, sizeof seed, "%016llx", (unsigned long long)level.seed);
-            text += "level " + (collection.handmade ? std::string("-") : std::string(seed)) + " " +
-                    std::to_string(level.pushes) + " " + std::to_string(level.moves) + " " +
-                    std::to_string(level.breadth) + " " +
-                    (collection.handmade ? "" : level.start + " " + level.carve + " ") +
-                    (level.solution.empty() ? "-" : level.solution);
-            text += collection.handmade ? " " + level.name + "\n" : "\n";
-        }
-    }
-    return text;
 }
 
 // ---- Making a level from its seed ----
@@ -1086,6 +793,8 @@ Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, W
     measure::Limits none;
     none.breadth = 0;
     none.backward = 0;
+    none.forgiveness = 0;
+    none.greedy = 0;
     made->measures = measure::measureLevel(board, made->recorded.solution, none);
     made->recorded.breadth = mode == WRITE_FULL ? 0 : recorded->breadth;
     made->measures.breadth.positions = made->recorded.breadth;

@@ -13,42 +13,12 @@
 #include <vector>
 
 #include "measures.h"
+#include "names.h"
+#include "random.h"
+#include "record.h"
 #include "solver.h"
 
 namespace gen {
-
-// splitmix64: the same numbers on every machine. The state starts as the seed.
-struct Random {
-    uint64_t state;
-};
-uint64_t randomNext(Random *random);
-// A number in [0, n), n > 0.
-uint32_t randomBelow(Random *random, uint32_t n);
-// A number in [low, high].
-int32_t randomBetween(Random *random, int32_t low, int32_t high);
-
-// The seed of the attempt-th candidate of a collection.
-uint64_t attemptSeed(const std::string &collection, uint64_t attempt);
-
-// What a collection's candidates are made of, what they must show to be kept and how many are weighed
-// for each place. Written and read as "key=value" words, ranges as "low-high".
-struct Settings {
-    int32_t minColumns = 2, maxColumns = 3; // the room's pieces of 3 x 3 cells across (at most 5)
-    int32_t minRows = 2, maxRows = 2;       // and down (at most 3)
-    int32_t minCrates = 2, maxCrates = 3;
-    int32_t minFloor = 12;                 // floor cells of the room at least
-    int32_t cluster = 0;                   // targets drawn beside one drawn before, per hundred
-    uint64_t pulls = 100000;               // positions of the backward search at most
-    int32_t minPushes = 6, maxPushes = 40; // the fewest pushes of a kept level
-    int32_t minSlack = 1, maxSlack = 1000; // the slack of a kept level (never less than 1)
-    int32_t turns = 1;                     // pushes that change a crate's direction, at least
-    int32_t straight = 1;                  // crates pushed in one straight run all at once, at most
-    uint64_t positions = 4000000;          // the solver's limit on positions for a candidate
-    int32_t choose = 6;                    // candidates that pass the filters, per place in the file
-};
-std::string settingsText(const Settings &settings);
-// False for an unknown key or a bad value; nothing is changed then.
-bool settingsParse(Settings *settings, const std::string &text);
 
 // Why a candidate is no level.
 enum class Reject : int32_t {
@@ -118,45 +88,8 @@ bool cratesOnTargetsMustMove(const std::vector<std::string> &rows, const solver:
 // No 3 x 3 block of the level is all floor (the figure's and the targets' cells count as floor).
 bool hasOpenBlock(const std::vector<std::string> &rows);
 
-// The level names: a word list of our own, adjective and noun; the name of a level comes from its seed,
-// the first free one from there on when it is taken.
-int32_t nameCount();
-std::string nameAt(int32_t index);
-std::string pickName(uint64_t seed, std::vector<uint8_t> *taken);
-
 // The remark line after a level's rows.
 std::string remarkLine(int32_t pushes, int32_t moves);
-
-// ---- The record of the shipped collections (leveltools/collections.txt) ----
-
-struct RecordedLevel {
-    uint64_t seed = 0; // none (0) for a level drawn by hand
-    int32_t pushes = 0;
-    int32_t moves = 0;
-    uint64_t breadth = 0; // positions of the breadth-first search: the measure's size of the search
-    std::string start;    // of a generated level: where the backward search put the crates and the figure
-    std::string carve;    // of a generated level: the floor cells turned into wall, "-" for none
-    std::string solution;
-    std::string name; // of a level drawn by hand; a generated level's name comes from its seed
-};
-
-// A generated collection, or (handmade) one drawn by hand in the editor, whose levels the record only
-// holds the solutions and figures of. The levels are recorded in the file's order.
-struct Collection {
-    std::string file; // its name in levels/
-    bool handmade = false;
-    std::string title; // the file's first line, a remark the game keeps
-    Settings settings;
-    std::vector<RecordedLevel> levels;
-};
-
-struct Record {
-    std::vector<std::string> head; // comment lines at the top
-    std::vector<Collection> collections;
-};
-
-bool readRecord(const std::string &path, Record *record, std::string *error);
-std::string recordText(const Record &record);
 
 // How much of a level is made again from its seed:
 // - QUICK: the room and the targets; the start, the carving and the solution are the recorded ones.
@@ -189,6 +122,8 @@ Reject judge(const Settings &settings, const Made &made, bool firstLessons);
 // How good a puzzle a made level is: its slack, its crate changes, its losing first pushes, fewer
 // solutions of the fewest pushes; higher is better.
 int32_t quality(const measure::Measures &measures);
+// The difficulty that orders a file, from the depth measures.
+int32_t levelDifficulty(const measure::Measures &measures);
 // The levels chosen from a pool of passed candidates: the best by quality first, no target layout twice,
 // at most a third with every target in one block. Indices into pool, at most count of them.
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count);

@@ -5,28 +5,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "depth.h"
+#include "positions.h"
+
 namespace measure {
 
 namespace {
 
 using file::opposite;
-
-int32_t targetsCovered(const solver::Board &board, const uint8_t *crates, int32_t count) {
-    int32_t covered = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        covered += board.isTarget[crates[i]];
-    }
-    return covered;
-}
+using positions::moveSorted;
+using positions::placeStored;
+using positions::targetsCovered;
 
 uint64_t addCapped(uint64_t a, uint64_t b) {
     return a + b < a || a + b > SEQUENCE_CAP ? SEQUENCE_CAP : a + b;
-}
-
-// Puts the crate at i, moved to cell to, in its sorted place among the count crates.
-void moveSorted(uint8_t *crates, int32_t count, int32_t i, uint8_t to) {
-    crates[i] = to;
-    std::sort(crates, crates + count);
 }
 
 // The solved positions: the crates on the targets and the figure in each area they leave.
@@ -52,19 +44,6 @@ void seedSolved(const solver::Board &board, Backward *search, solver::Area *area
         solver::tableFind(&search->table, key.data(), &inserted);
         search->depth.push_back(0);
     }
-}
-
-// A stored position's key (count crates, then a cell of the figure's area), its crates placed on crateAt
-// and the figure's area filled.
-std::vector<uint8_t> placeStored(const solver::PositionTable &table, uint32_t index, int32_t count,
-                                 std::vector<uint8_t> *crateAt, solver::Area *area) {
-    const uint8_t *stored = solver::tableKey(table, index);
-    std::vector<uint8_t> key(stored, stored + count + 1);
-    for (int32_t i = 0; i < count; ++i) {
-        (*crateAt)[key[i]] = 1;
-    }
-    solver::areaFill(area, key[count], *crateAt);
-    return key;
 }
 
 // The positions one pull away from a stored one, stored when new at the next depth.
@@ -368,13 +347,17 @@ int32_t losingPushes(const solver::Board &board, const Backward &solvable, std::
 } // namespace
 
 Fatal fatalPushes(const solver::Board &board, const std::string &solution, uint64_t limit) {
-    Fatal fatal;
     if (board.player < 0 || board.crates.size() != board.targets.size() || limit == 0) {
-        return fatal;
+        return Fatal();
     }
     Backward solvable;
     searchBackward(board, limit, &solvable);
-    if (!solvable.complete) {
+    return fatalPushes(board, solvable, solution);
+}
+
+Fatal fatalPushes(const solver::Board &board, const Backward &solvable, const std::string &solution) {
+    Fatal fatal;
+    if (board.player < 0 || board.crates.size() != board.targets.size() || !solvable.complete) {
         return fatal;
     }
     solver::Area area;
@@ -446,7 +429,21 @@ Measures measureLevel(const solver::Board &board, const std::string &solution, c
         measures.lines += !sameCrate || replayed.pushList[i].second != replayed.pushList[i - 1].second;
     }
     measures.breadth = searchBreadth(board, limits.breadth);
-    measures.fatal = fatalPushes(board, solution, limits.backward);
+    if (limits.backward > 0 && board.player >= 0 && board.crates.size() == board.targets.size()) {
+        Backward solvable;
+        searchBackward(board, limits.backward, &solvable);
+        measures.fatal = fatalPushes(board, solvable, solution);
+        measures.forgiveness = forgivenessOf(board, solvable, limits.forgiveness);
+        measures.traps = trapsAlong(board, solvable, solution);
+    }
+    measures.greedy = limits.greedy > 0 ? greedyEffort(board, limits.greedy) : 0;
+    measures.longestRun = longestRun(board, solution);
+    for (uint8_t cell : idleCells(board, solution)) {
+        measures.idle += cell;
+    }
+    measures.opening = openingPushes(board);
+    measures.figureOnTarget = board.player >= 0 && board.isTarget[board.player];
+    measures.shafts = targetsInShafts(board);
     measures.floor = board.cells;
     for (uint8_t cell : crateUnreachable(board)) {
         measures.unreachable += cell;
@@ -454,6 +451,22 @@ Measures measureLevel(const solver::Board &board, const std::string &solution, c
     measures.layout = layoutOf(board);
     measures.layoutKey = layoutKey(board);
     return measures;
+}
+
+std::string depthText(const Measures &m, int32_t crates) {
+    std::string text = "forgiveness " + forgivenessText(m.forgiveness);
+    if (m.forgiveness.known) {
+        text += " (" + std::to_string(m.forgiveness.solvable) + " of " + std::to_string(m.forgiveness.reachable) + ")";
+    }
+    text += ", traps " + (m.traps < 0 ? std::string("?") : std::to_string(m.traps));
+    text += ", greedy effort " + std::to_string(m.greedy) + (m.greedy >= GREEDY_CAP ? "+" : "");
+    text += ", pushes per crate " + tenthsText(pushesPerCrateTenths(m.pushes, crates));
+    text += ", longest run " + std::to_string(m.longestRun);
+    text += ", idle floor " + std::to_string(m.idle) + " of " + std::to_string(m.floor);
+    text += ", opening " + std::to_string(m.opening);
+    text += ", figure on a target " + std::string(m.figureOnTarget ? "yes" : "no");
+    text += ", targets in shafts " + std::to_string(m.shafts);
+    return text;
 }
 
 } // namespace measure

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "depth.h"
 #include "solver.h"
 
 namespace measure {
@@ -55,6 +56,8 @@ struct Fatal {
     int32_t along = -1;
 };
 Fatal fatalPushes(const solver::Board &board, const std::string &solution, uint64_t limit);
+// The same from the level's complete backward search.
+Fatal fatalPushes(const solver::Board &board, const Backward &solvable, const std::string &solution);
 
 // Everything at once, for a level with its solution of the fewest pushes.
 struct Measures {
@@ -71,12 +74,28 @@ struct Measures {
     int32_t unreachable = 0; // floor cells no crate can ever stand on
     Layout layout = Layout::Spread;
     std::string layoutKey;
+    // How deep it is (depth.h).
+    Forgiveness forgiveness; // of the positions reachable without an obvious loss, those still solvable
+    int32_t traps = -1;      // losing pushes along the solution that no simple rule shows; -1 unknown
+    uint64_t greedy = 0;     // positions a greedy search expands; 0 when not measured
+    int32_t longestRun = 0;  // the solution's longest run of pushes of one crate
+    int32_t idle = 0;        // floor cells the solution never uses
+    int32_t opening = 0;     // pushes the start allows that are not onto a dead square
+    bool figureOnTarget = false;
+    int32_t shafts = 0; // targets in a dead-end corridor two or more cells deep
 };
 struct Limits {
-    uint64_t breadth = 4000000;  // positions of the breadth-first search
-    uint64_t backward = 6000000; // positions of the backward search for the fatal pushes; 0: not measured
+    uint64_t breadth = 4000000;             // positions of the breadth-first search
+    uint64_t backward = 6000000;            // positions of the backward search for the fatal pushes, the forgiveness
+                                            // and the traps; 0: none of them measured
+    uint64_t forgiveness = FORGIVENESS_CAP; // positions reachable from the start; 0: not measured
+    uint64_t greedy = GREEDY_CAP;           // positions of the greedy search; 0: not measured
 };
 Measures measureLevel(const solver::Board &board, const std::string &solution, const Limits &limits = Limits());
+
+// The depth measures on one line: "forgiveness 45.3 % (1234 of 2725), traps 7, greedy effort 532, pushes per
+// crate 6.7, longest run 5, idle floor 3 of 40, opening 2, figure on a target no, targets in shafts 0".
+std::string depthText(const Measures &measures, int32_t crates);
 
 // The difficulty: pushes + 2 x slack + 4 x log2(positions + 1) of the breadth-first search, the logarithm
 // in quarters, rounded down; integers only, and nothing in it depends on an order of trying.

@@ -6,7 +6,9 @@
 // usual letters (lurd walks, LURD pushes). With --table it prints one Markdown row per level instead.
 // With --measures it also prints each solved level's measures (leveltools/measures.h): the slack, the crate
 // changes and lines of the solution, the breadth-first search's positions, the optimal push sequences,
-// the losing pushes, the floor no crate reaches and the targets' layout.
+// the losing pushes, the floor no crate reaches and the targets' layout; and on a second line how deep it
+// is: the forgiveness, the traps along the solution, the greedy effort, the pushes per crate and the
+// longest run of one crate, the idle floor, the opening and the targets in shafts (leveltools/depth.h).
 // Exit code: 0 when every level was solved, 1 when some level has no solution, 2 when a limit stopped a
 // search, 3 for a wrong command or a file that does not load.
 #include <stdio.h>
@@ -39,6 +41,7 @@ void printMeasures(const solver::Board &board, const std::string &solution) {
            m.breadth.complete ? "" : "+ (limit)", (unsigned long long)m.breadth.sequences,
            m.breadth.sequences >= measure::SEQUENCE_CAP ? "+" : "", fatalStart.c_str(), fatalAlong.c_str(), m.floor,
            m.unreachable, measure::layoutText(m.layout), measure::difficulty(m.pushes, m.slack, m.breadth.positions));
+    printf("  %s\n", measure::depthText(m, (int32_t)board.crates.size()).c_str());
 }
 
 bool number(const char *text, unsigned long long *value) {

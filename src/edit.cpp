@@ -428,12 +428,6 @@ bool handleEvent(const SDL_Event *event, EditState *state) {
     return handleModeEvent(event, state, handleKeyDown, handleClick);
 }
 
-void closeEditor(EditState *state) {
-    Collection held(LoadResult{LOAD_OK, state->first, state->loose});
-    state->first = state->current = nullptr;
-    state->loose = nullptr;
-}
-
 Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                    char *fileName, EditState *state) {
     if (loaded.status == LOAD_TOO_LARGE && !accepted) {

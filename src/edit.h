@@ -84,10 +84,8 @@ bool handleEvent(const SDL_Event *event, EditState *state);
 //   its first level selected, the cursor at its top-left cell, the first palette entry, result
 //   Running, every flag off, the screen and the file name buffer, and the loose lines of a file
 //   without levels. The editor changes the list in place; its owner takes it back as the editor left it
-//   (Collection::takeBack), or closeEditor frees it.
+//   (Collection::takeBack).
 Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                    char *fileName, EditState *state);
-// Frees the collection and loose lines that the state holds, through their owner type.
-void closeEditor(EditState *state);
 
 } // namespace edit

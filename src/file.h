@@ -25,6 +25,9 @@ enum : int32_t {
 
 enum : int32_t { LEVEL_MAX_WIDTH = 19, LEVEL_MAX_HEIGHT = 11, NAME_MAX_BYTES = 63 };
 
+// A step on a board or of a cursor; file::COLUMN_STEP and file::ROW_STEP give each one's change of cell.
+enum Direction : int32_t { DIR_LEFT = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3 };
+
 // Lines of a level file that no level shows (a title, remarks, levels too large to load, rows past the
 // eleventh), kept with a level so that saving puts them back where they stood; only the file module
 // looks inside.
@@ -108,8 +111,8 @@ namespace file {
 // its end.
 int32_t keptNameBytes(const char *text, int32_t length);
 
-// The four directions in the game's order (DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN): a step's change of
-// column and of row. The opposite of a direction is opposite(direction).
+// The one table of the four directions, by Direction: a step's change of column and of row. The
+// opposite of a direction is opposite(direction).
 extern const int32_t COLUMN_STEP[4];
 extern const int32_t ROW_STEP[4];
 inline int32_t opposite(int32_t direction) {

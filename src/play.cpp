@@ -432,12 +432,6 @@ Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_T
     return {OpenStep::Ready, nullptr};
 }
 
-void closePlay(PlayState *state) {
-    Collection held(LoadResult{LOAD_OK, state->first, nullptr});
-    state->first = nullptr;
-    freeState(state);
-}
-
 } // namespace play
 
 ModeResult playLevel(SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font, char *fileName) {

@@ -89,10 +89,8 @@ bool beginPlay(PlayState *state, Level *first, Level *level, SDL_Renderer *rende
 //   working copy ran out (MESSAGE_NO_MEMORY); the state is empty.
 // - Ready: the state is beginPlay's over the list and its first level.
 // The list stays with the caller either way: playLevel's Collection owns it and frees it when play ends
-// (the state only borrows it); a caller that hands it over to the state frees both with closePlay.
+// (the state only borrows it).
 Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_Texture *atlas, TTF_Font *font,
                  char *fileName, PlayState *state);
-// Releases the list handed over to a state (through its owner type) and the working copy.
-void closePlay(PlayState *state);
 
 } // namespace play

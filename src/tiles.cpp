@@ -161,10 +161,6 @@ void renderTiles(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t 
     }
 }
 
-void renderTilesC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint from, GridPoint to) {
-    renderTiles(renderer, atlas, tile, from.column, from.row, to.column, to.row);
-}
-
 void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, int32_t column, int32_t row,
                 bool centreX, bool centreY) {
     if (text == nullptr || text[0] == '\0') {
@@ -186,15 +182,6 @@ void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const 
         SDL_DestroyTexture(texture);
     }
     SDL_FreeSurface(surface);
-}
-
-void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at, bool centreX,
-                 bool centreY) {
-    renderFont(renderer, font, colour, text, at.column, at.row, centreX, centreY);
-}
-
-bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile) {
-    return atlas != nullptr && tile >= 0 && tile < TILE_COUNT && (opaqueSprites(renderer, atlas) & (1u << tile)) != 0;
 }
 
 namespace {
@@ -237,23 +224,12 @@ int32_t keyDirection(SDL_Scancode scancode) {
 }
 
 bool directionStep(int32_t direction, GridPoint *step) {
-    *step = GridPoint{0, 0};
-    switch (direction) {
-    case DIR_LEFT:
-        step->column = -1;
-        return true;
-    case DIR_UP:
-        step->row = -1;
-        return true;
-    case DIR_RIGHT:
-        step->column = 1;
-        return true;
-    case DIR_DOWN:
-        step->row = 1;
-        return true;
-    default:
+    if (direction < DIR_LEFT || direction > DIR_DOWN) {
+        *step = GridPoint{0, 0};
         return false;
     }
+    *step = GridPoint{file::COLUMN_STEP[direction], file::ROW_STEP[direction]};
+    return true;
 }
 
 bool isCtrlKey(SDL_Scancode scancode) {

@@ -7,9 +7,6 @@
 
 #include "file.h"
 
-// A step on a board or of a cursor.
-enum Direction : int32_t { DIR_LEFT = 0, DIR_UP = 1, DIR_RIGHT = 2, DIR_DOWN = 3 };
-
 // A cell of the 20 x 12 screen grid: its column (0-19) and its row (0-11).
 struct GridPoint {
     int32_t column;
@@ -57,11 +54,8 @@ void renderTile(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t c
 void renderTileC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint at);
 void renderTiles(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, int32_t column0, int32_t row0, int32_t column1,
                  int32_t row1);
-void renderTilesC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint from, GridPoint to);
 void renderFont(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, int32_t column, int32_t row,
                 bool centreX, bool centreY);
-void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at, bool centreX,
-                 bool centreY);
 // Starts a frame: clears the renderer, then covers the whole grid with the background sprite. When that
 // sprite has no transparent pixel it hides the clear completely, so the clear is left out.
 void renderBackground(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
@@ -86,8 +80,6 @@ GridPoint boardOrigin(int32_t width, int32_t height);
 // not drawn at all.
 void renderBoard(SDL_Renderer *renderer, SDL_Texture *atlas, Tile background, Tile floor, GridPoint origin,
                  int32_t width, int32_t height, const Tile *sprites);
-// True when the atlas's sprite has no transparent pixel (worked out once per atlas).
-bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
 bool clickTile(int32_t column, int32_t row, int32_t x, int32_t y);
 bool clickTiles(int32_t column0, int32_t row0, int32_t column1, int32_t row1, int32_t x, int32_t y);
 

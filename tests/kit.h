@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "edit.h"
 #include "file.h"
 #include "kit_atlas.h"
 #include "play.h"
+#include "screen.h"
 #include "tiles.h"
 
 struct Kit {
@@ -203,7 +205,7 @@ void kitWriteText(const std::string &path, const std::string &text);
 // The text with a carriage return before every line feed.
 std::string kitWithCrLf(const std::string &text);
 // The text as a save puts it on the disk: with the platform's line ends (CR LF on Windows, where the
-// platform writes level files in text mode; unchanged elsewhere).
+// writer ends the lines it makes with CR LF; unchanged elsewhere).
 std::string kitOnDisk(const std::string &text);
 
 // A picture file (PNG) decoded into RGBA bytes in memory order, width * height * 4 of them; width 0 and
@@ -237,3 +239,17 @@ std::vector<std::string> kitLevelRows(const Level *level);
 // Play mode's working copy as rows, with the figure drawn in: '@' over floor, '+' over a target, '!' over
 // anything else.
 std::vector<std::string> kitCopyRows(const play::PlayState *state);
+
+// The grid-point forms of renderTiles (the block from one cell to another) and renderFont.
+void renderTilesC(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile, GridPoint from, GridPoint to);
+void renderFontC(SDL_Renderer *renderer, TTF_Font *font, SDL_Color colour, const char *text, GridPoint at, bool centreX,
+                 bool centreY);
+// True when the game draws the sprite by a plain copy from the atlas's opaque copy, which it does for a
+// sprite without any transparent pixel of an atlas drawn as it is (without modulation). It draws the
+// sprite once, off the grid, to see.
+bool tileIsOpaque(SDL_Renderer *renderer, SDL_Texture *atlas, Tile tile);
+
+// Frees what a test handed over to a mode's state instead of keeping it in a Collection, as the mode's
+// owner would: the list and the working copy of play, the list and the loose lines of the editor.
+void kitClosePlay(play::PlayState *state);
+void kitCloseEditor(edit::EditState *state);

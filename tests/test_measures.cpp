@@ -6,6 +6,9 @@
 #include "measures.h"
 #include "solver.h"
 
+#include <ctype.h>
+#include <string.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -327,6 +330,179 @@ PlainFigures plainSearch(const solver::Board &board) {
     return figures;
 }
 
+// The cell a crate moved to between two states.
+int32_t movedTo(const State &from, const State &to) {
+    for (int32_t cell : to.first) {
+        if (std::find(from.first.begin(), from.first.end(), cell) == from.first.end()) {
+            return cell;
+        }
+    }
+    return -1;
+}
+
+bool loneDead(const solver::Board &board, int32_t cell) {
+    for (int16_t target : board.targets) {
+        if (lonePushes(board, cell, target) >= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A crate on a dead cell, or one that closes a 2 x 2 square of walls and crates holding a crate off its
+// target.
+bool plainObvious(const solver::Board &board, const std::vector<int32_t> &crates, int32_t to) {
+    if (loneDead(board, to)) {
+        return true;
+    }
+    auto cellAt = [&board](int32_t x, int32_t y) {
+        return x < 0 || y < 0 || x >= board.width || y >= board.height ? -1
+                                                                       : (int32_t)board.cellAt[x + y * board.width];
+    };
+    auto crate = [&crates](int32_t cell) {
+        return cell >= 0 && std::find(crates.begin(), crates.end(), cell) != crates.end();
+    };
+    const int32_t x = board.levelIndex[to] % board.width;
+    const int32_t y = board.levelIndex[to] / board.width;
+    for (int32_t dx : {-1, 1}) {
+        for (int32_t dy : {-1, 1}) {
+            const int32_t square[4] = {to, cellAt(x + dx, y), cellAt(x, y + dy), cellAt(x + dx, y + dy)};
+            bool closed = true;
+            bool off = false;
+            for (int32_t cell : square) {
+                closed = closed && (cell < 0 || crate(cell));
+                off = off || (crate(cell) && !board.isTarget[cell]);
+            }
+            if (closed && off) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Every state reachable from the start by any pushes, and those from which pushes reach a solved one.
+struct PlainGraph {
+    State start;
+    std::map<State, std::vector<State>> children;
+    std::set<State> solvable;
+};
+
+PlainGraph plainGraph(const solver::Board &board) {
+    PlainGraph graph;
+    std::vector<int32_t> crates(board.crates.begin(), board.crates.end());
+    std::sort(crates.begin(), crates.end());
+    graph.start = State(crates, *reach(board, crates, board.player).begin());
+    std::vector<State> queue = {graph.start};
+    graph.children[graph.start];
+    std::map<State, std::vector<State>> parents;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        for (const State &child : pushes(board, queue[i])) {
+            graph.children[queue[i]].push_back(child);
+            parents[child].push_back(queue[i]);
+            if (graph.children.insert(std::make_pair(child, std::vector<State>())).second) {
+                queue.push_back(child);
+            }
+        }
+    }
+    std::vector<State> back;
+    for (const State &state : queue) {
+        if (solvedState(board, state)) {
+            graph.solvable.insert(state);
+            back.push_back(state);
+        }
+    }
+    for (size_t i = 0; i < back.size(); ++i) {
+        for (const State &parent : parents[back[i]]) {
+            if (graph.solvable.insert(parent).second) {
+                back.push_back(parent);
+            }
+        }
+    }
+    return graph;
+}
+
+// The states reached from the start by pushes that lose at no sight (solved ones not pushed from), and how
+// many of them can be solved.
+std::pair<uint64_t, uint64_t> plainForgiveness(const solver::Board &board, const PlainGraph &graph) {
+    std::set<State> seen = {graph.start};
+    std::vector<State> queue = {graph.start};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        if (solvedState(board, queue[i])) {
+            continue;
+        }
+        for (const State &child : graph.children.at(queue[i])) {
+            if (!plainObvious(board, child.first, movedTo(queue[i], child)) && seen.insert(child).second) {
+                queue.push_back(child);
+            }
+        }
+    }
+    uint64_t solvable = 0;
+    for (const State &state : queue) {
+        solvable += graph.solvable.count(state);
+    }
+    return std::make_pair((uint64_t)queue.size(), solvable);
+}
+
+// The pushes that lose the level at no sight, from the state before each push of the solution.
+int32_t plainTraps(const solver::Board &board, const PlainGraph &graph, const std::string &solution) {
+    std::vector<int32_t> crates(board.crates.begin(), board.crates.end());
+    int32_t player = board.player;
+    int32_t traps = 0;
+    for (char letter : solution) {
+        const int32_t d = (int32_t)(strchr("lurd", tolower(letter)) - "lurd");
+        const int32_t next = board.next[player][d];
+        auto crate = std::find(crates.begin(), crates.end(), next);
+        if (crate != crates.end()) {
+            std::vector<int32_t> sorted = crates;
+            std::sort(sorted.begin(), sorted.end());
+            const State state(sorted, *reach(board, sorted, player).begin());
+            for (const State &child : graph.children.at(state)) {
+                traps += !plainObvious(board, child.first, movedTo(state, child)) && !graph.solvable.count(child);
+            }
+            *crate = board.next[next][d];
+        }
+        player = next;
+    }
+    return traps;
+}
+
+// The greedy search as stated: the least sum of each crate's lone pushes to its nearest target first, the
+// earliest stored among equal sums, no crate onto a dead cell.
+uint64_t plainGreedy(const solver::Board &board, const State &start) {
+    auto estimate = [&board](const State &state) {
+        int32_t sum = 0;
+        for (int32_t crate : state.first) {
+            int32_t nearest = 1 << 20;
+            for (int16_t target : board.targets) {
+                const int32_t d = lonePushes(board, crate, target);
+                nearest = d >= 0 ? std::min(nearest, d) : nearest;
+            }
+            sum += nearest;
+        }
+        return sum;
+    };
+    std::vector<State> stored = {start};
+    std::map<State, uint32_t> index = {{start, 0}};
+    std::set<std::pair<int32_t, uint32_t>> open = {{estimate(start), 0}};
+    uint64_t expanded = 0;
+    while (!open.empty()) {
+        const State state = stored[open.begin()->second];
+        open.erase(open.begin());
+        ++expanded;
+        if (solvedState(board, state)) {
+            return expanded;
+        }
+        for (const State &child : pushes(board, state)) {
+            if (!loneDead(board, movedTo(state, child)) && index.emplace(child, (uint32_t)stored.size()).second) {
+                open.insert(std::make_pair(estimate(child), (uint32_t)stored.size()));
+                stored.push_back(child);
+            }
+        }
+    }
+    return 0;
+}
+
 TEST(Measures, AgreeWithAPlainSearchOnGeneratedLevels) {
     gen::Settings settings;
     ASSERT_TRUE(gen::settingsParse(&settings, "columns=2 rows=2 crates=2-3 pulls=20000 pushes=1-40"));
@@ -355,6 +531,14 @@ TEST(Measures, AgreeWithAPlainSearchOnGeneratedLevels) {
             losing += !solvable(board, child);
         }
         EXPECT_EQ(m.fatal.atStart, losing) << candidate.start;
+        // Forgiveness, traps and the greedy search from every state reachable at all.
+        PlainGraph graph = plainGraph(board);
+        std::pair<uint64_t, uint64_t> forgiveness = plainForgiveness(board, graph);
+        EXPECT_TRUE(m.forgiveness.known) << candidate.start;
+        EXPECT_EQ(m.forgiveness.reachable, forgiveness.first) << candidate.start;
+        EXPECT_EQ(m.forgiveness.solvable, forgiveness.second) << candidate.start;
+        EXPECT_EQ(m.traps, plainTraps(board, graph, result.solution)) << candidate.start;
+        EXPECT_EQ(m.greedy, plainGreedy(board, start)) << candidate.start;
         ++compared;
     }
     EXPECT_GE(compared, 8);

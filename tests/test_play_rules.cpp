@@ -239,7 +239,7 @@ TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
     EXPECT_TRUE(state.solved);
     EXPECT_TRUE(state.unsaved);
     EXPECT_EQ(kitCopyRows(&state), (std::vector<std::string>{"# @*.#"}));
-    play::closePlay(&state);
+    kitClosePlay(&state);
 
     // With the figure on a target the node holds the figure on a target.
 
@@ -250,7 +250,7 @@ TEST(PlayWriteState, StoresTheCopyWithTheFigure) {
     play::writeState(&state);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#  +$#"}));
     EXPECT_FALSE(state.modified);
-    play::closePlay(&state);
+    kitClosePlay(&state);
 
     // Without a source nothing happens.
     PlayState empty;
@@ -318,7 +318,7 @@ TEST_F(PlayMoves, Table) {
         EXPECT_EQ(kitLevelRows(level), c.before) << c.what; // only the copy changes
         EXPECT_FALSE(state.solved) << c.what;
         EXPECT_EQ(state.result, ModeResult::Running) << c.what;
-        play::closePlay(&state);
+        kitClosePlay(&state);
     }
     EXPECT_EQ(kitPresentCount(), 0); // the rule draws nothing
 }
@@ -355,7 +355,7 @@ TEST_F(PlaySolve, LastPushSolvesAndStores) {
         EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_EQ(kitLevelRows(level), c.stored) << c.moves;
         EXPECT_EQ(kitCopyRows(&state), c.stored) << c.moves;
-        play::closePlay(&state);
+        kitClosePlay(&state);
     }
     EXPECT_EQ(kitPresentCount(), 0);
     EXPECT_EQ(kitPendingEvents(), 0);
@@ -380,7 +380,7 @@ TEST_F(PlaySolve, TheScreenCongratulatesOnTheSolvingStep) {
         EXPECT_EQ(state.result, ModeResult::Running);
         EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"#  @*#"}));
         EXPECT_EQ(kitPendingEvents(), 3); // the release of Return and the next step wait for the screen
-        play::closePlay(&state);
+        kitClosePlay(&state);
         kitFlushEvents();
         kitResetPresents();
     }
@@ -396,7 +396,7 @@ TEST_F(PlaySolve, ClosingTheMessageEndsPlay) {
     EXPECT_EQ(state.result, ModeResult::Quit);
     EXPECT_TRUE(state.solved);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{" @*"})); // stored before the message
-    play::closePlay(&state);
+    kitClosePlay(&state);
 }
 
 TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
@@ -412,7 +412,7 @@ TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Solved);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"  @$", "    "}));
     EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Nothing); // blocked
-    play::closePlay(&state);
+    kitClosePlay(&state);
 
     // More crates than targets: after the solving push, another push that leaves the target covered.
     level = kitMakeLevel("", {"@$. ", "  $ "});
@@ -422,7 +422,7 @@ TEST_F(PlaySolve, RepeatedWhileEveryTargetStaysCovered) {
     EXPECT_EQ(play::processMovement(DIR_DOWN, &state), Moved::Step);
     EXPECT_EQ(play::processMovement(DIR_RIGHT, &state), Moved::Solved);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"  * ", "  @$"}));
-    play::closePlay(&state);
+    kitClosePlay(&state);
 }
 
 TEST_F(PlaySolve, StaysSolvedWhenACrateLeavesItsTarget) {
@@ -435,7 +435,7 @@ TEST_F(PlaySolve, StaysSolvedWhenACrateLeavesItsTarget) {
     EXPECT_TRUE(state.solved);
     EXPECT_EQ(kitPresentCount(), 0);
     EXPECT_EQ(kitLevelRows(level), (std::vector<std::string>{"@*  "}));
-    play::closePlay(&state);
+    kitClosePlay(&state);
 }
 
 } // namespace

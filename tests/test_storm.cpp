@@ -920,7 +920,7 @@ void editRender(edit::EditState *state) {
 }
 
 void editEnd(edit::EditState *state) {
-    edit::closeEditor(state);
+    kitCloseEditor(state);
 }
 
 // While Ctrl is held, only Ctrl+S and Ctrl+Down act among the keys.
@@ -1034,7 +1034,7 @@ template <typename State, typename View>
 
 const StormHooks<play::PlayState, PlayView> PLAY_HOOKS = {
     playStart, play::handleEvent, playRender,
-    playValid, playView,          play::closePlay,
+    playValid, playView,          kitClosePlay,
     &MIX_PLAY, PLAY_CTRL_KEYS,    (int32_t)SDL_arraysize(PLAY_CTRL_KEYS)};
 const StormHooks<edit::EditState, EditView> EDIT_HOOKS = {
     editStart, edit::handleEvent, editRender,

@@ -17,8 +17,11 @@ for tool in clang clang++; do
     fi
 done
 
+# The level library needs no SDL: the fuzzing build has none (LADORIX_GAME off, SDL hidden from the configure).
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLADORIX_FUZZ=ON -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF >/dev/null
+    -DLADORIX_FUZZ=ON -DLADORIX_GAME=OFF -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL2_image=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_SDL2_ttf=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_load
 
 work="$(mktemp -d)"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Static checks over src/ and the level tools (leveltools/: solver, measures, generator, solve, generate): clang-tidy with
+# Static checks over src/ and the level tools (every leveltools/*.cpp): clang-tidy with
 # the repository's .clang-tidy, and cppcheck; and clang-format's style over every C++ file.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ sources=()
 for source in "$root"/src/*.cpp; do
     [ "$(basename "$source")" = platform_win32.cpp ] || sources+=("$source")
 done
-level_tools=("$root"/leveltools/solver.cpp "$root"/leveltools/measures.cpp "$root"/leveltools/generator.cpp "$root"/leveltools/solve.cpp "$root"/leveltools/generate.cpp)
+level_tools=("$root"/leveltools/*.cpp)
 clang-tidy -p "$build" --quiet "${sources[@]}" "${level_tools[@]}"
 
 echo "== cppcheck"

@@ -1,0 +1,237 @@
+// The generator's settings and the record of the shipped collections: see record.h.
+#include "record.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "file.h"
+
+namespace gen {
+
+namespace {
+
+bool readRange(const std::string &value, int32_t *low, int32_t *high) {
+    char *end = nullptr;
+    long a = strtol(value.c_str(), &end, 10);
+    long b = a;
+    if (end == value.c_str()) {
+        return false;
+    }
+    if (*end == '-') {
+        const char *start = end + 1;
+        b = strtol(start, &end, 10);
+        if (end == start) {
+            return false;
+        }
+    }
+    if (*end != '\0' || a < 0 || b < a || b > 1000000) {
+        return false;
+    }
+    *low = (int32_t)a;
+    *high = (int32_t)b;
+    return true;
+}
+
+bool readNumber(const std::string &value, uint64_t *number) {
+    char *end = nullptr;
+    unsigned long long v = strtoull(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0' || value[0] == '-') {
+        return false;
+    }
+    *number = v;
+    return true;
+}
+
+std::string range(int32_t low, int32_t high) {
+    return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
+}
+
+} // namespace
+
+std::string settingsText(const Settings &settings) {
+    return "columns=" + range(settings.minColumns, settings.maxColumns) +
+           " rows=" + range(settings.minRows, settings.maxRows) +
+           " crates=" + range(settings.minCrates, settings.maxCrates) + " floor=" + std::to_string(settings.minFloor) +
+           " cluster=" + std::to_string(settings.cluster) + " pulls=" + std::to_string(settings.pulls) +
+           " pushes=" + range(settings.minPushes, settings.maxPushes) +
+           " slack=" + range(settings.minSlack, settings.maxSlack) + " turns=" + std::to_string(settings.turns) +
+           " straight=" + std::to_string(settings.straight) + " positions=" + std::to_string(settings.positions) +
+           " choose=" + std::to_string(settings.choose);
+}
+
+namespace {
+
+// One "key=value" word into read; false when the key is unknown or the value bad.
+bool parseWord(const std::string &key, const std::string &value, Settings *read) {
+    int32_t low = 0;
+    int32_t high = 0;
+    uint64_t number = 0;
+    if (key == "columns") {
+        return readRange(value, &read->minColumns, &read->maxColumns) && read->minColumns >= 1 &&
+               read->maxColumns * 3 + 2 <= LEVEL_MAX_WIDTH;
+    }
+    if (key == "rows") {
+        return readRange(value, &read->minRows, &read->maxRows) && read->minRows >= 1 &&
+               read->maxRows * 3 + 2 <= LEVEL_MAX_HEIGHT;
+    }
+    if (key == "crates") {
+        return readRange(value, &read->minCrates, &read->maxCrates) && read->minCrates >= 1;
+    }
+    if (key == "pushes") {
+        return readRange(value, &read->minPushes, &read->maxPushes);
+    }
+    if (key == "slack") {
+        return readRange(value, &read->minSlack, &read->maxSlack);
+    }
+    if (key == "floor" || key == "cluster" || key == "turns" || key == "straight" || key == "choose") {
+        int32_t *field = key == "floor"     ? &read->minFloor
+                         : key == "cluster" ? &read->cluster
+                         : key == "turns"   ? &read->turns
+                         : key == "choose"  ? &read->choose
+                                            : &read->straight;
+        bool ok = readRange(value, &low, &high) && low == high;
+        *field = low;
+        return ok && (key != "choose" || low >= 1);
+    }
+    if (key == "pulls" || key == "positions") {
+        bool ok = readNumber(value, &number) && number > 0;
+        (key == "pulls" ? read->pulls : read->positions) = number;
+        return ok;
+    }
+    return false;
+}
+
+} // namespace
+
+bool settingsParse(Settings *settings, const std::string &text) {
+    Settings read = *settings;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        size_t equals = word.find('=');
+        if (equals == std::string::npos || !parseWord(word.substr(0, equals), word.substr(equals + 1), &read)) {
+            return false;
+        }
+    }
+    *settings = read;
+    return true;
+}
+
+namespace {
+
+// A level line of the record: "SEED PUSHES MOVES BREADTH START CARVE SOLUTION" for a generated level,
+// "- PUSHES MOVES BREADTH SOLUTION NAME" for one drawn by hand.
+bool readLevelLine(const std::string &rest, bool handmade, RecordedLevel *level) {
+    std::istringstream fields(rest);
+    std::string seed;
+    unsigned long long breadth = 0;
+    if (!(fields >> seed >> level->pushes >> level->moves >> breadth) ||
+        (!handmade && !(fields >> level->start >> level->carve)) || !(fields >> level->solution)) {
+        return false;
+    }
+    level->breadth = breadth;
+    if (level->solution == "-") {
+        level->solution.clear();
+    }
+    if (handmade) {
+        std::getline(fields, level->name);
+        if (seed != "-" || level->name.size() < 2 || level->name[0] != ' ') {
+            return false;
+        }
+        level->name.erase(0, 1);
+        return true;
+    }
+    char *end = nullptr;
+    level->seed = strtoull(seed.c_str(), &end, 16);
+    std::string more;
+    return seed.size() == 16 && *end == '\0' && !(fields >> more);
+}
+
+} // namespace
+
+bool readRecord(const std::string &path, Record *record, std::string *error) {
+    *record = Record();
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    std::string line;
+    int32_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string where = path + ":" + std::to_string(number) + ": ";
+        if (line.empty() || line[0] == '#') {
+            if (!line.empty() && record->collections.empty()) {
+                record->head.push_back(line);
+            }
+            continue;
+        }
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        std::string rest;
+        std::getline(words, rest);
+        if (!rest.empty() && rest[0] == ' ') {
+            rest.erase(0, 1);
+        }
+        if (word == "collection" || word == "handmade") {
+            Collection collection;
+            collection.file = rest;
+            collection.handmade = word == "handmade";
+            record->collections.push_back(collection);
+            continue;
+        }
+        if (record->collections.empty()) {
+            *error = where + "a line before the first collection";
+            return false;
+        }
+        Collection &collection = record->collections.back();
+        RecordedLevel level;
+        bool ok = true;
+        if (word == "title") {
+            collection.title = rest;
+        } else if (word == "settings") {
+            ok = settingsParse(&collection.settings, rest);
+        } else if (word == "level" && readLevelLine(rest, collection.handmade, &level)) {
+            collection.levels.push_back(level);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            *error = where + (word == "level" ? "bad level" : word == "settings" ? "bad settings" : "unknown line");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string recordText(const Record &record) {
+    std::string text;
+    for (const std::string &line : record.head) {
+        text += line + "\n";
+    }
+    for (const Collection &collection : record.collections) {
+        text += "\n" + std::string(collection.handmade ? "handmade " : "collection ") + collection.file + "\n";
+        if (!collection.handmade) {
+            text += "title " + collection.title + "\n";
+            text += "settings " + settingsText(collection.settings) + "\n";
+        }
+        for (const RecordedLevel &level : collection.levels) {
+            char seed[17];
+            snprintf(seed, sizeof seed, "%016llx", (unsigned long long)level.seed);
+            text += "level " + (collection.handmade ? std::string("-") : std::string(seed)) + " " +
+                    std::to_string(level.pushes) + " " + std::to_string(level.moves) + " " +
+                    std::to_string(level.breadth) + " " +
+                    (collection.handmade ? "" : level.start + " " + level.carve + " ") +
+                    (level.solution.empty() ? "-" : level.solution);
+            text += collection.handmade ? " " + level.name + "\n" : "\n";
+        }
+    }
+    return text;
+}
+
+} // namespace gen
