@@ -532,8 +532,17 @@ Outcome afterHalfReplace(const WideName &temporary, const Target &target, const 
 // owner, permissions, other streams and creation time); where the file system has no such call, the new
 // file is moved over the old one. While another program holds the old file, it is tried again.
 Outcome replaceExisting(const WideName &temporary, const Target &target) {
+    // The backup's name is one that nothing has: a file left by a save that could not finish may hold the
+    // only copy of a collection.
     WideName backup;
-    if (!besideTarget(target, &backup)) {
+    bool named = false;
+    for (int attempt = 0; !named && attempt < 100; ++attempt) {
+        if (!besideTarget(target, &backup)) {
+            return Outcome::Failed;
+        }
+        named = !present(backup) && GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    if (!named) {
         return Outcome::Failed;
     }
     for (int attempt = 1;; ++attempt) {
