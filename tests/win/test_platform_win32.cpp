@@ -649,14 +649,30 @@ TEST_F(PlatformWin32, WithoutTheSystemsReplaceTheAttributesAreStillKept) {
 }
 
 // A save into a folder deeper than the old limit of 260 characters.
+// Folders made for a test, removed by their long names when it ends, with the one file a test puts in the
+// deepest: the scratch folder's own clean-up stops at the old limit of 260 characters.
+struct DeepFolders {
+    std::vector<std::wstring> made;
+    ~DeepFolders() {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+            std::wstring full(32768, L'\0');
+            full.resize(GetFullPathNameW(folder->c_str(), (DWORD)full.size(), &full[0], nullptr));
+            DeleteFileW((L"\\\\?\\" + full + L"\\palyak.txt").c_str());
+            RemoveDirectoryW((L"\\\\?\\" + full).c_str());
+        }
+    }
+};
+
 TEST_F(PlatformWin32, LongPathsAreSaved) {
     std::wstring deep = dir.wstring();
     std::string deepUtf8 = utf8(deep);
+    DeepFolders folders;
     for (int i = 0; i < 6; ++i) {
         std::wstring part = L"\\" + std::wstring(50, (wchar_t)(L'a' + i));
         deep += part;
         deepUtf8 += utf8(part);
         ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << i;
+        folders.made.push_back(deep);
     }
     std::string file = deepUtf8 + "\\palyak.txt";
     ASSERT_GT(file.size(), 300u);
