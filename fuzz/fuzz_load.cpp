@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             fail("a failed allocation was not reported");
         }
     }
-    if (!saveLevel(loaded.first, g_saved.c_str())) {
+    if (!saveLevel(loaded.first, g_saved.c_str(), loaded.lineEnd)) {
         fail("save failed");
     }
     std::string written = readFile(g_saved);
@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!sameLists(loaded.first, again.first)) {
         fail("the round trip changed the levels");
     }
-    if (!saveLevel(again.first, g_saved.c_str()) || readFile(g_saved) != written) {
+    if (!saveLevel(again.first, g_saved.c_str(), again.lineEnd) || readFile(g_saved) != written) {
         fail("saving what was read back wrote other bytes");
     }
     unloadLevel(again.first);
@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (first != nullptr && loose != nullptr) {
         fail("loose lines beside a level");
     }
-    if (!saveCollection(first, loose, g_saved.c_str())) {
+    if (!saveCollection(first, loose, g_saved.c_str(), collection.lineEnd)) {
         fail("saving the changed list failed");
     }
     written = readFile(g_saved);
@@ -214,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!sameLists(first, changed.first)) {
         fail("the changed list read back as another list");
     }
-    if (!saveCollection(changed.first, changed.loose, g_saved.c_str()) || readFile(g_saved) != written) {
+    if (!saveCollection(changed.first, changed.loose, g_saved.c_str(), changed.lineEnd) ||
+        readFile(g_saved) != written) {
         fail("saving the changed list read back wrote other bytes");
     }
     unloadLevel(changed.first);

@@ -355,7 +355,7 @@ void saveState(EditState *state) {
         quitOnClose(state, answer);
         return;
     }
-    if (saveCollection(state->first, state->loose, state->fileName)) {
+    if (saveCollection(state->first, state->loose, state->fileName, state->lineEnd)) {
         state->unsaved = false;
         quitOnClose(state, alertBox(state->renderer, state->atlas, state->font, input::MESSAGE_SAVED));
     } else {
@@ -444,6 +444,7 @@ Opening openEditor(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL
     }
     state->first = loaded.first;
     state->loose = loaded.loose;
+    state->lineEnd = loaded.lineEnd;
     state->current = loaded.first;
     state->cursorX = 0;
     state->cursorY = 0;

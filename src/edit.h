@@ -14,6 +14,7 @@ namespace edit {
 struct EditState {
     Level *first;     // head of the collection; none when it is empty
     KeptLines *loose; // the lines of a collection without levels, which its first level takes over
+    LineEnd lineEnd;  // the line end of the file the collection was read from, which a save keeps
     Level *current;   // the level being edited; none exactly when the collection is empty
     int32_t cursorX;
     int32_t cursorY;

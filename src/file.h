@@ -49,10 +49,16 @@ struct Level {
 typedef int32_t LoadStatus;
 enum : int32_t { LOAD_OK = 0, LOAD_CANNOT_OPEN = 1, LOAD_NO_MEMORY = 2, LOAD_BAD_CHARACTER = 3, LOAD_TOO_LARGE = 4 };
 
+// The line end that the lines of a collection's file use: line feeds, or carriage returns and line feeds;
+// System for a new collection and for a file whose lines mix them (or have none), which a save gives the
+// system's own line end (platformLineEnd).
+enum class LineEnd : int32_t { System, Feed, ReturnFeed };
+
 struct LoadResult {
     LoadStatus status;
     Level *first;
     KeptLines *loose; // the lines of a file in which no level was read (loadCollection only), else none
+    LineEnd lineEnd = LineEnd::System; // the line end of the file's lines
 };
 
 bool checkTile(char ch);
@@ -66,10 +72,12 @@ LoadResult loadLevel(const char *path);
 // Reads a collection like loadLevel; a file without any level gives its lines in loose, for the editor,
 // which keeps them until a level can hold them (freeKept releases them).
 LoadResult loadCollection(const char *path);
-bool saveLevel(const Level *first, const char *path);
+// The lines the writer makes itself (names, rows, the empty line after a level) end in the collection's line
+// end, as do the lines it keeps where the system does not give those back as they were read (POSIX).
+bool saveLevel(const Level *first, const char *path, LineEnd lineEnd = LineEnd::System);
 // Writes the levels with every line they keep, then the loose lines; false, with the file untouched,
 // when it cannot be written or would be larger than the reader opens (LEVEL_FILE_MAX_BYTES).
-bool saveCollection(const Level *first, const KeptLines *loose, const char *path);
+bool saveCollection(const Level *first, const KeptLines *loose, const char *path, LineEnd lineEnd = LineEnd::System);
 void freeKept(KeptLines *lines);
 
 // Makes an unlinked level of the given size, every cell floor, with a copy of name; every block from

@@ -421,8 +421,34 @@ struct Reader {
     int32_t content;   // bytes up to its last byte that is not a carriage return, saturated
     int32_t held;      // bytes of it copied into the buffer's line
     bool inLine;
+    int32_t lineEnds; // the kinds of line end read so far (SEEN_*)
     char chunk[READ_CHUNK_BYTES];
 };
+
+// Kinds of line end: a line feed alone, a carriage return and a line feed, any other run of carriage returns
+// before a line feed.
+enum : int32_t { SEEN_FEED = 1, SEEN_RETURN_FEED = 2, SEEN_OTHER = 4 };
+
+// Notes a line's line end; a line that ended the file without a line feed says nothing about the file's.
+void noteLineEnd(Reader *reader, int32_t lineEnd) {
+    if ((lineEnd & LINE_END_FEED) == 0) {
+        return;
+    }
+    int32_t returns = lineEnd / 2;
+    reader->lineEnds |= returns == 0 ? SEEN_FEED : returns == 1 ? SEEN_RETURN_FEED : SEEN_OTHER;
+}
+
+// The file's line end: the one kind its lines used, or the system's.
+LineEnd fileLineEnd(const Reader *reader) {
+    switch (reader->lineEnds) {
+    case SEEN_FEED:
+        return LineEnd::Feed;
+    case SEEN_RETURN_FEED:
+        return LineEnd::ReturnFeed;
+    default:
+        return LineEnd::System;
+    }
+}
 
 // Stops reading: frees the list and gives the status.
 LoadStatus failRead(Reader *reader, LoadStatus status) {
@@ -519,6 +545,7 @@ bool nameInWritersForm(const char *line, int32_t length, const char *name) {
 // own entry with the line end it was read with. With started, the line's bytes are already in an entry
 // begun at lineEntry.
 LoadStatus endLine(Reader *reader, const char *line, int32_t length, int32_t lineEnd, bool started) {
+    noteLineEnd(reader, lineEnd);
     ParseBuffer *buffer = &reader->buffer;
     Pending *pending = &reader->pending;
     int32_t lineClass = lineKind(line, length);
@@ -694,6 +721,7 @@ LoadResult readCollection(const char *path, bool keepLoose) {
     reader->keepLoose = keepLoose;
     reader->loose = nullptr;
     reader->inLine = false;
+    reader->lineEnds = 0;
     LoadStatus stop = LOAD_OK;
     int64_t total = 0;
     bool start = true;
@@ -726,7 +754,7 @@ LoadResult readCollection(const char *path, bool keepLoose) {
     if (stop != LOAD_OK) {
         return {stop, nullptr, nullptr};
     }
-    return {reader->status, reader->first, reader->loose};
+    return {reader->status, reader->first, reader->loose, fileLineEnd(reader)};
 }
 
 } // namespace

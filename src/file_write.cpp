@@ -16,7 +16,8 @@ using namespace kept;
 struct Output {
     char *data;
     size_t size;
-    bool unended; // the last line written has no line feed (it was the last line of the file read)
+    bool unended;        // the last line written has no line feed (it was the last line of the file read)
+    const char *lineEnd; // the collection's line end
 };
 
 // What the reader will make of the lines written so far since the last level ended: whether a name line
@@ -48,12 +49,11 @@ void put(Output *out, const char *bytes, size_t size) {
     out->size += size;
 }
 
-// Ends a line: with the system's line end when the writer made it, and with the line end it was read with
-// where the system gives those back (Windows); elsewhere every line ends in a line feed.
+// Ends a line: with the collection's line end when the writer made it, and with the line end it was read
+// with where the system gives those back (Windows); elsewhere every line ends in the collection's line end.
 void putLineEnd(Output *out, int32_t lineEnd) {
     if (lineEnd == LINE_END_WRITERS || !platformKeepsLineEnds()) {
-        const char *end = platformLineEnd();
-        put(out, end, strlen(end));
+        put(out, out->lineEnd, strlen(out->lineEnd));
         return;
     }
     static const char RETURNS[] = "\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r";
@@ -224,18 +224,19 @@ void putCollection(Output *out, const Level *first, const KeptLines *loose) {
 
 } // namespace
 
-bool saveLevel(const Level *first, const char *path) {
-    return saveCollection(first, nullptr, path);
+bool saveLevel(const Level *first, const char *path, LineEnd lineEnd) {
+    return saveCollection(first, nullptr, path, lineEnd);
 }
 
-bool saveCollection(const Level *first, const KeptLines *loose, const char *path) {
-    Output measure = {nullptr, 0, false};
+bool saveCollection(const Level *first, const KeptLines *loose, const char *path, LineEnd lineEnd) {
+    const char *end = lineEnd == LineEnd::Feed ? "\n" : lineEnd == LineEnd::ReturnFeed ? "\r\n" : platformLineEnd();
+    Output measure = {nullptr, 0, false, end};
     putCollection(&measure, first, loose);
     // A file the reader would refuse is no save: the collection could not be opened again.
     if (measure.size > (uint64_t)LEVEL_FILE_MAX_BYTES) {
         return false;
     }
-    Output out = {(char *)levelAlloc(measure.size), 0, false};
+    Output out = {(char *)levelAlloc(measure.size), 0, false, end};
     if (out.data == nullptr) {
         return false;
     }

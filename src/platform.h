@@ -14,11 +14,13 @@ int platformOpenLevelFile(const char *path);
 long platformReadLevelFile(int handle, char *buffer, size_t size);
 void platformCloseLevelFile(int handle);
 
-// The line end of the lines a save makes itself (names, rows, the empty line after a level): a line feed
-// on POSIX systems, a carriage return and a line feed on Windows.
+// The system's own line end, which a save gives the lines it makes itself (names, rows, the empty line
+// after a level) in a new collection or one whose file mixes line ends: a line feed on POSIX systems, a
+// carriage return and a line feed on Windows. A file of one line end keeps it.
 const char *platformLineEnd(void);
 // True where a save gives back every line it did not make with the line end it was read with, carriage
-// returns, line feed or none (Windows); false where every line of a save ends in a line feed (POSIX).
+// returns, line feed or none (Windows); false where every line of a save ends in the collection's line end
+// (POSIX).
 bool platformKeepsLineEnds(void);
 
 // Replaces the contents of the file at path (following symbolic links; a missing file is created) by
@@ -36,9 +38,10 @@ bool platformIsMissingFile(const char *path);
 // A write past the file size limit fails like any other write instead of ending the program.
 void platformIgnoreFileSizeSignal(void);
 
-// Makes the program's own folder the working folder when the working folder lacks one of the game's files
-// and the program's folder holds them all (Windows, where the game may be started from any folder; on
-// POSIX systems its launcher starts it in its folder, and this does nothing).
+// Makes the program's own folder the working folder when the working folder lacks one of the game's files,
+// so that a file missing there too is looked for, and named, in the program's folder (Windows, where the
+// game may be started from any folder; on POSIX systems its launcher starts it in its folder, and this does
+// nothing).
 void platformFindGameFolder(const char *const *files, size_t count);
 // The full path of a file of the working folder as a message names it: UTF-8, cut to fit size bytes.
 void platformFullPath(const char *file, char *out, size_t size);
@@ -59,11 +62,26 @@ void platformFailReadAt(long n);
 // Test control: a function called before every file-changing step of a save, before it is counted (none
 // switches it off), so that a test can look at the disk in the middle of a save.
 void platformBeforeStep(void (*hook)(void *context), void *context);
-// Test control: with refuse true, the system's own replace that keeps everything the old file had
-// (ReplaceFileW on Windows) fails as it does on a file system without it, and a save takes its other way
-// (the new file moved over the old one, given the old one's attributes). No effect where the system has no
-// such call.
-void platformRefuseSystemReplace(bool refuse);
+// How the system's own replace that keeps everything the old file had (ReplaceFileW on Windows) fails in a
+// test, each way leaving the disk as the system's documentation says: refused as on a file system without
+// it (a save then moves the new file over the old one and gives it the old one's attributes); the old file
+// not removed (both files keep their names); the new file not moved (both keep their names, the old file
+// having been put back); the new file not moved and the old one left under the backup name, so that the
+// file's own name holds nothing.
+enum class SystemReplaceFailure : int32_t { None, Refused, OldNotRemoved, NewNotMoved, NewNotMovedOldAside };
+// Test control: the system's own replace fails as given (None switches it off). No effect where the system
+// has no such call.
+void platformFailSystemReplace(SystemReplaceFailure failure);
+// Which moves of a save fail in a test, as if another program held the file for good: none, the moves that
+// put the new file in the old one's place, or every move (putting the old file back too).
+enum class MoveFailure : int32_t { None, NewFile, Every };
+// Test control: the moves of a save that follow the system's own replace fail as given. No effect where the
+// system has no such call (its one move of a save fails as a step does: platformFailStepAt).
+void platformFailMoves(MoveFailure failure);
+// Test control: a function called before every pause of a save that waits for another program to let go of
+// the file (none switches it off), so that a test can let go of it there. No effect where a save never
+// waits.
+void platformBeforePause(void (*hook)(void *context), void *context);
 // Test control: with refuse true, the system answers that the player may not write an existing file (as
 // for a file whose permissions or access list deny writing, which a test run as root or under wine cannot
 // make), and a save over it is refused before anything is written.

@@ -70,7 +70,9 @@ Outcome replaceByNewFile(const Target &target, const char *bytes, size_t size) {
     Outcome moved = seams::stepFails() ? (os::exists(target) ? Outcome::RewriteInPlace : Outcome::Failed)
                                        : os::moveOver(*temporary.name, target);
     if (moved != Outcome::Saved) {
-        removeTemporary(*temporary.name);
+        if (moved != Outcome::Stranded) {
+            removeTemporary(*temporary.name);
+        }
         return moved;
     }
     os::settle(target);

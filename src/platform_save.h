@@ -10,9 +10,10 @@
 
 namespace save {
 
-// How a step of a save went: done, failed with the old file untouched, or refused in a way after which
-// the old file may still be rewritten in place.
-enum class Outcome { Saved, Failed, RewriteInPlace };
+// How a step of a save went: done, failed with the old file untouched, refused in a way after which the
+// old file may still be rewritten in place, or failed with the old and the new file left under names of
+// their own where either may be the only copy of its contents, so that neither may be removed.
+enum class Outcome { Saved, Failed, RewriteInPlace, Stranded };
 
 // The file a save writes: where the path leads and what the old file there was. Each platform file
 // defines it; freed by its owner.
@@ -82,7 +83,9 @@ Outcome keepOwner(const Target &target, Handle temporary);
 // or 0 or less on a failure.
 long writeSome(Handle file, const char *bytes, size_t size, int64_t offset);
 bool flush(Handle file);
-// Puts the closed temporary file in the target's place in one step, with what the old file had.
+// Puts the closed temporary file in the target's place in one step, with what the old file had. On any
+// outcome but Saved and Stranded the old file is at the target's name (when it existed), so the temporary
+// file may go.
 Outcome moveOver(const Path &temporary, const Target &target);
 // Removes the temporary file; false when it stays.
 bool remove(const Path &temporary);

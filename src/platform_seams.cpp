@@ -1,6 +1,6 @@
 // The test controls of the platform seam (platformFailStepAt, platformSteps, platformBeforeStep,
-// platformRefuseSystemReplace, platformRefuseWriteRight, platformFailReadAt, platformBeforeRead), shared by
-// platform_posix.cpp and platform_win32.cpp.
+// platformFailSystemReplace, platformFailMoves, platformBeforePause, platformRefuseWriteRight,
+// platformFailReadAt, platformBeforeRead), shared by platform_posix.cpp and platform_win32.cpp.
 #include "platform_seams.h"
 
 #include "platform.h"
@@ -14,7 +14,10 @@ void (*g_beforeRead)(void *) = nullptr;
 void *g_beforeReadContext = nullptr;
 void (*g_beforeStep)(void *) = nullptr;
 void *g_beforeStepContext = nullptr;
-bool g_refuseSystemReplace = false;
+SystemReplaceFailure g_systemReplaceFailure = SystemReplaceFailure::None;
+MoveFailure g_moveFailure = MoveFailure::None;
+void (*g_beforePause)(void *) = nullptr;
+void *g_beforePauseContext = nullptr;
 bool g_refuseWriteRight = false;
 
 } // namespace
@@ -40,8 +43,18 @@ bool readFails() {
     return g_readFailCountdown > 0 && --g_readFailCountdown == 0;
 }
 
-bool systemReplaceRefused() {
-    return g_refuseSystemReplace;
+SystemReplaceFailure systemReplaceFailure() {
+    return g_systemReplaceFailure;
+}
+
+MoveFailure moveFailure() {
+    return g_moveFailure;
+}
+
+void beforePause() {
+    if (g_beforePause != nullptr) {
+        g_beforePause(g_beforePauseContext);
+    }
 }
 
 bool writeRightRefused() {
@@ -63,8 +76,17 @@ void platformBeforeStep(void (*hook)(void *context), void *context) {
     g_beforeStepContext = context;
 }
 
-void platformRefuseSystemReplace(bool refuse) {
-    g_refuseSystemReplace = refuse;
+void platformFailSystemReplace(SystemReplaceFailure failure) {
+    g_systemReplaceFailure = failure;
+}
+
+void platformFailMoves(MoveFailure failure) {
+    g_moveFailure = failure;
+}
+
+void platformBeforePause(void (*hook)(void *context), void *context) {
+    g_beforePause = hook;
+    g_beforePauseContext = context;
 }
 
 void platformRefuseWriteRight(bool refuse) {

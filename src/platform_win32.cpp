@@ -155,12 +155,16 @@ bool namesADevice(const WideName &name) {
     return false;
 }
 
-// True for a colon after the first two characters (past a \\?\ prefix): a drive's colon is the only one
-// in a file's path, and any other would name a stream of a file instead of the file.
+// True for a colon anywhere but as a drive's, the second character (past a \\?\ prefix): a drive's colon
+// is the only one in a file's path, and any other would name a stream of a file instead of the file.
 bool namesAStream(const WideName &name) {
     size_t from = name.size() >= 4 && name.text()[2] == L'?' ? 4 : 0;
-    const wchar_t *colon = wcschr(name.text() + from, L':');
-    return colon != nullptr && colon - (name.text() + from) >= 2;
+    for (size_t i = from; i < name.size(); ++i) {
+        if (name.text()[i] == L':' && i != from + 1) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The path as UTF-16 when it may name a file at all: UTF-8, not empty, no device, no stream.
@@ -232,6 +236,29 @@ save::Handle handleFrom(HANDLE file) {
     return save::Handle{(intptr_t)file};
 }
 
+// A step that another program may refuse for a moment by holding the file (a virus scanner, an indexer, a
+// sync tool) is tried a few times, with a pause between the tries.
+enum : int { HELD_TRIES = 5, HELD_PAUSE_MS = 40 };
+
+// Tries the step until it succeeds, fails otherwise than by a sharing violation, or has been tried
+// HELD_TRIES times; the last error stays.
+template <typename Step> bool tryWhileHeld(Step step) {
+    for (int attempt = 1;; ++attempt) {
+        if (step()) {
+            return true;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION || attempt == HELD_TRIES) {
+            return false;
+        }
+        seams::beforePause();
+        Sleep(HELD_PAUSE_MS);
+    }
+}
+
+bool present(const WideName &name) {
+    return GetFileAttributesW(name.text()) != INVALID_FILE_ATTRIBUTES;
+}
+
 } // namespace
 
 namespace save {
@@ -297,13 +324,18 @@ namespace os {
 
 // True when the player may write the existing file: it is not read-only and its security lets it be
 // opened for writing (nothing is written through this handle).
+// Another program that holds the file without letting others write it is waited for, as a move is.
 bool mayWrite(const Target &target) {
     if ((target.old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 || seams::writeRightRefused()) {
         return false;
     }
-    HANDLE file = CreateFileW(target.path.text(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool opened = tryWhileHeld([&target, &file] {
+        file = CreateFileW(target.path.text(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    if (!opened) {
         return false;
     }
     CloseHandle(file);
@@ -335,21 +367,35 @@ bool hasOtherNames(const Target &target) {
     return target.exists && target.old.nNumberOfLinks > 1;
 }
 
-// A new, uniquely named file in the folder of the target, made exclusively.
-Temporary createTemporary(const Target &target) {
+} // namespace os
+
+namespace {
+
+// A name for a hidden file of the save in the folder of the target, new for each call; false when memory
+// runs out.
+bool besideTarget(const Target &target, WideName *name) {
     static unsigned counter = 0;
-    Temporary made = {OwnedFile(), OwnedPath(new (std::nothrow) Path()), Outcome::Failed};
     size_t folder = target.path.size();
     while (folder > 0 && !isSeparator(target.path.text()[folder - 1]) && target.path.text()[folder - 1] != L':') {
         --folder;
     }
+    wchar_t leaf[64];
+    _snwprintf(leaf, sizeof leaf / sizeof leaf[0] - 1, L".ladorix-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(),
+               counter++);
+    leaf[sizeof leaf / sizeof leaf[0] - 1] = L'\0';
+    return makeName(name, target.path.text(), folder, leaf);
+}
+
+} // namespace
+
+namespace os {
+
+// A new, uniquely named file in the folder of the target, made exclusively.
+Temporary createTemporary(const Target &target) {
+    Temporary made = {OwnedFile(), OwnedPath(new (std::nothrow) Path()), Outcome::Failed};
     DWORD error = ERROR_NOT_ENOUGH_MEMORY;
     for (int attempt = 0; made.name != nullptr && attempt < 100; ++attempt) {
-        wchar_t leaf[64];
-        _snwprintf(leaf, sizeof leaf / sizeof leaf[0] - 1, L".ladorix-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(),
-                   counter++);
-        leaf[sizeof leaf / sizeof leaf[0] - 1] = L'\0';
-        if (!makeName(&made.name->name, target.path.text(), folder, leaf)) {
+        if (!besideTarget(target, &made.name->name)) {
             error = ERROR_NOT_ENOUGH_MEMORY;
             break;
         }
@@ -401,35 +447,132 @@ bool heldByAnother(const Target &target) {
     return false;
 }
 
-// Puts the new file in place in one step: ReplaceFileW keeps what the old file had (its owner,
-// permissions, other streams and creation time); where the file system has no such call, or the file is
-// new, the new file is moved over it.
-bool putInPlace(const Path &temporary, const Target &target) {
-    bool replaced = target.exists && !seams::systemReplaceRefused() &&
-                    ReplaceFileW(target.path.text(), temporary.name.text(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                 nullptr, nullptr);
-    return replaced ||
-           MoveFileExW(temporary.name.text(), target.path.text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+} // namespace os
+
+namespace {
+
+// Moves a file to a name, over whatever is there. A test may make the new file's moves fail, or every move.
+bool moveTo(const WideName &from, const WideName &to, bool newFile) {
+    MoveFailure failure = seams::moveFailure();
+    if (failure == MoveFailure::Every || (newFile && failure == MoveFailure::NewFile)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+    }
+    return MoveFileExW(from.text(), to.text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-// Tries a few times while another program holds the old file for a moment (a virus scanner, an indexer);
-// the last error stays.
-enum : int { MOVE_TRIES = 5, MOVE_PAUSE_MS = 40 };
-bool moveWithRetry(const Path &temporary, const Target &target) {
+bool moveWhileHeld(const WideName &from, const WideName &to, bool newFile) {
+    return tryWhileHeld([&from, &to, newFile] { return moveTo(from, to, newFile); });
+}
+
+// ReplaceFileW, keeping the old file under the backup name until the new one is in place; or the failure a
+// test asked for, with the disk as the documentation says that failure leaves it.
+bool systemReplace(const Target &target, const WideName &temporary, const WideName &backup) {
+    switch (seams::systemReplaceFailure()) {
+    case SystemReplaceFailure::None:
+        break;
+    case SystemReplaceFailure::Refused:
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    case SystemReplaceFailure::OldNotRemoved:
+        SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
+        return false;
+    case SystemReplaceFailure::NewNotMoved:
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return false;
+    case SystemReplaceFailure::NewNotMovedOldAside:
+        MoveFileExW(target.path.text(), backup.text(), 0);
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        return false;
+    }
+    return ReplaceFileW(target.path.text(), temporary.text(), backup.text(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                        nullptr) != 0;
+}
+
+// The old file under the backup name is not needed once the new one is in place.
+void removeBackup(const WideName &backup) {
+    bool removed =
+        tryWhileHeld([&backup] { return DeleteFileW(backup.text()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND; });
+    (void)removed; // a hidden file left beside the new one changes nothing the game reads
+}
+
+// What a failure leaves for the save: the in-place rewrite where the system refused the step, a failure
+// otherwise.
+Outcome refusedOrFailed(DWORD error) {
+    return refusedByTheSystem(error) ? Outcome::RewriteInPlace : Outcome::Failed;
+}
+
+// After ReplaceFileW could not move the new file in: with a backup name, the documentation has both files
+// under their own names (ERROR_UNABLE_TO_MOVE_REPLACEMENT), or the old one under the backup name and the
+// new one under its own, the file's name holding nothing (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2). Where each
+// is is looked at rather than taken on trust: the new file is put in place, or else the old one put back,
+// and a file that may be the only copy of either is never removed.
+Outcome afterHalfReplace(const WideName &temporary, const Target &target, const WideName &backup) {
+    bool newAside = present(temporary);
+    if (present(target.path)) {
+        if (!newAside) {
+            removeBackup(backup);
+            return Outcome::Saved; // the new file did reach its place
+        }
+        return moveWhileHeld(temporary, target.path, true) ? Outcome::Saved : refusedOrFailed(GetLastError());
+    }
+    if (newAside && moveWhileHeld(temporary, target.path, true)) {
+        removeBackup(backup);
+        return Outcome::Saved;
+    }
+    DWORD error = GetLastError();
+    if (!present(backup) || !moveWhileHeld(backup, target.path, false)) {
+        return Outcome::Stranded;
+    }
+    // The old file is back under its name.
+    return newAside ? refusedOrFailed(error) : Outcome::Failed;
+}
+
+// Puts the new file in the existing file's place in one step: ReplaceFileW keeps what the old file had (its
+// owner, permissions, other streams and creation time); where the file system has no such call, the new
+// file is moved over the old one. While another program holds the old file, it is tried again.
+Outcome replaceExisting(const WideName &temporary, const Target &target) {
+    // The backup's name is one that nothing has: a file left by a save that could not finish may hold the
+    // only copy of a collection.
+    WideName backup;
+    bool named = false;
+    for (int attempt = 0; !named && attempt < 100; ++attempt) {
+        if (!besideTarget(target, &backup)) {
+            return Outcome::Failed;
+        }
+        named = !present(backup) && GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    if (!named) {
+        return Outcome::Failed;
+    }
     for (int attempt = 1;; ++attempt) {
-        bool held = target.exists && heldByAnother(target);
-        if (!held && putInPlace(temporary, target)) {
-            return true;
-        }
-        if ((!held && GetLastError() != ERROR_SHARING_VIOLATION) || attempt == MOVE_TRIES) {
-            if (held) {
-                SetLastError(ERROR_SHARING_VIOLATION);
+        bool held = os::heldByAnother(target);
+        if (!held) {
+            if (systemReplace(target, temporary, backup)) {
+                removeBackup(backup);
+                return Outcome::Saved;
             }
-            return false;
+            DWORD error = GetLastError();
+            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+                return afterHalfReplace(temporary, target, backup);
+            }
+            // Both files have their own names: the new one may still be moved over the old one.
+            if (moveTo(temporary, target.path, true)) {
+                return Outcome::Saved;
+            }
         }
-        Sleep(MOVE_PAUSE_MS);
+        if ((!held && GetLastError() != ERROR_SHARING_VIOLATION) || attempt == HELD_TRIES) {
+            // The move is refused while another program holds the old file open without letting it be deleted.
+            return refusedOrFailed(held ? ERROR_SHARING_VIOLATION : GetLastError());
+        }
+        seams::beforePause();
+        Sleep(HELD_PAUSE_MS);
     }
 }
+
+} // namespace
+
+namespace os {
 
 Outcome moveOver(const Path &temporary, const Target &target) {
     // The new file shows as the old one did: its kept attributes, or an ordinary file's.
@@ -437,11 +580,10 @@ Outcome moveOver(const Path &temporary, const Target &target) {
     if (!SetFileAttributesW(temporary.name.text(), kept != 0 ? kept : FILE_ATTRIBUTE_ARCHIVE)) {
         return Outcome::Failed;
     }
-    if (moveWithRetry(temporary, target)) {
-        return Outcome::Saved;
+    if (target.exists) {
+        return replaceExisting(temporary.name, target);
     }
-    // The move is refused while another program holds the old file open without letting it be deleted.
-    return target.exists && refusedByTheSystem(GetLastError()) ? Outcome::RewriteInPlace : Outcome::Failed;
+    return moveWhileHeld(temporary.name, target.path, true) ? Outcome::Saved : Outcome::Failed;
 }
 
 bool remove(const Path &temporary) {
@@ -574,18 +716,14 @@ void platformIgnoreFileSizeSignal(void) {
 
 namespace {
 
-// True when every one of the files is a file in the folder (none: the working folder).
-bool holdsFiles(const WideName *folder, const char *const *files, size_t count) {
+// True when every one of the files is a file in the working folder.
+bool holdsFiles(const char *const *files, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         WideName leaf;
-        WideName path;
         if (!widen(files[i], &leaf)) {
             return false;
         }
-        if (folder != nullptr && !makeName(&path, folder->text(), folder->size(), leaf.text())) {
-            return false;
-        }
-        DWORD attributes = GetFileAttributesW(folder != nullptr ? path.text() : leaf.text());
+        DWORD attributes = GetFileAttributesW(leaf.text());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             return false;
         }
@@ -618,7 +756,7 @@ bool programFolder(WideName *folder) {
 
 void platformFindGameFolder(const char *const *files, size_t count) {
     WideName folder;
-    if (holdsFiles(nullptr, files, count) || !programFolder(&folder) || !holdsFiles(&folder, files, count)) {
+    if (holdsFiles(files, count) || !programFolder(&folder)) {
         return;
     }
     SetCurrentDirectoryW(folder.text());

@@ -222,7 +222,7 @@ void saveState(PlayState *state) {
         return;
     }
     const char *message = input::MESSAGE_SAVE_FAILED;
-    if (saveLevel(state->first, state->fileName)) {
+    if (saveLevel(state->first, state->fileName, state->lineEnd)) {
         state->unsaved = false;
         message = input::MESSAGE_SAVED;
     }
@@ -423,6 +423,7 @@ Opening openPlay(LoadResult loaded, bool accepted, SDL_Renderer *renderer, SDL_T
         refusal = MESSAGE_FAULTY_LEVELS;
     } else {
         ready = beginPlay(state, loaded.first, loaded.first, renderer, atlas, font, fileName);
+        state->lineEnd = loaded.lineEnd;
     }
     if (!ready) {
         memset(state, 0, sizeof(*state));

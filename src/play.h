@@ -12,9 +12,10 @@ namespace play {
 
 // Everything play mode knows while it runs; lives on the stack of playLevel.
 struct PlayState {
-    Level *first;   // head of the loaded list, borrowed from its owner (playLevel's Collection)
-    Level *current; // the working copy (record and cells of its own), without the figure; none before the first
-    Level *source;  // the list node the working copy was made from
+    Level *first;    // head of the loaded list, borrowed from its owner (playLevel's Collection)
+    LineEnd lineEnd; // the line end of the file the list was read from, which a save keeps
+    Level *current;  // the working copy (record and cells of its own), without the figure; none before the first
+    Level *source;   // the list node the working copy was made from
     int32_t playerX;
     int32_t playerY;
     ModeResult result;

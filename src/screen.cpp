@@ -2,9 +2,11 @@
 // screens run, which tells a mode that a modal screen took the keyboard.
 #include "screen.h"
 
-Collection::Collection(const LoadResult &loaded) : status(loaded.status), first(loaded.first), loose(loaded.loose) {}
+Collection::Collection(const LoadResult &loaded)
+    : status(loaded.status), first(loaded.first), loose(loaded.loose), lineEnd(loaded.lineEnd) {}
 
-Collection::Collection(Collection &&other) noexcept : status(other.status), first(other.first), loose(other.loose) {
+Collection::Collection(Collection &&other) noexcept
+    : status(other.status), first(other.first), loose(other.loose), lineEnd(other.lineEnd) {
     other.first = nullptr;
     other.loose = nullptr;
 }
@@ -15,6 +17,7 @@ Collection &Collection::operator=(Collection &&other) noexcept {
         status = other.status;
         first = other.first;
         loose = other.loose;
+        lineEnd = other.lineEnd;
         other.first = nullptr;
         other.loose = nullptr;
     }

@@ -41,7 +41,7 @@ class Collection {
     ~Collection();
 
     // The collection as the load left it, to open a mode on; the pointers stay owned here.
-    LoadResult view() const { return {status, first, loose}; }
+    LoadResult view() const { return {status, first, loose, lineEnd}; }
     // Takes the list back as a mode left it: the editor may have changed its head and its loose lines.
     void takeBack(Level *changedFirst, KeptLines *changedLoose);
 
@@ -50,6 +50,7 @@ class Collection {
     LoadStatus status = LOAD_OK;
     Level *first = nullptr;
     KeptLines *loose = nullptr;
+    LineEnd lineEnd = LineEnd::System;
 };
 
 namespace screen {

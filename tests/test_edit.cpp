@@ -2176,7 +2176,8 @@ TEST_F(EditScreen, BackspaceTakesALongCharacterOfALoadedNameWhole) {
     pressEscape();
     EXPECT_EQ(run(), ModeResult::Menu);
     EXPECT_EQ(kitPendingEvents(), 0);
-    EXPECT_EQ(kitReadFile(path), kitOnDisk("; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n"));
+    // Written with the line feeds of the file it was read from.
+    EXPECT_EQ(kitReadFile(path), "; Ár \n#@$.#\n\n; Kulcs \n#+#\n\n");
 }
 
 TEST_F(EditScreen, LastFrameShowsTheEditedLevel) {

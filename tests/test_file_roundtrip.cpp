@@ -4,6 +4,7 @@
 
 #include "edit.h"
 #include "file.h"
+#include "platform.h"
 #include "play.h"
 
 #include <stdio.h>
@@ -144,7 +145,7 @@ std::string saveOf(const std::string &dir, const std::string &content) {
     kitWriteText(in, content);
     LoadResult loaded = loadLevel(in.c_str());
     EXPECT_TRUE(loaded.status == LOAD_OK || loaded.status == LOAD_TOO_LARGE);
-    EXPECT_TRUE(saveLevel(loaded.first, out.c_str()));
+    EXPECT_TRUE(saveLevel(loaded.first, out.c_str(), loaded.lineEnd));
     unloadLevel(loaded.first);
     return kitReadFile(out);
 }
@@ -190,7 +191,7 @@ std::vector<KeptCase> keptCases() {
         {"a published collection comes back byte for byte", PUBLISHED, PUBLISHED},
         {"semicolon remarks at the head", "; Gyűjtemény\n; Szerző: X\n\n; Első\n###\n#@#\n\n",
          "; Gyűjtemény\n; Szerző: X\n\n; Első\n###\n#@#\n\n"},
-        {"line ends and a byte-order mark are the writer's", "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), PUBLISHED},
+        {"a byte-order mark is the writer's", "\xEF\xBB\xBF" + std::string(PUBLISHED), PUBLISHED},
         {"a level too wide stays in its place", "; A\n###\n#@#\n\n; Széles\n" + wide + "\n#@$.#\n\n; B\n#.#",
          "; A\n###\n#@#\n\n; Széles\n" + wide + "\n#@$.#\n\n; B\n#.#\n\n"},
         {"a dropped level at the end stays at the end", "; A\n###\n\n; Széles\n" + wide + "\n",
@@ -218,6 +219,68 @@ TEST_F(RoundTrip, SavingUnchangedKeepsEveryLineInItsPlace) {
     std::string sample = kitReadFile(LADORIX_SOURCE_DIR "/levels/palyak.txt");
     ASSERT_FALSE(sample.empty());
     EXPECT_EQ(saveOf(dir, sample), kitOnDisk(sample));
+}
+
+// The lines the writer makes (names, rows, the empty line after a level) take the line end that the file's
+// lines use, so that a file of line feeds or of carriage returns and line feeds keeps it throughout, saved
+// unchanged or with a level added; a file whose lines mix line ends, or have none, and a new collection take
+// the system's own. The lines the writer keeps end as they were read where the system gives them back so
+// (Windows), in the collection's line end elsewhere; a level's name line that the writer's form would write
+// the same is the writer's own.
+TEST_F(RoundTrip, TheWritersLinesTakeTheFilesLineEnd) {
+    const std::string own = platformLineEnd();
+    const bool keeps = platformKeepsLineEnds();
+    struct Case {
+        const char *what;
+        std::string content; // the file's bytes
+        LineEnd lineEnd;     // the line end the reader notes
+        std::string unchanged;
+        std::string added; // with a level "Új" of one row added behind the last
+    } cases[] = {
+        {"line feeds", "Cím\n; A\n###\n#@#\n\nVége\n", LineEnd::Feed, "Cím\n; A\n###\n#@#\n\nVége\n",
+         "Cím\n; A\n###\n#@#\n\n; Új\n#.#\n\nVége\n"},
+        {"carriage returns and line feeds", "Cím\r\n; A\r\n###\r\n#@#\r\n\r\nVége\r\n", LineEnd::ReturnFeed,
+         "Cím\r\n; A\r\n###\r\n#@#\r\n\r\nVége\r\n", "Cím\r\n; A\r\n###\r\n#@#\r\n\r\n; Új\r\n#.#\r\n\r\nVége\r\n"},
+        {"the writer's own form, no last line end", "; A\r\n###\r\n#@#", LineEnd::ReturnFeed,
+         "; A\r\n###\r\n#@#\r\n\r\n", "; A\r\n###\r\n#@#\r\n\r\n; Új\r\n#.#\r\n\r\n"},
+        {"a byte-order mark, which the writer leaves out", "\xEF\xBB\xBF; A\n###\n\n", LineEnd::Feed, "; A\n###\n\n",
+         "; A\n###\n\n; Új\n#.#\n\n"},
+        {"mixed", "Cím\r\n; A\n###\n#@#\n\nVége\r\n", LineEnd::System,
+         keeps ? "Cím\r\n; A" + own + "###" + own + "#@#" + own + own + "Vége\r\n" : "Cím\n; A\n###\n#@#\n\nVége\n",
+         keeps ? "Cím\r\n; A" + own + "###" + own + "#@#" + own + own + "; Új" + own + "#.#" + own + own + "Vége\r\n"
+               : "Cím\n; A\n###\n#@#\n\n; Új\n#.#\n\nVége\n"},
+        {"runs of carriage returns", "; A\r\r\n###\r\r\n", LineEnd::System,
+         keeps ? "; A" + own + "###" + own + own : "; A\n###\n\n",
+         keeps ? "; A" + own + "###" + own + own + "; Új" + own + "#.#" + own + own : "; A\n###\n\n; Új\n#.#\n\n"},
+        {"carriage returns alone: one line without a line end", "Cím\rVége\r", LineEnd::System,
+         keeps ? "Cím\rVége\r" : "Cím\rVége\n",
+         keeps ? "Cím\rVége\r" + own + "; Új" + own + "#.#" + own + own : "Cím\rVége\n; Új\n#.#\n\n"},
+    };
+    std::string file = dir + "/palyak.txt";
+    for (const Case &c : cases) {
+        for (bool add : {false, true}) {
+            kitWriteFile(file, c.content);
+            LoadResult loaded = loadCollection(file.c_str());
+            ASSERT_EQ(loaded.status, LOAD_OK) << c.what;
+            EXPECT_EQ(loaded.lineEnd, c.lineEnd) << c.what;
+            Level *last = loaded.first;
+            while (last != nullptr && last->next != nullptr) {
+                last = last->next;
+            }
+            if (add) {
+                linkLevel(&loaded.first, &loaded.loose, last, kitMakeLevel("Új", {"#.#"}), true);
+            }
+            EXPECT_TRUE(saveCollection(loaded.first, loaded.loose, file.c_str(), loaded.lineEnd)) << c.what;
+            unloadLevel(loaded.first);
+            freeKept(loaded.loose);
+            EXPECT_EQ(kitReadFile(file), add ? c.added : c.unchanged) << c.what << (add ? ", a level added" : "");
+        }
+    }
+    // A new collection.
+    Level *made = kitLinkLevels({kitMakeLevel("Új", {"#.#"})});
+    EXPECT_TRUE(saveCollection(made, nullptr, file.c_str()));
+    unloadLevel(made);
+    EXPECT_EQ(kitReadFile(file), "; Új" + own + "#.#" + own + own);
 }
 
 // A piece of a generated file: a remark, an empty line, or a level (too wide or too tall now and then).
@@ -282,7 +345,7 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
             // Without any level there is nothing to hold the lines: that file keeps nothing.
             continue;
         }
-        ASSERT_TRUE(saveLevel(loaded.first, file.c_str()));
+        ASSERT_TRUE(saveLevel(loaded.first, file.c_str(), loaded.lineEnd));
         std::string saved = kitReadFile(file);
         LoadResult again = loadLevel(file.c_str());
         EXPECT_EQ(again.status, loaded.status) << "seed " << seed;
@@ -302,7 +365,8 @@ TEST_F(RoundTrip, GeneratedFilesKeepEveryLine) {
             if (line.size() <= 2 || strchr("#@+$*. ;", line[0]) != nullptr) {
                 continue;
             }
-            std::string onDisk = kitOnDisk(line + "\n");
+            // Each with the file's line end.
+            std::string onDisk = line + (seed % 2 == 0 ? "\r\n" : kitOnDisk("\n"));
             size_t found = saved.find(onDisk, from);
             ASSERT_NE(found, std::string::npos) << "seed " << seed << ": lost \"" << line << "\"";
             from = found + onDisk.size();
@@ -375,7 +439,8 @@ TEST_F(RoundTrip, ListChangesKeepTheHeadAndTheEnd) {
     }
 }
 
-// Opening the file in a mode and saving it at once, under the same name, as a player would.
+// Opening the file (its bytes as given) in a mode and saving it at once, under the same name, as a player
+// would.
 class ModeRoundTrip : public KitTest {
   protected:
     // edits: the keys pressed before saving.
@@ -383,7 +448,7 @@ class ModeRoundTrip : public KitTest {
                             const std::string &content, bool asksFirst, const std::function<void()> &edits = nullptr) {
         std::string folder = kitTempDir();
         std::string file = folder + "/p.txt";
-        kitWriteText(file, content);
+        kitWriteFile(file, content);
         char fileName[64];
         snprintf(fileName, sizeof fileName, "%s", file.c_str());
         kitFlushEvents();
@@ -403,38 +468,59 @@ class ModeRoundTrip : public KitTest {
     }
 };
 
-TEST_F(ModeRoundTrip, PlayAndEditorSaveEveryLine) {
+// Both modes give back every byte of a file with line feeds or with carriage returns and line feeds, on every
+// system.
+TEST_F(ModeRoundTrip, PlayAndEditorSaveEveryLineWithItsLineEnd) {
     const std::string wide = std::string(21, '#');
     const std::string tooLarge = std::string(PUBLISHED) + "; Széles\n" + wide + "\n#@$.#\n\nUtolsó sor\n";
+    struct Case {
+        const char *what;
+        std::string content;
+        std::string saved;
+        bool asksFirst; // "Néhány szint túl nagy. Biztosan megnyitod?"
+    } cases[] = {
+        {"line feeds", PUBLISHED, PUBLISHED, false},
+        {"carriage returns and line feeds", kitWithCrLf(PUBLISHED), kitWithCrLf(PUBLISHED), false},
+        {"a byte-order mark, which the writer leaves out", "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED),
+         kitWithCrLf(PUBLISHED), false},
+        {"a level too large, line feeds", tooLarge, tooLarge, true},
+        {"a level too large, carriage returns and line feeds", kitWithCrLf(tooLarge), kitWithCrLf(tooLarge), true},
+    };
     for (auto mode : {playLevel, editLevel}) {
-        EXPECT_EQ(openAndSave(mode, PUBLISHED, false), kitOnDisk(PUBLISHED));
-        EXPECT_EQ(openAndSave(mode, "\xEF\xBB\xBF" + kitWithCrLf(PUBLISHED), false), kitOnDisk(PUBLISHED));
-        EXPECT_EQ(openAndSave(mode, tooLarge, true), kitOnDisk(tooLarge));
+        for (const Case &c : cases) {
+            EXPECT_EQ(openAndSave(mode, c.content, c.asksFirst), c.saved)
+                << c.what << (mode == playLevel ? ", play" : ", editor");
+        }
     }
 }
 
 // Through the editor's screen: a collection with no level to show (after the question) takes a new level
 // and keeps its lines; deleting the second level of a collection with a level too large to load between
-// its two keeps every other line.
+// its two keeps every other line. Each file keeps its line end throughout, on every system.
 TEST_F(ModeRoundTrip, TheEditorKeepsWhatItDoesNotShow) {
     const std::string big = std::string(25, '#') + "\n#@$.                    #\n" + std::string(25, '#') + "\n";
     const std::string onlyBig = "Title: Csak nagy\n; Óriás\n" + big + "\nVégjegyzet\n";
-    EXPECT_EQ(openAndSave(editLevel, onlyBig, true,
-                          [] {
-                              kitKey(SDL_SCANCODE_END);
-                              kitType("3x3");
-                              kitKey(SDL_SCANCODE_RETURN);
-                          }),
-              kitOnDisk(onlyBig + "; Névtelen szint\n   \n   \n   \n\n"));
     const std::string head =
         "Title: Próba gyűjtemény\n; A\n#####\n#@$.#\n#####\n\n; Nagy szint\n" + big + "\nMegjegyzés B előtt\n";
-    EXPECT_EQ(openAndSave(editLevel, head + "; B\n#####\n#.$@#\n#####\n\nVége\n", true,
-                          [] {
-                              kitKey(SDL_SCANCODE_PAGEUP);
-                              kitKey(SDL_SCANCODE_DELETE);
-                              kitKey(SDL_SCANCODE_RETURN); // "Biztosan törlöd a szintet?"
-                          }),
-              kitOnDisk(head + "Vége\n"));
+    for (bool returns : {false, true}) {
+        auto form = [returns](const std::string &text) { return returns ? kitWithCrLf(text) : text; };
+        EXPECT_EQ(openAndSave(editLevel, form(onlyBig), true,
+                              [] {
+                                  kitKey(SDL_SCANCODE_END);
+                                  kitType("3x3");
+                                  kitKey(SDL_SCANCODE_RETURN);
+                              }),
+                  form(onlyBig + "; Névtelen szint\n   \n   \n   \n\n"))
+            << returns;
+        EXPECT_EQ(openAndSave(editLevel, form(head + "; B\n#####\n#.$@#\n#####\n\nVége\n"), true,
+                              [] {
+                                  kitKey(SDL_SCANCODE_PAGEUP);
+                                  kitKey(SDL_SCANCODE_DELETE);
+                                  kitKey(SDL_SCANCODE_RETURN); // "Biztosan törlöd a szintet?"
+                              }),
+                  form(head + "Vége\n"))
+            << returns;
+    }
 }
 
 } // namespace

@@ -305,16 +305,17 @@ TEST_F(PlayMode, SolveSaveUnderANewNameAndLeave) {
     EXPECT_EQ(f, frames.size()); // leaving draws nothing more
 
     EXPECT_EQ(std::string(fileName), dir + "/b.txt");
-    EXPECT_EQ(kitReadFile(dir + "/b.txt"), kitOnDisk("; Első\n"
-                                                     "#####\n"
-                                                     "# @*#\n"
-                                                     "#####\n"
-                                                     "\n"
-                                                     "; Második\n"
-                                                     "#######\n"
-                                                     "#@ $ .#\n"
-                                                     "#######\n"
-                                                     "\n"));
+    // Written with the line feeds of the file it was read from.
+    EXPECT_EQ(kitReadFile(dir + "/b.txt"), "; Első\n"
+                                           "#####\n"
+                                           "# @*#\n"
+                                           "#####\n"
+                                           "\n"
+                                           "; Második\n"
+                                           "#######\n"
+                                           "#@ $ .#\n"
+                                           "#######\n"
+                                           "\n");
     EXPECT_EQ(kitReadFile(path), TWO_LEVELS);
     EXPECT_EQ(kitPendingEvents(), 0);
 }
@@ -334,16 +335,16 @@ TEST_F(PlayMode, StoredProgressOfSeveralLevelsIsSaved) {
     kitKeyDown(SDL_SCANCODE_RETURN);   // the success message
     kitKeyDown(SDL_SCANCODE_ESCAPE);   // saved: leaves at once
     EXPECT_EQ(run(), ModeResult::Menu);
-    EXPECT_EQ(kitReadFile(path), kitOnDisk("; Első\n"
-                                           "#####\n"
-                                           "#@$.#\n"
-                                           "#####\n"
-                                           "\n"
-                                           "; Második\n"
-                                           "#######\n"
-                                           "#  @$.#\n"
-                                           "#######\n"
-                                           "\n"));
+    EXPECT_EQ(kitReadFile(path), "; Első\n"
+                                 "#####\n"
+                                 "#@$.#\n"
+                                 "#####\n"
+                                 "\n"
+                                 "; Második\n"
+                                 "#######\n"
+                                 "#  @$.#\n"
+                                 "#######\n"
+                                 "\n");
 }
 
 TEST_F(PlayMode, FirstLevelSolvedFromTheStart) {

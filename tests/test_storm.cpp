@@ -16,26 +16,18 @@
 #include "kit.h"
 #include "menu.h"
 #include "play.h"
+#include "random.h"
 
 namespace {
 
-// ---- Random numbers: a small fixed generator, so that a seed gives the same storm on every machine.
+// ---- Random numbers: the level tools' fixed generator, so that a seed gives the same storm on every
+// machine.
 
-struct Rng {
-    uint64_t state;
-};
-
-uint64_t rngNext(Rng *rng) {
-    rng->state += 0x9E3779B97F4A7C15ull;
-    uint64_t z = rng->state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
+using Rng = gen::Random;
 
 // A number from 0 to n - 1.
 int32_t rngBelow(Rng *rng, int32_t n) {
-    return (int32_t)(rngNext(rng) % (uint64_t)n);
+    return (int32_t)(gen::randomNext(rng) % (uint64_t)n);
 }
 
 // True with the given chance in a thousand.

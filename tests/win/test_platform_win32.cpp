@@ -56,6 +56,12 @@ class PlatformWin32 : public ::testing::Test {
     }
     // The UTF-8 name that the game is given for a file in the scratch folder.
     std::string path(const std::string &leaf) const { return utf8(dir.wstring()) + "\\" + leaf; }
+    // The same name from the scratch folder's drive, "Z:\\...".
+    std::string onDrive(const std::string &leaf) const {
+        wchar_t full[4096];
+        DWORD size = GetFullPathNameW(dir.wstring().c_str(), 4096, full, nullptr);
+        return utf8(std::wstring(full, size)) + "\\" + leaf;
+    }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
@@ -197,6 +203,8 @@ TEST_F(PlatformWin32, NamesOfAnyLanguageOpenAndSaveUnderTheirOwnName) {
     unloadLevel(collection);
 }
 
+// A new collection is saved with CR LF; a file in the writer's form, with CR LF or with line feeds alone,
+// comes back byte for byte.
 TEST_F(PlatformWin32, SavesInTextModeAndTheWritersFormComesBackByteForByte) {
     Level *collection = newCollection();
     ASSERT_TRUE(saveLevel(collection, path("uj.txt").c_str()));
@@ -212,13 +220,13 @@ TEST_F(PlatformWin32, SavesInTextModeAndTheWritersFormComesBackByteForByte) {
     ASSERT_TRUE(saveLevel(loaded.first, path("kiadott.txt").c_str()));
     unloadLevel(loaded.first);
     EXPECT_EQ(kitReadFile(path("kiadott.txt")), published);
-    // A file with plain line feeds is read the same and saved with Windows line ends.
+    // A file with plain line feeds is read the same and keeps them.
     kitWriteFile(path("linux.txt"), NEW_TEXT);
     loaded = loadLevel(path("linux.txt").c_str());
     ASSERT_EQ(loaded.status, LOAD_OK);
-    ASSERT_TRUE(saveLevel(loaded.first, path("linux.txt").c_str()));
+    ASSERT_TRUE(saveLevel(loaded.first, path("linux.txt").c_str(), loaded.lineEnd));
     unloadLevel(loaded.first);
-    EXPECT_EQ(kitReadFile(path("linux.txt")), kitWithCrLf(NEW_TEXT));
+    EXPECT_EQ(kitReadFile(path("linux.txt")), NEW_TEXT);
     EXPECT_EQ(entries(), (std::vector<std::string>{"kiadott.txt", "linux.txt", "uj.txt"}));
 }
 
@@ -248,7 +256,8 @@ std::string utf16(const std::string &text) {
 
 // A file the writer did not make comes back byte for byte from an unchanged save: every line it keeps is
 // written with the line end it was read with (or none, at the end of the file); only the lines the writer
-// makes, a level's rows and the empty line after it, get CR LF.
+// makes, a level's rows and the empty line after it, get the file's line end (CR LF where its lines mix
+// them).
 TEST_F(PlatformWin32, AnUnchangedSaveGivesBackEveryKeptLineWithItsOwnLineEnd) {
     struct Case {
         const char *what;
@@ -263,21 +272,21 @@ TEST_F(PlatformWin32, AnUnchangedSaveGivesBackEveryKeptLineWithItsOwnLineEnd) {
         kitWriteFile(path("regi.txt"), c.content);
         LoadResult loaded = loadCollection(path("regi.txt").c_str());
         ASSERT_EQ(loaded.status, LOAD_OK) << c.what;
-        EXPECT_TRUE(saveCollection(loaded.first, loaded.loose, path("regi.txt").c_str())) << c.what;
+        EXPECT_TRUE(saveCollection(loaded.first, loaded.loose, path("regi.txt").c_str(), loaded.lineEnd)) << c.what;
         unloadLevel(loaded.first);
         freeKept(loaded.loose);
         EXPECT_EQ(kitReadFile(path("regi.txt")), c.content) << c.what;
     }
-    // A line that ended the file without a line feed gets one when a new level follows it.
+    // A line that ended the file without a line feed gets the file's when a new level follows it.
     kitWriteFile(path("regi.txt"), "Cím\nVége\r");
     LoadResult loaded = loadCollection(path("regi.txt").c_str());
     ASSERT_EQ(loaded.status, LOAD_OK);
     Level *first = nullptr;
     linkLevel(&first, &loaded.loose, nullptr, kitMakeLevel("Új", {"#@$.#"}), false);
-    EXPECT_TRUE(saveCollection(first, loaded.loose, path("regi.txt").c_str()));
+    EXPECT_TRUE(saveCollection(first, loaded.loose, path("regi.txt").c_str(), loaded.lineEnd));
     unloadLevel(first);
     freeKept(loaded.loose);
-    EXPECT_EQ(kitReadFile(path("regi.txt")), "Cím\nVége\r\r\n; Új\r\n#@$.#\r\n\r\n");
+    EXPECT_EQ(kitReadFile(path("regi.txt")), "Cím\nVége\r\n; Új\n#@$.#\n\n");
 }
 
 TEST_F(PlatformWin32, RefusedTargets) {
@@ -300,6 +309,10 @@ TEST_F(PlatformWin32, RefusedTargets) {
         path("nul.txt"),
         "\\\\.\\pipe\\ladorix-nincs",
         "\\\\.\\C:",
+        // Streams named by paths from a drive, whose colon is no stream's.
+        onDrive("uj.txt:s"),
+        onDrive("mappa\\benne.txt:rejtett"),
+        "\\\\?\\" + onDrive("uj.txt:s"),
     };
     for (const std::string &file : refused) {
         EXPECT_FALSE(saveLevel(collection, file.c_str())) << file;
@@ -307,7 +320,9 @@ TEST_F(PlatformWin32, RefusedTargets) {
     unloadLevel(collection);
     EXPECT_EQ(kitReadFile(path("mappa\\benne.txt")), OLD_CONTENT);
     EXPECT_EQ(entries(), std::vector<std::string>{"mappa"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / L"mappa"), fs::directory_iterator()), 1);
     EXPECT_EQ(platformOpenLevelFile(path("mappa\\benne.txt:rejtett").c_str()), -1);
+    EXPECT_EQ(platformOpenLevelFile(onDrive("mappa\\benne.txt:rejtett").c_str()), -1);
 }
 
 TEST_F(PlatformWin32, AReadOnlyFileIsNotSaved) {
@@ -475,25 +490,139 @@ TEST_F(PlatformWin32, TheNewFileIsHiddenWhileItIsWritten) {
     EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
 }
 
-// Another program that holds the old file for a moment (a virus scanner, say) does not stop the new file
-// from taking its place.
-TEST_F(PlatformWin32, AFileHeldForAMomentIsStillReplaced) {
-    kitWriteFile(path("palyak.txt"), OLD_CONTENT);
-    uint64_t index = fileIndex(path("palyak.txt"));
-    HANDLE other = CreateFileW((dir / L"palyak.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    std::thread letGo([other] {
-        Sleep(60);
-        CloseHandle(other);
-    });
+// Another program that holds the file open for a moment (a virus scanner, an indexer, a sync tool) is
+// waited for, however it shares the file: it lets go at the save's second pause, 100 ms after it took the
+// file, and the new file takes the old one's place. One that never lets go leaves the old bytes where they
+// were, after the same tries, unless it lets others write, when the file is written in place.
+struct Hold {
+    HANDLE handle;
+    ULONGLONG since; // when it took the file
+    int pauses;      // pauses of the save so far
+    int letGoAt;     // the pause at which it lets go (0: never)
+};
+
+void letGoAtItsPause(void *context) {
+    Hold *hold = (Hold *)context;
+    if (++hold->pauses != hold->letGoAt) {
+        return;
+    }
+    while (GetTickCount64() - hold->since < 100) {
+        Sleep(5);
+    }
+    CloseHandle(hold->handle);
+    hold->handle = INVALID_HANDLE_VALUE;
+}
+
+TEST_F(PlatformWin32, AFileHeldForAMomentIsWaitedForHoweverItIsHeld) {
+    struct Case {
+        const char *what;
+        DWORD sharing;
+        int letGoAt;
+        bool saved;
+        bool sameFile; // written in place, not replaced by a new file
+    } cases[] = {
+        {"shared with nobody", 0, 2, true, false},
+        {"shared for reading", FILE_SHARE_READ, 2, true, false},
+        {"shared for reading and renaming", FILE_SHARE_READ | FILE_SHARE_DELETE, 2, true, false},
+        {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, 2, true, false},
+        {"shared with nobody, for good", 0, 0, false, true},
+        {"shared for reading, for good", FILE_SHARE_READ, 0, false, true},
+        {"shared for reading and writing, for good", FILE_SHARE_READ | FILE_SHARE_WRITE, 0, true, true},
+    };
+    for (const Case &c : cases) {
+        kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+        uint64_t index = fileIndex(path("palyak.txt"));
+        Hold hold = {
+            CreateFileW((dir / L"palyak.txt").c_str(), GENERIC_READ, c.sharing, nullptr, OPEN_EXISTING, 0, nullptr),
+            GetTickCount64(), 0, c.letGoAt};
+        ASSERT_NE(hold.handle, INVALID_HANDLE_VALUE) << c.what;
+        platformBeforePause(letGoAtItsPause, &hold);
+        Level *collection = newCollection();
+        bool saved = saveLevel(collection, path("palyak.txt").c_str());
+        platformBeforePause(nullptr, nullptr);
+        unloadLevel(collection);
+        if (hold.handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(hold.handle);
+        }
+        EXPECT_EQ(saved, c.saved) << c.what;
+        // Let go at its pause, it is waited for no longer; held for good, the save tries five times.
+        EXPECT_EQ(hold.pauses, c.letGoAt != 0 ? c.letGoAt : 4) << c.what;
+        EXPECT_EQ(kitReadFile(path("palyak.txt")), saved ? kitOnDisk(NEW_TEXT) : std::string(OLD_CONTENT)) << c.what;
+        EXPECT_EQ(fileIndex(path("palyak.txt")) == index, c.sameFile) << c.what;
+        EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"}) << c.what;
+    }
+}
+
+// Where ReplaceFileW fails half way, the save knows where the old and the new file are: the new file is put
+// in place, or the old one put back (and then written in place), and a file that may be the only copy of
+// either is never removed. Each documented failure, with the moves after it failing or not, and the
+// in-place rewrite failing or not.
+TEST_F(PlatformWin32, AHalfFailedReplaceNeverLosesBothCopies) {
+    const std::string NEW_BYTES = kitOnDisk(NEW_TEXT);
+    enum class AtName { Old, New, Nothing };
+    struct Case {
+        SystemReplaceFailure failure;
+        MoveFailure moves;
+        bool inPlaceFails;
+        bool saved;
+        AtName atName;
+        std::vector<std::string> aside; // the contents of the files left beside it, sorted
+    } cases[] = {
+        {SystemReplaceFailure::OldNotRemoved, MoveFailure::None, false, true, AtName::New, {}},
+        {SystemReplaceFailure::OldNotRemoved, MoveFailure::NewFile, false, true, AtName::New, {}},
+        {SystemReplaceFailure::OldNotRemoved, MoveFailure::NewFile, true, false, AtName::Old, {}},
+        {SystemReplaceFailure::OldNotRemoved, MoveFailure::Every, true, false, AtName::Old, {}},
+        {SystemReplaceFailure::NewNotMoved, MoveFailure::None, false, true, AtName::New, {}},
+        {SystemReplaceFailure::NewNotMoved, MoveFailure::NewFile, false, true, AtName::New, {}},
+        {SystemReplaceFailure::NewNotMoved, MoveFailure::NewFile, true, false, AtName::Old, {}},
+        {SystemReplaceFailure::NewNotMoved, MoveFailure::Every, true, false, AtName::Old, {}},
+        {SystemReplaceFailure::NewNotMovedOldAside, MoveFailure::None, false, true, AtName::New, {}},
+        {SystemReplaceFailure::NewNotMovedOldAside, MoveFailure::NewFile, false, true, AtName::New, {}},
+        {SystemReplaceFailure::NewNotMovedOldAside, MoveFailure::NewFile, true, false, AtName::Old, {}},
+        // Neither file can be moved: both stay where they are, under names of their own.
+        {SystemReplaceFailure::NewNotMovedOldAside,
+         MoveFailure::Every,
+         false,
+         false,
+         AtName::Nothing,
+         {OLD_CONTENT, NEW_BYTES}},
+    };
     Level *collection = newCollection();
-    EXPECT_TRUE(saveLevel(collection, path("palyak.txt").c_str()));
-    letGo.join();
+    for (const Case &c : cases) {
+        std::string what = "failure " + std::to_string((int)c.failure) + ", moves " + std::to_string((int)c.moves) +
+                           (c.inPlaceFails ? ", the in-place rewrite failing" : "");
+        for (const std::string &name : entries()) {
+            SetFileAttributesW((dir / wide(name)).c_str(), FILE_ATTRIBUTE_NORMAL);
+            fs::remove(dir / wide(name));
+        }
+        kitWriteFile(path("palyak.txt"), OLD_CONTENT);
+        platformFailSystemReplace(c.failure);
+        platformFailMoves(c.moves);
+        // The new file is written and flushed and the move taken: the next step is the in-place rewrite's.
+        platformFailStepAt(c.inPlaceFails ? 4 : 0);
+        bool saved = saveLevel(collection, path("palyak.txt").c_str());
+        platformFailStepAt(0);
+        platformFailMoves(MoveFailure::None);
+        platformFailSystemReplace(SystemReplaceFailure::None);
+        EXPECT_EQ(saved, c.saved) << what;
+        bool there = GetFileAttributesW((dir / L"palyak.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(there, c.atName != AtName::Nothing) << what;
+        if (there) {
+            EXPECT_EQ(kitReadFile(path("palyak.txt")), c.atName == AtName::New ? NEW_BYTES : std::string(OLD_CONTENT))
+                << what;
+        }
+        std::vector<std::string> aside;
+        for (const std::string &name : entries()) {
+            if (name != "palyak.txt") {
+                aside.push_back(kitReadFile(path(name)));
+            }
+        }
+        std::sort(aside.begin(), aside.end());
+        std::vector<std::string> expected = c.aside;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(aside, expected) << what;
+    }
     unloadLevel(collection);
-    EXPECT_EQ(kitReadFile(path("palyak.txt")), kitOnDisk(NEW_TEXT));
-    EXPECT_NE(fileIndex(path("palyak.txt")), index); // a new file, not the old one written over
-    EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
 }
 
 // Where the system's own replace is refused (wine, some network drives), the new file is moved over the
@@ -506,10 +635,10 @@ TEST_F(PlatformWin32, WithoutTheSystemsReplaceTheAttributesAreStillKept) {
         if ((GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted) != wanted) {
             GTEST_SKIP() << "this file system keeps no hidden attribute";
         }
-        platformRefuseSystemReplace(refused);
+        platformFailSystemReplace(refused ? SystemReplaceFailure::Refused : SystemReplaceFailure::None);
         Level *collection = newCollection();
         bool saved = saveLevel(collection, path("rejtett.txt").c_str());
-        platformRefuseSystemReplace(false);
+        platformFailSystemReplace(SystemReplaceFailure::None);
         unloadLevel(collection);
         EXPECT_TRUE(saved) << refused;
         EXPECT_EQ(GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted, wanted) << refused;
@@ -520,14 +649,30 @@ TEST_F(PlatformWin32, WithoutTheSystemsReplaceTheAttributesAreStillKept) {
 }
 
 // A save into a folder deeper than the old limit of 260 characters.
+// Folders made for a test, removed by their long names when it ends, with the one file a test puts in the
+// deepest: the scratch folder's own clean-up stops at the old limit of 260 characters.
+struct DeepFolders {
+    std::vector<std::wstring> made;
+    ~DeepFolders() {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+            std::wstring full(32768, L'\0');
+            full.resize(GetFullPathNameW(folder->c_str(), (DWORD)full.size(), &full[0], nullptr));
+            DeleteFileW((L"\\\\?\\" + full + L"\\palyak.txt").c_str());
+            RemoveDirectoryW((L"\\\\?\\" + full).c_str());
+        }
+    }
+};
+
 TEST_F(PlatformWin32, LongPathsAreSaved) {
     std::wstring deep = dir.wstring();
     std::string deepUtf8 = utf8(deep);
+    DeepFolders folders;
     for (int i = 0; i < 6; ++i) {
         std::wstring part = L"\\" + std::wstring(50, (wchar_t)(L'a' + i));
         deep += part;
         deepUtf8 += utf8(part);
         ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << i;
+        folders.made.push_back(deep);
     }
     std::string file = deepUtf8 + "\\palyak.txt";
     ASSERT_GT(file.size(), 300u);
@@ -540,49 +685,63 @@ TEST_F(PlatformWin32, LongPathsAreSaved) {
     unloadLevel(loaded.first);
 }
 
-// Started from any folder, the game works in its own folder when the working folder lacks its files and
-// its own folder holds them; a start-up failure names the full path of the file it looked for.
-TEST_F(PlatformWin32, TheGameFindsItsOwnFolderFromAnyFolder) {
+// Started from any folder, the game works in its own folder when the working folder lacks one of its files;
+// a file that is missing there is then named by its path in the game's own folder, whichever of the files
+// it is.
+TEST_F(PlatformWin32, TheGameUsesItsOwnFolderWhenTheWorkingFolderLacksAFile) {
     wchar_t exe[32768];
     DWORD exeSize = GetModuleFileNameW(nullptr, exe, 32768);
     ASSERT_GT(exeSize, 0u);
     fs::path programFolder = fs::path(std::wstring(exe, exeSize)).parent_path();
-    // A file that only this test program's folder holds.
-    std::string marker = "ladorix-jelzo-" + std::to_string(GetCurrentProcessId()) + ".txt";
-    kitWriteFile(utf8((programFolder / wide(marker)).wstring()), "x");
-    fs::path started = fs::current_path();
+    // Two files of the game, which only this test makes.
+    std::string id = std::to_string(GetCurrentProcessId());
+    const std::string files[] = {"ladorix-kep-" + id + ".png", "ladorix-betu-" + id + ".ttf"};
+    const char *const names[] = {files[0].c_str(), files[1].c_str()};
     struct Case {
         const char *what;
-        const char *file; // the game's file looked for
-        bool inWorkingFolder;
-        bool endsInProgramFolder;
+        bool inWorkingFolder[2];
+        bool inProgramFolder[2];
+        bool staysInWorkingFolder;
     } cases[] = {
-        {"only the program's folder holds it", marker.c_str(), false, true},
-        {"the working folder holds it too", marker.c_str(), true, false},
-        {"no folder holds it", "ladorix-nincs-ilyen.png", false, false},
+        {"the working folder holds both", {true, true}, {false, false}, true},
+        {"only the program's folder holds them", {false, false}, {true, true}, false},
+        {"the working folder lacks the second", {true, false}, {true, true}, false},
+        {"the first is missing in both folders", {false, false}, {false, true}, false},
+        {"the second is missing in both folders", {true, false}, {true, false}, false},
+        {"no folder holds them", {false, false}, {false, false}, false},
     };
+    fs::path started = fs::current_path();
     for (const Case &c : cases) {
         std::error_code ignored;
-        fs::remove(dir / wide(marker), ignored);
-        if (c.inWorkingFolder) {
-            kitWriteFile(path(marker), "x");
+        for (int i = 0; i < 2; ++i) {
+            fs::remove(dir / fs::u8path(files[i]), ignored);
+            fs::remove(programFolder / fs::u8path(files[i]), ignored);
+            if (c.inWorkingFolder[i]) {
+                kitWriteFile(path(files[i]), "x");
+            }
+            if (c.inProgramFolder[i]) {
+                kitWriteFile(utf8((programFolder / fs::u8path(files[i])).wstring()), "x");
+            }
         }
         fs::current_path(dir);
-        const char *const files[] = {c.file};
-        platformFindGameFolder(files, 1);
-        EXPECT_EQ(fs::equivalent(fs::current_path(), programFolder), c.endsInProgramFolder) << c.what;
-        EXPECT_EQ(fs::equivalent(fs::current_path(), dir), !c.endsInProgramFolder) << c.what;
+        platformFindGameFolder(names, 2);
+        fs::path used = c.staysInWorkingFolder ? dir : programFolder;
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), used)) << c.what;
+        // Each file is named, for a message, by its path in the folder used.
+        for (const std::string &file : files) {
+            char full[4096];
+            platformFullPath(file.c_str(), full, sizeof full);
+            fs::path named = fs::u8path(full);
+            EXPECT_TRUE(named.is_absolute()) << c.what << ": " << full;
+            EXPECT_EQ(named.filename(), fs::u8path(file)) << c.what << ": " << full;
+            EXPECT_TRUE(fs::equivalent(named.parent_path(), used)) << c.what << ": " << full;
+        }
     }
-    fs::current_path(dir);
-    char full[4096];
-    platformFullPath("tiles.png", full, sizeof full);
-    fs::path named = fs::u8path(full);
-    EXPECT_TRUE(named.is_absolute()) << full;
-    EXPECT_EQ(named.filename(), fs::path(L"tiles.png")) << full;
-    EXPECT_TRUE(fs::equivalent(named.parent_path(), dir)) << full;
     fs::current_path(started);
     std::error_code ignored;
-    fs::remove(programFolder / wide(marker), ignored);
+    for (const std::string &file : files) {
+        fs::remove(programFolder / fs::u8path(file), ignored);
+    }
 }
 
 TEST_F(PlatformWin32, MissingFiles) {

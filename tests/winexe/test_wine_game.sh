@@ -7,7 +7,8 @@
 # Hungarian letters, which must be the file's name on disk, with CR LF line ends and the solved position;
 # CON typed at "File neve" answers "Nem lehet megnyitni a fájlt" like a missing file; closing the window
 # ends the game with code 0. The solved lesson and the save prompt are the README's pictures too, pixel
-# for pixel. Then a start in its folder without tiles.png: the message box with the ERROR line, and code 2.
+# for pixel. Then two starts from another folder, without tiles.png and then without font.ttf in the game's
+# folder: the message box with the ERROR line, naming the file in the game's folder, and codes 2 and 3.
 #   bash test_wine_game.sh ZIP SOURCE-DIR
 # Runs in a wine prefix of its own, whose every process it ends: a copy of LADORIX_WINE_TEMPLATE when set
 # (tools/windows/run_tests.sh makes a fresh prefix per run), otherwise a new one.
@@ -90,8 +91,8 @@ python3 "$here/check_exe.py" "$WT_FOLDER/ladorix.exe" "$WT_FOLDER/icon.png" || x
 wt_start_game() { # working-folder
     (
         cd "$1"
-        exec env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER timeout --kill-after=10 "$WT_LIMIT" \
-            wine "$WT_FOLDER/ladorix.exe" >"$XW_TMP/game.out" 2>"$XW_TMP/game.err"
+        exec env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER WINEDEBUG="${WT_WINEDEBUG:-$WINEDEBUG}" \
+            timeout --kill-after=10 "$WT_LIMIT" wine "$WT_FOLDER/ladorix.exe" >"$XW_TMP/game.out" 2>"$XW_TMP/game.err"
     ) &
     XW_GAME_PID=$!
 }
@@ -160,11 +161,9 @@ xw_log "CON answers like a missing file"
 wmctrl -c Ladorix || xw_fail "wmctrl found no window to close"
 xw_expect_exit 0 60
 
-# --- Without tiles.png: the ERROR line on standard output, the same line in a message box, code 2.
-mv "$WT_FOLDER/tiles.png" "$XW_TMP/tiles.png"
-wt_start_game "$WT_FOLDER"
-deadline=$((SECONDS + 60))
-box=""
+# --- Started from another folder without one of its files in its own: the ERROR line on standard output,
+# the same line in a message box that names the missing file in the game's folder (the folder it then works
+# in), and the line's code. Wine's window trace gives the box's text.
 # The message box is the window named Ladorix that is not the game's 1280 x 768 one.
 find_box() {
     local window
@@ -176,24 +175,53 @@ find_box() {
     done
     return 1
 }
-until find_box; do
-    xw_game_running || xw_fail "the game ended without a message box: $(cat "$XW_TMP/game.out")"
-    [ "$SECONDS" -lt "$deadline" ] || xw_fail "no message box appeared"
-    sleep 0.3
-done
-sleep 1
-import -window root "$XW_SHOTS/message_box.png" || true
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key --window "$box" Return || true
-sleep 1
-if xw_game_running; then
-    wmctrl -c Ladorix 2>/dev/null || true
-fi
-xw_wait_exit 60
-code="$XW_EXIT_CODE"
-[ "$code" = 2 ] || xw_fail "without tiles.png: exit code $code, expected 2"
-tr -d '\r' <"$XW_TMP/game.out" | grep -qx "ERROR: Couldn't load tiles texture" ||
-    xw_fail "without tiles.png: standard output holds: $(od -c "$XW_TMP/game.out" | head -n 5)"
-mv "$XW_TMP/tiles.png" "$WT_FOLDER/tiles.png"
-xw_log "without tiles.png: the message box, the ERROR line and code 2"
+wt_without() { # file, expected code, expected ERROR line
+    local file="$1" expected="$2" line="$3"
+    mv "$WT_FOLDER/$file" "$XW_TMP/$file"
+    WT_WINEDEBUG=+win wt_start_game "$XW_TMP/elsewhere"
+    local deadline=$((SECONDS + 60))
+    box=""
+    until find_box; do
+        xw_game_running || xw_fail "without $file: the game ended without a message box: $(cat "$XW_TMP/game.out")"
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "without $file: no message box appeared"
+        sleep 0.3
+    done
+    sleep 1
+    import -window root "$XW_SHOTS/message_box_${file%.*}.png" || true
+    # Return answers the box; on a busy machine (wine's trace slows the game) a key may come too early, so it is
+    # sent again while the box stays, and the window manager closes it after a few tries.
+    local tries=0
+    deadline=$((SECONDS + 60))
+    while xw_game_running && [ "$SECONDS" -lt "$deadline" ]; do
+        if find_box; then
+            xdotool windowactivate --sync "$box" 2>/dev/null || true
+            xdotool key --window "$box" Return || true
+        fi
+        tries=$((tries + 1))
+        if [ "$tries" -ge 5 ]; then
+            wmctrl -c Ladorix 2>/dev/null || true
+        fi
+        sleep 1
+    done
+    xw_wait_exit 60
+    [ "$XW_EXIT_CODE" = "$expected" ] || xw_fail "without $file: exit code $XW_EXIT_CODE, expected $expected"
+    tr -d '\r' <"$XW_TMP/game.out" | grep -qx "$line" ||
+        xw_fail "without $file: standard output holds: $(od -c "$XW_TMP/game.out" | head -n 5)"
+    python3 - "$XW_TMP/game.err" "$line" "Z:${WT_FOLDER//\//\\}\\$file" <<'PY' ||
+import re, sys
+trace = open(sys.argv[1], "rb").read().decode("utf-8", "replace")
+wanted = f"{sys.argv[2]}\n\nA játék nem tudja beolvasni ezt a fájlt:\n{sys.argv[3]}"
+def text(escaped):  # the text of wine's debug string
+    return re.sub(r"\\(\\|n|r|t|[0-9a-f]{4})",
+                  lambda m: {"\\": "\\", "n": "\n", "r": "\r", "t": "\t"}.get(m[1]) or chr(int(m[1], 16)), escaped)
+shown = [text(m[1]) for m in re.finditer(r'set_window_text L"((?:[^"\\]|\\.)*)"', trace)]
+if wanted not in shown:
+    sys.exit(f"the box does not say {wanted!r}; the texts shown: {[t for t in shown if 'ERROR' in t]!r}")
+PY
+        xw_fail "without $file: the message box does not name $file in the game's folder"
+    mv "$XW_TMP/$file" "$WT_FOLDER/$file"
+    xw_log "without $file: the message box naming it in the game's folder, the ERROR line and code $expected"
+}
+wt_without tiles.png 2 "ERROR: Couldn't load tiles texture"
+wt_without font.ttf 3 "ERROR: Couldn't open font"
 echo "wine game: 1 passed, 0 failed"
