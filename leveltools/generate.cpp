@@ -356,8 +356,12 @@ void printLevelRow(const std::string &file, int32_t number, const Level *level, 
     sums->slack.push_back(m.slack);
     sums->breadth.push_back(m.breadth.positions);
     sums->changes.push_back(m.changes);
-    sums->forgiveness.push_back((uint64_t)std::max(0, measure::forgivenessPermille(m.forgiveness)));
-    sums->traps.push_back((uint64_t)std::max(0, m.traps));
+    if (m.forgiveness.known) {
+        sums->forgiveness.push_back((uint64_t)measure::forgivenessPermille(m.forgiveness));
+    }
+    if (m.traps >= 0) {
+        sums->traps.push_back((uint64_t)m.traps);
+    }
     sums->greedy.push_back(m.greedy);
     sums->perCrate.push_back((uint64_t)perCrate);
     sums->blocks += m.layout == measure::Layout::Block;
