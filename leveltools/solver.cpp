@@ -17,9 +17,7 @@ namespace {
 
 // The directions, in the game's order (its DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN).
 enum : int32_t { LEFT = 0, UP = 1, RIGHT = 2, DOWN = 3 };
-using file::COLUMN_STEP;
 using file::opposite;
-using file::ROW_STEP;
 
 // The cost of a crate that can reach no target in the estimate's matching: more than any real cost, so
 // that a matching that needs one shows up as at least this much.
