@@ -1,9 +1,11 @@
 // Speed of the level solver (leveltools/solver.*) on the shipped collections: each collection solved whole,
 // the fewest pushes and the fewest moves of every level, beside its floor, replaying the recorded
 // solutions (leveltools/collections.txt) by the same board rules, the least a check of the levels can do.
-// The counters give the levels and the positions the two searches expanded. The time and positions of
-// each level are printed by `solve --table` (tools/run_bench.sh prints that table too).
+// The counters give the levels and the positions the two searches expanded. The depth measures of every
+// level (leveltools/depth.*) are timed the same way. The time and positions of each level are printed by
+// `solve --table` (tools/run_bench.sh prints that table too).
 #include "generator.h"
+#include "measures.h"
 #include "solver.h"
 
 #include <benchmark/benchmark.h>
@@ -92,7 +94,32 @@ void BM_ReplayFloor(benchmark::State &state, size_t which) {
     state.counters["levels"] = (double)collection.boards.size();
 }
 
-// One floor and one whole solve per collection; a collection whose solve takes seconds is timed once.
+// The depth measures of every level of a collection: the backward search of every position that can be
+// solved, the forgiveness (every position reachable without an obvious loss), the traps along the
+// recorded solution and the greedy search. The counters give the positions each of them stored.
+void BM_DepthAll(benchmark::State &state, size_t which) {
+    const Shipped &collection = shipped()[which];
+    uint64_t reachable = 0;
+    uint64_t greedy = 0;
+    for (auto _ : state) {
+        reachable = 0;
+        greedy = 0;
+        for (size_t i = 0; i < collection.boards.size(); ++i) {
+            measure::Limits limits;
+            limits.breadth = 0;
+            measure::Measures m = measure::measureLevel(collection.boards[i], collection.solutions[i], limits);
+            reachable += m.forgiveness.reachable;
+            greedy += m.greedy;
+            benchmark::DoNotOptimize(m.traps);
+        }
+    }
+    state.counters["levels"] = (double)collection.boards.size();
+    state.counters["reachable"] = (double)reachable;
+    state.counters["greedy"] = (double)greedy;
+}
+
+// One floor, one whole solve and one depth measure per collection; a collection whose solve or measure
+// takes seconds is timed once.
 int registerAll() {
     for (size_t i = 0; i < shipped().size(); ++i) {
         const std::string &file = shipped()[i].file;
@@ -100,8 +127,11 @@ int registerAll() {
             ->Unit(benchmark::kMicrosecond);
         auto *solve = benchmark::RegisterBenchmark(("BM_SolveAll/" + file).c_str(), BM_SolveAll, i)
                           ->Unit(benchmark::kMicrosecond);
+        auto *depth = benchmark::RegisterBenchmark(("BM_DepthAll/" + file).c_str(), BM_DepthAll, i)
+                          ->Unit(benchmark::kMillisecond);
         if (file == "mester.txt" || file == "halado.txt") {
             solve->Iterations(1)->Repetitions(1);
+            depth->Iterations(1)->Repetitions(1);
         }
     }
     return 0;

@@ -7,11 +7,15 @@
 //       the recorded carving, figures, solution and search size. With --quick the backward search is left
 //       out and the recorded start taken instead. The record lists each collection's levels in the file's
 //       order; with --sort-record it is rewritten so, otherwise a record out of that order is an error.
-//   generate choose RECORD COLLECTION COUNT [--from ATTEMPT]
+//   generate choose RECORD COLLECTION COUNT [--from ATTEMPT] [--pool FILE]
 //       tries candidates of a collection, attempt after attempt from ATTEMPT (0 by default), until
 //       COUNT x choose (the settings' number of candidates per place) passed the solver and the filters,
 //       chooses the COUNT best of them (leveltools/generator.h, chooseLevels) and records them in place of the
-//       collection's levels.
+//       collection's levels. With --pool, every candidate that passed is added to FILE as its record line
+//       as soon as it is made, so that a long search stopped halfway keeps what it found.
+//   generate pick RECORD COLLECTION COUNT POOL
+//       chooses the COUNT best of the candidates in the pool file POOL (record lines, as choose --pool
+//       writes them, of as many searches as were run) and records them in place of the collection's levels.
 //   generate resolve RECORD FOLDER
 //       solves the levels drawn by hand (in FOLDER) again and records their figures and solutions.
 //   generate try RECORD COLLECTION ATTEMPT...
@@ -39,7 +43,8 @@ namespace {
 
 int usage() {
     fprintf(stderr, "usage: generate write RECORD FOLDER [--quick | --full] [--sort-record]\n"
-                    "       generate choose RECORD COLLECTION COUNT [--from ATTEMPT]\n"
+                    "       generate choose RECORD COLLECTION COUNT [--from ATTEMPT] [--pool FILE]\n"
+                    "       generate pick RECORD COLLECTION COUNT POOL\n"
                     "       generate resolve RECORD FOLDER\n"
                     "       generate try RECORD COLLECTION ATTEMPT...\n"
                     "       generate table RECORD FOLDER\n");
@@ -139,11 +144,10 @@ void show(uint64_t attempt, const gen::Made &made, bool rows) {
     printf("attempt %llu seed %016llx: %s", (unsigned long long)attempt, (unsigned long long)made.recorded.seed,
            gen::rejectText(made.reject));
     if (made.figures.valid) {
-        printf("; crates %d pushes %d moves %d slack %d changes %d lines %d breadth %llu sequences %llu losing %d/%d"
-               " floor %d unreachable %d %s D %d Q %d",
-               made.figures.crates, made.figures.pushes, made.figures.moves, m.slack, m.changes, m.lines,
-               (unsigned long long)m.breadth.positions, (unsigned long long)m.breadth.sequences, m.fatal.atStart,
-               m.fatal.along, m.floor, m.unreachable, measure::layoutText(m.layout), made.difficulty, made.quality);
+        printf("; crates %d pushes %d moves %d slack %d changes %d breadth %llu sequences %llu D %d Q %d; %s",
+               made.figures.crates, made.figures.pushes, made.figures.moves, m.slack, m.changes,
+               (unsigned long long)m.breadth.positions, (unsigned long long)m.breadth.sequences, made.difficulty,
+               made.quality, measure::depthText(m, made.figures.crates).c_str());
     }
     printf("\n");
     if (rows) {
@@ -154,11 +158,12 @@ void show(uint64_t attempt, const gen::Made &made, bool rows) {
     fflush(stdout);
 }
 
-// Candidates from attempt from on, in batches on every thread, until want of them passed.
-std::vector<gen::Made> passedCandidates(const gen::Collection &collection, size_t want, uint64_t from) {
-    std::vector<gen::Made> pool;
+// Candidates from attempt from on, in batches on every thread, until want of them passed; each one that
+// passed is added to the pool file as its record line, when there is one, as soon as its batch ends.
+std::vector<gen::Made> passedCandidates(const gen::Collection &collection, size_t want, uint64_t from, FILE *pool) {
+    std::vector<gen::Made> passed;
     const uint64_t batch = 64;
-    for (uint64_t attempt = from; pool.size() < want; attempt += batch) {
+    for (uint64_t attempt = from; passed.size() < want; attempt += batch) {
         std::vector<gen::Made> made(batch);
         gen::forEachParallel(batch, [&](size_t i) {
             made[i] = gen::makeLevel(collection.settings, gen::attemptSeed(collection.file, attempt + i), nullptr,
@@ -167,22 +172,22 @@ std::vector<gen::Made> passedCandidates(const gen::Collection &collection, size_
         for (size_t i = 0; i < batch; ++i) {
             if (made[i].reject == gen::Reject::None) {
                 show(attempt + i, made[i], false);
-                pool.push_back(made[i]);
+                passed.push_back(made[i]);
+                if (pool != nullptr) {
+                    fprintf(pool, "%s\n", gen::levelLine(made[i].recorded, false).c_str());
+                    fflush(pool);
+                }
             }
         }
         const uint64_t tried = attempt + batch;
-        printf("-- attempts %llu: %zu passed\n", (unsigned long long)tried, pool.size());
+        printf("-- attempts %llu: %zu passed\n", (unsigned long long)tried, passed.size());
     }
-    return pool;
+    return passed;
 }
 
-int choose(const std::string &recordPath, const std::string &file, uint64_t count, uint64_t from) {
-    gen::Record record;
-    gen::Collection *collection = readCollectionOrSay(recordPath, file, &record);
-    if (collection == nullptr) {
-        return 1;
-    }
-    std::vector<gen::Made> pool = passedCandidates(*collection, count * collection->settings.choose, from);
+// The count best of a pool put in the collection's place in the record, in the order of difficulty.
+int recordChoice(const std::string &recordPath, gen::Record *record, gen::Collection *collection,
+                 const std::vector<gen::Made> &pool, uint64_t count) {
     std::vector<size_t> chosen = gen::chooseLevels(pool, count);
     std::vector<gen::Made> levels;
     levels.reserve(chosen.size());
@@ -196,8 +201,69 @@ int choose(const std::string &recordPath, const std::string &file, uint64_t coun
     for (const gen::Made &level : levels) {
         collection->levels.push_back(level.recorded);
     }
-    printf("%s: %zu of %zu candidates chosen\n", file.c_str(), levels.size(), pool.size());
-    return writeRecordOrSay(recordPath, record) ? 0 : 1;
+    printf("%s: %zu of %zu candidates chosen\n", collection->file.c_str(), levels.size(), pool.size());
+    return writeRecordOrSay(recordPath, *record) ? 0 : 1;
+}
+
+int choose(const std::string &recordPath, const std::string &file, uint64_t count, uint64_t from,
+           const std::string &poolPath) {
+    gen::Record record;
+    gen::Collection *collection = readCollectionOrSay(recordPath, file, &record);
+    if (collection == nullptr) {
+        return 1;
+    }
+    FILE *pool = poolPath.empty() ? nullptr : fopen(poolPath.c_str(), "a");
+    if (!poolPath.empty() && pool == nullptr) {
+        fprintf(stderr, "generate: cannot write %s\n", poolPath.c_str());
+        return 1;
+    }
+    std::vector<gen::Made> passed = passedCandidates(*collection, count * collection->settings.choose, from, pool);
+    if (pool != nullptr) {
+        fclose(pool);
+    }
+    return recordChoice(recordPath, &record, collection, passed, count);
+}
+
+// The levels of a pool file (record lines of a collection's candidates), made again from their records.
+bool readPool(const std::string &path, const gen::Collection &collection, std::vector<gen::Made> *pool) {
+    std::ifstream in(path);
+    std::string line;
+    std::vector<gen::RecordedLevel> recorded;
+    while (std::getline(in, line)) {
+        gen::RecordedLevel level;
+        if (line.compare(0, 6, "level ") != 0 || !gen::readLevelLine(line.substr(6), false, &level)) {
+            fprintf(stderr, "generate: %s: not a level line: %s\n", path.c_str(), line.c_str());
+            return false;
+        }
+        recorded.push_back(level);
+    }
+    std::vector<gen::Made> made(recorded.size());
+    gen::forEachParallel(recorded.size(), [&](size_t i) {
+        made[i] = gen::makeLevel(collection.settings, recorded[i].seed, &recorded[i], gen::WRITE_QUICK);
+    });
+    // A candidate the collection's filters now refuse is left out; one that does not come out as recorded
+    // is an error.
+    for (gen::Made &level : made) {
+        if (level.reject == gen::Reject::None && !level.error.empty()) {
+            fprintf(stderr, "generate: %s: %s\n", path.c_str(), level.error.c_str());
+            return false;
+        }
+        if (level.reject == gen::Reject::None) {
+            pool->push_back(std::move(level));
+        }
+    }
+    printf("%s: %zu of %zu candidates pass the filters\n", path.c_str(), pool->size(), made.size());
+    return true;
+}
+
+int pick(const std::string &recordPath, const std::string &file, uint64_t count, const std::string &poolPath) {
+    gen::Record record;
+    gen::Collection *collection = readCollectionOrSay(recordPath, file, &record);
+    std::vector<gen::Made> pool;
+    if (collection == nullptr || !readPool(poolPath, *collection, &pool)) {
+        return 1;
+    }
+    return recordChoice(recordPath, &record, collection, pool, count);
 }
 
 int tryAttempts(const std::string &recordPath, const std::string &file, const std::vector<uint64_t> &attempts) {
@@ -290,8 +356,12 @@ void printLevelRow(const std::string &file, int32_t number, const Level *level, 
     sums->slack.push_back(m.slack);
     sums->breadth.push_back(m.breadth.positions);
     sums->changes.push_back(m.changes);
-    sums->forgiveness.push_back((uint64_t)std::max(0, measure::forgivenessPermille(m.forgiveness)));
-    sums->traps.push_back((uint64_t)std::max(0, m.traps));
+    if (m.forgiveness.known) {
+        sums->forgiveness.push_back((uint64_t)measure::forgivenessPermille(m.forgiveness));
+    }
+    if (m.traps >= 0) {
+        sums->traps.push_back((uint64_t)m.traps);
+    }
     sums->greedy.push_back(m.greedy);
     sums->perCrate.push_back((uint64_t)perCrate);
     sums->blocks += m.layout == measure::Layout::Block;
@@ -380,6 +450,23 @@ int writeCommand(int argc, char **argv) {
     return write(argv[2], argv[3], mode, sortRecord);
 }
 
+int chooseCommand(int argc, char **argv) {
+    uint64_t count = 0;
+    uint64_t from = 0;
+    std::string pool;
+    if (!number(argv[4], &count)) {
+        return usage();
+    }
+    for (int i = 5; i < argc; i += 2) {
+        if (i + 1 >= argc || (strcmp(argv[i], "--from") == 0   ? !number(argv[i + 1], &from)
+                              : strcmp(argv[i], "--pool") == 0 ? (pool = argv[i + 1]).empty()
+                                                               : true)) {
+            return usage();
+        }
+    }
+    return choose(argv[2], argv[3], count, from, pool);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -390,13 +477,12 @@ int main(int argc, char **argv) {
     if (command == "write" && argc >= 4) {
         return writeCommand(argc, argv);
     }
-    if (command == "choose" && (argc == 5 || argc == 7)) {
+    if (command == "choose" && argc >= 5) {
+        return chooseCommand(argc, argv);
+    }
+    if (command == "pick" && argc == 6) {
         uint64_t count = 0;
-        uint64_t from = 0;
-        if (!number(argv[4], &count) || (argc == 7 && (strcmp(argv[5], "--from") != 0 || !number(argv[6], &from)))) {
-            return usage();
-        }
-        return choose(argv[2], argv[3], count, from);
+        return number(argv[4], &count) ? pick(argv[2], argv[3], count, argv[5]) : usage();
     }
     if (command == "resolve" && argc == 4) {
         return resolve(argv[2], argv[3]);

@@ -1,6 +1,9 @@
 // The level generator: see generator.h.
 #include "generator.h"
 
+#include "rooms.h"
+#include "start.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,195 +21,6 @@ namespace {
 
 using file::COLUMN_STEP;
 using file::ROW_STEP;
-
-// ---- Rooms ----
-
-typedef std::vector<std::string> Grid; // '#' wall, anything else floor
-
-bool isFloor(const Grid &grid, int32_t x, int32_t y) {
-    return y >= 0 && y < (int32_t)grid.size() && x >= 0 && x < (int32_t)grid[y].size() && grid[y][x] != '#';
-}
-
-int32_t floorCount(const Grid &grid) {
-    int32_t count = 0;
-    for (const std::string &row : grid) {
-        for (char c : row) {
-            count += c != '#';
-        }
-    }
-    return count;
-}
-
-// The floor cells reachable from (x, y), marked in seen (column + row * width); their number.
-int32_t floodGrid(const Grid &grid, int32_t x, int32_t y, std::vector<uint8_t> *seen) {
-    const int32_t width = (int32_t)grid[0].size();
-    std::vector<int32_t> stack(seen->size());
-    auto step = [&grid, width](int32_t at, int32_t d) {
-        const int32_t nx = at % width + COLUMN_STEP[d];
-        const int32_t ny = at / width + ROW_STEP[d];
-        return isFloor(grid, nx, ny) ? nx + ny * width : -1;
-    };
-    auto enter = [seen](int32_t at) {
-        const bool open = !(*seen)[at];
-        (*seen)[at] = 1;
-        return open;
-    };
-    return file::floodFill(x + y * width, stack.data(), step, enter).count;
-}
-
-// True when every floor cell is reachable from every other.
-bool connected(const Grid &grid) {
-    const int32_t width = grid.empty() ? 0 : (int32_t)grid[0].size();
-    for (int32_t at = 0; at < width * (int32_t)grid.size(); ++at) {
-        if (grid[at / width][at % width] != '#') {
-            std::vector<uint8_t> seen(grid.size() * width, 0);
-            return floodGrid(grid, at % width, at / width, &seen) == floorCount(grid);
-        }
-    }
-    return true;
-}
-
-// Keeps the largest piece of floor (the first of the largest) and walls up the others.
-void keepLargestFloor(Grid *grid) {
-    const int32_t width = (int32_t)(*grid)[0].size();
-    const int32_t size = width * (int32_t)grid->size();
-    std::vector<uint8_t> seen(size, 0);
-    std::vector<uint8_t> best;
-    int32_t bestCount = 0;
-    for (int32_t at = 0; at < size; ++at) {
-        if ((*grid)[at / width][at % width] == '#' || seen[at]) {
-            continue;
-        }
-        std::vector<uint8_t> piece(size, 0);
-        int32_t count = floodGrid(*grid, at % width, at / width, &piece);
-        for (int32_t i = 0; i < size; ++i) {
-            seen[i] = seen[i] || piece[i];
-        }
-        if (count > bestCount) {
-            bestCount = count;
-            best = piece;
-        }
-    }
-    for (int32_t at = 0; at < size; ++at) {
-        if (best.empty() || !best[at]) {
-            (*grid)[at / width][at % width] = '#';
-        }
-    }
-}
-
-int32_t wallNeighbours(const Grid &grid, int32_t x, int32_t y) {
-    int32_t walls = 0;
-    for (int32_t d = 0; d < 4; ++d) {
-        walls += !isFloor(grid, x + COLUMN_STEP[d], y + ROW_STEP[d]);
-    }
-    return walls;
-}
-
-// Fills floor cells with three walls around them until none is left: a crate there could never leave.
-void fillDeadEnds(Grid *grid) {
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (int32_t y = 0; y < (int32_t)grid->size(); ++y) {
-            for (int32_t x = 0; x < (int32_t)(*grid)[y].size(); ++x) {
-                if ((*grid)[y][x] != '#' && wallNeighbours(*grid, x, y) >= 3) {
-                    (*grid)[y][x] = '#';
-                    changed = true;
-                }
-            }
-        }
-    }
-}
-
-// The top left corner of a 3 x 3 block of floor, or false.
-bool findOpenBlock(const Grid &grid, int32_t *column, int32_t *row) {
-    for (int32_t y = 0; y + 3 <= (int32_t)grid.size(); ++y) {
-        for (int32_t x = 0; x + 3 <= (int32_t)grid[y].size(); ++x) {
-            bool open = true;
-            for (int32_t i = 0; i < 9 && open; ++i) {
-                open = grid[y + i / 3][x + i % 3] != '#';
-            }
-            if (open) {
-                *column = x;
-                *row = y;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Open blocks get a wall in their middle, or one of their other cells, while the floor stays whole;
-// false when one cannot.
-bool breakOpenBlocks(Grid *grid) {
-    int32_t column;
-    int32_t row;
-    while (findOpenBlock(*grid, &column, &row)) {
-        static const int32_t ORDER[9] = {4, 0, 2, 6, 8, 1, 3, 5, 7};
-        bool placed = false;
-        for (int32_t i = 0; i < 9 && !placed; ++i) {
-            int32_t x = column + ORDER[i] % 3;
-            int32_t y = row + ORDER[i] / 3;
-            (*grid)[y][x] = '#';
-            placed = connected(*grid);
-            if (!placed) {
-                (*grid)[y][x] = ' ';
-            }
-        }
-        if (!placed) {
-            return false;
-        }
-        fillDeadEnds(grid);
-    }
-    return true;
-}
-
-// The pieces a room is put together from, 3 x 3 cells each, every one turned and mirrored at random:
-// open floor, a corner, a pillar, short and long bars along a side, an L, a stub, two diagonal corners,
-// a hook, a block, a corner wall, teeth.
-const char *const PIECES[][3] = {
-    {"   ", "   ", "   "}, {"#  ", "   ", "   "}, {"   ", " # ", "   "}, {"## ", "   ", "   "}, {"###", "   ", "   "},
-    {"#  ", "#  ", "   "}, {"## ", "#  ", "   "}, {"   ", "## ", "   "}, {"#  ", "   ", "  #"}, {" # ", " ##", "   "},
-    {"## ", "## ", "   "}, {"###", "#  ", "#  "}, {"# #", "   ", "   "}, {" # ", "   ", "   "}, {"  #", "   ", "#  "},
-};
-const int32_t PIECE_COUNT = (int32_t)(sizeof PIECES / sizeof PIECES[0]);
-
-// The cell of a piece at (x, y) after one of the eight turns and mirrors.
-char pieceCell(int32_t piece, int32_t transform, int32_t x, int32_t y) {
-    if (transform & 4) {
-        std::swap(x, y);
-    }
-    if (transform & 1) {
-        x = 2 - x;
-    }
-    if (transform & 2) {
-        y = 2 - y;
-    }
-    return PIECES[piece][y][x];
-}
-
-// A room: an outer wall around pieces laid side by side, its largest piece of floor, no dead ends and no
-// open 3 x 3 block. Empty when the room came out too small.
-Grid makeRoom(const Settings &settings, Random *random) {
-    const int32_t columns = randomBetween(random, settings.minColumns, settings.maxColumns);
-    const int32_t rows = randomBetween(random, settings.minRows, settings.maxRows);
-    Grid grid(rows * 3 + 2, std::string(columns * 3 + 2, '#'));
-    for (int32_t by = 0; by < rows; ++by) {
-        for (int32_t bx = 0; bx < columns; ++bx) {
-            const int32_t piece = (int32_t)randomBelow(random, PIECE_COUNT);
-            const int32_t transform = (int32_t)randomBelow(random, 8);
-            for (int32_t i = 0; i < 9; ++i) {
-                grid[1 + by * 3 + i / 3][1 + bx * 3 + i % 3] = pieceCell(piece, transform, i % 3, i / 3);
-            }
-        }
-    }
-    keepLargestFloor(&grid);
-    fillDeadEnds(&grid);
-    if (!breakOpenBlocks(&grid) || floorCount(grid) < settings.minFloor || !connected(grid)) {
-        return Grid();
-    }
-    return grid;
-}
 
 } // namespace
 
@@ -242,91 +56,18 @@ const char *rejectText(Reject reject) {
         return "slack";
     case Reject::Unreachable:
         return "floor no crate reaches";
+    case Reject::Unmeasured:
+        return "backward search too large";
+    case Reject::Hauling:
+        return "pushes per crate";
+    case Reject::Idle:
+        return "idle floor";
+    case Reject::Forgiving:
+        return "forgiveness";
+    case Reject::Greedy:
+        return "greedy effort";
     }
     return "?";
-}
-
-// ---- Rows ----
-
-namespace {
-
-// The rows filled with blanks to the widest, as the reader fills them.
-Grid padded(const std::vector<std::string> &rows) {
-    size_t width = 0;
-    for (const std::string &row : rows) {
-        width = std::max(width, row.size());
-    }
-    Grid grid = rows;
-    for (std::string &row : grid) {
-        row.resize(width, ' ');
-    }
-    return grid;
-}
-
-// The cells the figure reaches through everything that is no wall, crates included; false without a
-// figure.
-bool figureReach(const Grid &grid, std::vector<uint8_t> *seen) {
-    const int32_t width = grid.empty() ? 0 : (int32_t)grid[0].size();
-    seen->assign(grid.size() * width, 0);
-    for (int32_t at = 0; at < width * (int32_t)grid.size(); ++at) {
-        char c = grid[at / width][at % width];
-        if (c == '@' || c == '+') {
-            floodGrid(grid, at % width, at / width, seen);
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-std::vector<std::string> closeRows(const std::vector<std::string> &rows) {
-    Grid grid = padded(rows);
-    std::vector<uint8_t> seen;
-    if (!figureReach(grid, &seen)) {
-        return grid;
-    }
-    const int32_t width = (int32_t)grid[0].size();
-    const int32_t height = (int32_t)grid.size();
-    int32_t left = width, right = -1, top = height, bottom = -1;
-    for (int32_t at = 0; at < width * height; ++at) {
-        if (!seen[at]) {
-            grid[at / width][at % width] = '#';
-            continue;
-        }
-        left = std::min(left, at % width);
-        right = std::max(right, at % width);
-        top = std::min(top, at / width);
-        bottom = std::max(bottom, at / width);
-    }
-    left = std::max(0, left - 1);
-    top = std::max(0, top - 1);
-    right = std::min(width - 1, right + 1);
-    bottom = std::min(height - 1, bottom + 1);
-    Grid closed;
-    for (int32_t y = top; y <= bottom; ++y) {
-        closed.push_back(grid[y].substr(left, right - left + 1));
-    }
-    return closed;
-}
-
-bool isClosed(const std::vector<std::string> &rows) {
-    Grid grid = padded(rows);
-    std::vector<uint8_t> seen;
-    if (grid != rows || !figureReach(grid, &seen)) {
-        return false;
-    }
-    const int32_t width = (int32_t)grid[0].size();
-    const int32_t height = (int32_t)grid.size();
-    for (int32_t at = 0; at < width * height; ++at) {
-        const int32_t x = at % width;
-        const int32_t y = at / width;
-        const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-        if (grid[y][x] != '#' && (border || !seen[at])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // ---- Candidates ----
@@ -398,62 +139,6 @@ void placeTargets(const Settings &settings, int32_t crates, Random *random, std:
     }
 }
 
-// The start the backward search finds farthest from the solved position: one of the deepest positions,
-// the ones with the fewest crates on targets first, the figure on a random cell of its area.
-Reject searchStart(const Settings &settings, const solver::Board &board, Random *random, Candidate *candidate,
-                   std::vector<uint8_t> *crateAt, int32_t *player) {
-    const int32_t crates = (int32_t)board.targets.size();
-    measure::Backward backward;
-    measure::searchBackward(board, settings.pulls, &backward);
-    candidate->pulled = backward.table.count;
-    candidate->complete = backward.complete;
-    const uint32_t size = backward.table.count;
-    const uint16_t deepest = backward.depth[size - 1];
-    candidate->depth = deepest;
-    if (deepest < settings.minPushes) {
-        return Reject::Shallow;
-    }
-    uint32_t first = size;
-    while (first > 0 && backward.depth[first - 1] == deepest) {
-        --first;
-    }
-    int32_t bestOn = crates + 1;
-    std::vector<uint32_t> choice;
-    for (uint32_t index = first; index < size; ++index) {
-        const uint8_t *key = solver::tableKey(backward.table, index);
-        int32_t on = 0;
-        for (int32_t i = 0; i < crates; ++i) {
-            on += board.isTarget[key[i]];
-        }
-        if (on < bestOn) {
-            bestOn = on;
-            choice.clear();
-        }
-        if (on == bestOn) {
-            choice.push_back(index);
-        }
-    }
-    if (choice.empty()) {
-        return Reject::Shallow;
-    }
-    const uint8_t *key = solver::tableKey(backward.table, choice[randomBelow(random, (uint32_t)choice.size())]);
-    crateAt->assign(board.cells, 0);
-    for (int32_t i = 0; i < crates; ++i) {
-        (*crateAt)[key[i]] = 1;
-    }
-    solver::Area area;
-    solver::areaInit(&area, board);
-    solver::areaFill(&area, key[crates], *crateAt);
-    std::vector<int32_t> cells;
-    for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if (solver::areaReached(area, cell)) {
-            cells.push_back(cell);
-        }
-    }
-    *player = cells[randomBelow(random, (uint32_t)cells.size())];
-    return Reject::None;
-}
-
 // The start as text ("crate,crate,.../figure") and the rows with the crates and the figure in place.
 void writeStart(const solver::Board &board, const std::vector<uint8_t> &crateAt, int32_t player, Grid *level,
                 Candidate *candidate) {
@@ -478,9 +163,42 @@ void writeStart(const solver::Board &board, const std::vector<uint8_t> &crateAt,
     candidate->rows = closeRows(*level);
 }
 
+// The start: the recorded one (its fewest pushes checked by the backward search when verify), or without
+// one the start chosen from the complete backward search.
+Reject findStart(const Settings &settings, const solver::Board &board, const std::string *start, bool verify,
+                 Random *random, Candidate *candidate, std::vector<uint8_t> *crateAt, int32_t *player) {
+    const int32_t crates = (int32_t)board.targets.size();
+    if (start != nullptr && !readStart(*start, board, crates, crateAt, player)) {
+        return Reject::Start;
+    }
+    candidate->depth = -1;
+    if (start != nullptr && !verify) {
+        return Reject::None;
+    }
+    measure::Backward backward;
+    measure::searchBackward(board, settings.pulls, &backward);
+    candidate->pulled = backward.table.count;
+    candidate->complete = backward.complete;
+    if (!backward.complete) {
+        return Reject::Unmeasured;
+    }
+    if (start != nullptr) {
+        candidate->depth = startDepth(board, backward, *crateAt, *player);
+        return candidate->depth < 0 ? Reject::Start : Reject::None;
+    }
+    Start chosen = chooseStart(settings, board, backward, random);
+    if (!chosen.found) {
+        return Reject::Shallow;
+    }
+    *crateAt = chosen.crateAt;
+    *player = chosen.player;
+    candidate->depth = chosen.depth;
+    return Reject::None;
+}
+
 } // namespace
 
-Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start) {
+Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start, bool verify) {
     Candidate candidate;
     Random random = {seed};
     Grid level = makeRoom(settings, &random);
@@ -510,17 +228,9 @@ Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::stri
     }
     std::vector<uint8_t> crateAt;
     int32_t player = -1;
-    if (start != nullptr) {
-        candidate.reject = Reject::Start;
-        if (!readStart(*start, board, crates, &crateAt, &player)) {
-            return candidate;
-        }
-        candidate.depth = -1;
-    } else {
-        candidate.reject = searchStart(settings, board, &random, &candidate, &crateAt, &player);
-        if (candidate.reject != Reject::None) {
-            return candidate;
-        }
+    candidate.reject = findStart(settings, board, start, verify, &random, &candidate, &crateAt, &player);
+    if (candidate.reject != Reject::None) {
+        return candidate;
     }
     writeStart(board, crateAt, player, &level, &candidate);
     candidate.reject = Reject::None;
@@ -530,20 +240,56 @@ Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::stri
 
 // ---- Carving ----
 
+namespace {
+
+// The cells listed, turned into wall.
+std::string cellList(const std::vector<int32_t> &cells) {
+    std::string list;
+    for (int32_t cell : cells) {
+        list += (list.empty() ? "" : ",") + std::to_string(cell);
+    }
+    return list.empty() ? "-" : list;
+}
+
+// The least total of each crate's pushes alone once the cells are walls; -2 when the rows are no board.
+int32_t aloneWith(const std::vector<std::string> &rows, const std::vector<int32_t> &cells) {
+    std::vector<std::string> carved;
+    solver::Board board;
+    if (!applyCarve(rows, cellList(cells), &carved) || !solver::makeBoardFromRows(carved, &board)) {
+        return -2;
+    }
+    return solver::leastAlonePushes(board);
+}
+
+} // namespace
+
 std::string carveCells(const std::vector<std::string> &rows, const std::string &solution) {
     solver::Board board;
     if (!solver::makeBoardFromRows(rows, &board)) {
         return "-";
     }
-    solver::Replay replayed = solver::replay(board, solution);
-    std::vector<uint8_t> unreachable = measure::crateUnreachable(board);
-    std::string carve;
-    for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if (unreachable[cell] && !replayed.used[cell]) {
-            carve += (carve.empty() ? "" : ",") + std::to_string(cell);
+    const std::vector<uint8_t> idle = measure::idleCells(board, solution);
+    std::vector<int32_t> cells;
+    for (int32_t cell = 0; cell < (int32_t)idle.size(); ++cell) {
+        const int32_t at = board.levelIndex[cell];
+        if (idle[cell] && rows[at / board.width][at % board.width] == ' ') {
+            cells.push_back(cell);
         }
     }
-    return carve.empty() ? "-" : carve;
+    // The solution never uses these cells, so the fewest pushes stay; the slack stays while each crate's
+    // own way does. All at once when they keep it, else one by one.
+    const int32_t alone = solver::leastAlonePushes(board);
+    if (cells.empty() || aloneWith(rows, cells) == alone) {
+        return cellList(cells);
+    }
+    std::vector<int32_t> kept;
+    for (int32_t cell : cells) {
+        kept.push_back(cell);
+        if (aloneWith(rows, kept) != alone) {
+            kept.pop_back();
+        }
+    }
+    return cellList(kept);
 }
 
 bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, std::vector<std::string> *carved) {
@@ -551,7 +297,7 @@ bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, 
     if (!solver::makeBoardFromRows(rows, &board)) {
         return false;
     }
-    Grid grid = padded(rows);
+    Grid grid = paddedRows(rows);
     if (carve != "-") {
         int32_t previous = -1;
         for (size_t at = 0; at <= carve.size();) {
@@ -635,22 +381,6 @@ bool cratesOnTargetsMustMove(const std::vector<std::string> &rows, const solver:
     return true;
 }
 
-bool hasOpenBlock(const std::vector<std::string> &rows) {
-    // Blanks outside the room are no floor a player sees as open: only cells the figure reaches count.
-    Grid grid = padded(rows);
-    std::vector<uint8_t> seen;
-    if (!figureReach(grid, &seen)) {
-        return true;
-    }
-    const int32_t width = grid.empty() ? 0 : (int32_t)grid[0].size();
-    for (int32_t at = 0; at < width * (int32_t)grid.size(); ++at) {
-        grid[at / width][at % width] = seen[at] ? ' ' : '#';
-    }
-    int32_t column;
-    int32_t row;
-    return findOpenBlock(grid, &column, &row);
-}
-
 Reject judgeFigures(const Settings &settings, const Figures &figures) {
     if (!figures.valid) {
         return Reject::Unsolved;
@@ -685,18 +415,57 @@ Reject judge(const Settings &settings, const Made &made, bool firstLessons) {
     if (made.measures.unreachable * 4 >= made.measures.floor) {
         return Reject::Unreachable;
     }
+    if (!firstLessons && made.figures.pushes > 10 * made.figures.crates) {
+        return Reject::Hauling;
+    }
+    if (!firstLessons && made.measures.idle * 10 > made.measures.floor) {
+        return Reject::Idle;
+    }
+    return Reject::None;
+}
+
+Reject judgeDepth(const Settings &settings, const measure::Measures &measures) {
+    const int32_t forgiveness = measure::forgivenessPermille(measures.forgiveness);
+    if (forgiveness < settings.minForgiveness || forgiveness > std::min(MOST_FORGIVENESS, settings.maxForgiveness)) {
+        return Reject::Forgiving;
+    }
+    if (measures.greedy < settings.greedy) {
+        return Reject::Greedy;
+    }
     return Reject::None;
 }
 
 int32_t quality(const measure::Measures &measures) {
-    const int32_t losing = std::min(std::max(measures.fatal.atStart, 0), 3);
-    return 4 * measures.slack + 2 * measures.changes + 4 * losing -
-           measure::quarterLog2(measures.breadth.sequences) / 2;
+    const int32_t forgiveness = std::max(0, measure::forgivenessPermille(measures.forgiveness));
+    return 2 * measure::quarterLog2(measures.greedy + 1) + 2 * std::min(std::max(measures.traps, 0), 25) +
+           (MOST_FORGIVENESS - forgiveness) / 10 + 2 * std::min(measures.changes, 20) + measures.slack -
+           measures.pushes / 4;
 }
 
 int32_t levelDifficulty(const measure::Measures &measures) {
-    return measure::difficulty(measures.pushes, measures.slack, measures.breadth.positions);
+    const int32_t forgiveness = measure::forgivenessPermille(measures.forgiveness);
+    return measure::quarterLog2(measures.greedy + 1) + std::max(measures.traps, 0) +
+           (1000 - (forgiveness < 0 ? 1000 : forgiveness)) / 20 + measures.slack;
 }
+
+namespace {
+
+// What a file holds of the kinds it may hold only some of.
+struct Kinds {
+    size_t blocks = 0, forced = 0, onTarget = 0, shafts = 0;
+};
+
+// Whether one more level of these kinds keeps a file of count levels within its shares: at most a third
+// with every target in one block, a quarter with a forced first push, a sixth with the figure on a
+// target, a third with a target in a shaft.
+bool withinShares(const measure::Measures &m, const Kinds &kinds, size_t count) {
+    const bool block = m.layout == measure::Layout::Block;
+    return (!block || (kinds.blocks + 1) * 3 <= count) && (m.opening > 1 || (kinds.forced + 1) * 4 <= count) &&
+           (!m.figureOnTarget || (kinds.onTarget + 1) * 6 <= count) &&
+           (m.shafts == 0 || (kinds.shafts + 1) * 3 <= count);
+}
+
+} // namespace
 
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
     std::vector<size_t> order(pool.size());
@@ -709,15 +478,17 @@ std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
     });
     std::vector<size_t> chosen;
     std::set<std::string> layouts;
-    size_t blocks = 0;
+    Kinds kinds;
     for (size_t index : order) {
-        const measure::Measures &measures = pool[index].measures;
-        const bool block = measures.layout == measure::Layout::Block;
-        if (chosen.size() >= count || layouts.count(measures.layoutKey) > 0 || (block && (blocks + 1) * 3 > count)) {
+        const measure::Measures &m = pool[index].measures;
+        if (chosen.size() >= count || layouts.count(m.layoutKey) > 0 || !withinShares(m, kinds, count)) {
             continue;
         }
-        layouts.insert(measures.layoutKey);
-        blocks += block;
+        layouts.insert(m.layoutKey);
+        kinds.blocks += m.layout == measure::Layout::Block;
+        kinds.forced += m.opening <= 1;
+        kinds.onTarget += m.figureOnTarget;
+        kinds.shafts += m.shafts > 0;
         chosen.push_back(index);
     }
     return chosen;
@@ -785,8 +556,8 @@ Reject findSolution(const Settings &settings, const Made &made, const RecordedLe
     return Reject::None;
 }
 
-// The measures that need no search (the search size is the recorded one outside FULL), the difficulty
-// and the filters.
+// The measures that need no search (the searches' figures are the recorded ones outside FULL), the
+// difficulty and the filters; outside FULL the recorded depth is held to its filters too.
 Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, WriteMode mode, Made *made) {
     solver::Board board;
     solver::makeBoardFromRows(made->rows, &board);
@@ -796,23 +567,47 @@ Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, W
     none.forgiveness = 0;
     none.greedy = 0;
     made->measures = measure::measureLevel(board, made->recorded.solution, none);
-    made->recorded.breadth = mode == WRITE_FULL ? 0 : recorded->breadth;
-    made->measures.breadth.positions = made->recorded.breadth;
-    made->difficulty = measure::difficulty(made->figures.pushes, made->measures.slack, made->recorded.breadth);
-    return judge(settings, *made, false);
+    if (mode != WRITE_FULL) {
+        made->recorded.breadth = recorded->breadth;
+        made->recorded.greedy = recorded->greedy;
+        made->recorded.traps = recorded->traps;
+        made->recorded.solvable = recorded->solvable;
+        made->recorded.reachable = recorded->reachable;
+        made->measures.breadth.positions = recorded->breadth;
+        made->measures.greedy = recorded->greedy;
+        made->measures.traps = recorded->traps;
+        made->measures.forgiveness.known = true;
+        made->measures.forgiveness.solvable = recorded->solvable;
+        made->measures.forgiveness.reachable = recorded->reachable;
+    }
+    made->difficulty = levelDifficulty(made->measures);
+    made->quality = quality(made->measures);
+    const Reject reject = judge(settings, *made, false);
+    return reject != Reject::None || mode == WRITE_FULL ? reject : judgeDepth(settings, made->measures);
 }
 
 // The searches of a level that passed the filters (FULL): the breadth-first search, which must find the
-// same fewest pushes, the losing pushes, and whether a crate that starts on its target must move.
+// same fewest pushes, the losing pushes, the forgiveness, the traps and the greedy effort, and the filters
+// on them.
 Reject measureFully(const Settings &settings, Made *made) {
     solver::Board board;
     solver::makeBoardFromRows(made->rows, &board);
     measure::Limits limits;
-    limits.breadth = settings.positions;
+    limits.breadth = 0;
     limits.backward = settings.pulls;
     made->measures = measure::measureLevel(board, made->recorded.solution, limits);
+    // The breadth-first search, the longest, only for a level deep enough.
+    const Reject deep = judgeDepth(settings, made->measures);
+    if (deep != Reject::None) {
+        return deep;
+    }
+    made->measures.breadth = measure::searchBreadth(board, settings.positions);
     made->recorded.breadth = made->measures.breadth.positions;
-    made->difficulty = measure::difficulty(made->figures.pushes, made->measures.slack, made->recorded.breadth);
+    made->recorded.greedy = made->measures.greedy;
+    made->recorded.traps = made->measures.traps;
+    made->recorded.solvable = made->measures.forgiveness.solvable;
+    made->recorded.reachable = made->measures.forgiveness.reachable;
+    made->difficulty = levelDifficulty(made->measures);
     made->quality = quality(made->measures);
     if (!made->measures.breadth.complete || made->measures.breadth.pushes != made->figures.pushes) {
         return Reject::Differs;
@@ -841,6 +636,13 @@ std::string differences(const Made &made, const Candidate &candidate, const Reco
         return "the solver found the solution " + made.recorded.solution + " and " +
                std::to_string(made.recorded.breadth) + " positions, not as recorded";
     }
+    const RecordedLevel &m = made.recorded;
+    if (m.greedy != recorded.greedy || m.traps != recorded.traps || m.solvable != recorded.solvable ||
+        m.reachable != recorded.reachable) {
+        return "the greedy effort " + std::to_string(m.greedy) + ", traps " + std::to_string(m.traps) +
+               " and forgiveness " + std::to_string(m.solvable) + "/" + std::to_string(m.reachable) +
+               " are not as recorded";
+    }
     return std::string();
 }
 
@@ -852,7 +654,8 @@ Made makeLevel(const Settings &settings, uint64_t seed, const RecordedLevel *rec
         mode = WRITE_FULL;
     }
     made.recorded.seed = seed;
-    Candidate candidate = makeCandidate(settings, seed, mode == WRITE_QUICK ? &recorded->start : nullptr);
+    Candidate candidate =
+        makeCandidate(settings, seed, recorded != nullptr ? &recorded->start : nullptr, mode != WRITE_QUICK);
     made.reject = candidate.reject;
     if (made.reject == Reject::None) {
         made.recorded.start = candidate.start;

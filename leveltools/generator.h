@@ -16,6 +16,7 @@
 #include "names.h"
 #include "random.h"
 #include "record.h"
+#include "rooms.h"
 #include "solver.h"
 
 namespace gen {
@@ -23,21 +24,28 @@ namespace gen {
 // Why a candidate is no level.
 enum class Reject : int32_t {
     None,
-    Room,       // the pieces made no room with enough floor
-    Board,      // the rows are no puzzle the solver takes
-    Start,      // a recorded start or carving that does not fit the room
-    Shallow,    // the backward search found no start far enough
-    Unsolved,   // the solver found no solution within its limit
-    Differs,    // the solver's fewest pushes are not the backward search's
-    Pushes,     // the fewest pushes outside the collection's range
-    Unmoved,    // a crate never moves
-    Resting,    // a crate that starts on its target need not move
-    Turns,      // too few pushes change a crate's direction
-    Straight,   // too many crates are pushed in one straight run
-    OpenBlock,  // a 3 x 3 block of floor
-    Slack,      // too little slack: each crate may take its own way
-    Unreachable // a quarter of the floor or more is floor no crate can reach
+    Room,        // the pieces made no room with enough floor
+    Board,       // the rows are no puzzle the solver takes
+    Start,       // a recorded start or carving that does not fit the room
+    Shallow,     // the backward search found no start far enough
+    Unsolved,    // the solver found no solution within its limit
+    Differs,     // the solver's fewest pushes are not the backward search's
+    Pushes,      // the fewest pushes outside the collection's range
+    Unmoved,     // a crate never moves
+    Resting,     // a crate that starts on its target need not move
+    Turns,       // too few pushes change a crate's direction
+    Straight,    // too many crates are pushed in one straight run
+    OpenBlock,   // a 3 x 3 block of floor
+    Slack,       // too little slack: each crate may take its own way
+    Unreachable, // a quarter of the floor or more is floor no crate can reach
+    Unmeasured,  // the backward search did not see every position that can be solved within its limit
+    Hauling,     // more than ten pushes per crate
+    Idle,        // more than a tenth of the floor unused by the solution
+    Forgiving,   // too many of the positions the player can reach can still be solved (or unknown)
+    Greedy       // a greedy search finds the solution too soon
 };
+// The forgiveness of a generated level at most, per thousand.
+const int32_t MOST_FORGIVENESS = 600;
 const char *rejectText(Reject reject);
 
 // A generated room with its targets and start, before it is judged.
@@ -50,22 +58,19 @@ struct Candidate {
     bool complete = false;         // the backward search saw every position it could reach
     std::string start;             // the start: "crate,crate,.../figure", floor cells of the room in order
 };
-// The candidate of a seed: the room, the targets, and the start that the backward search finds farthest
-// from the solved position; with start, that start instead of the search (a recorded start, quickly).
-Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start = nullptr);
+// The candidate of a seed: the room, the targets, and the start chosen from the backward search
+// (start.h); with start, that start instead of the choice (a recorded start), its fewest pushes taken
+// from the backward search when verify.
+Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::string *start = nullptr,
+                        bool verify = false);
 
-// The floor cells of rows that no crate can reach and the solution never walks over, as "cell,cell,..."
-// (floor cells of the rows in order), or "-" for none.
+// The floor cells of rows that neither the figure nor a crate uses in the solution, as "cell,cell,..."
+// (floor cells of the rows in order), or "-" for none: every one of them when walling them all keeps the
+// least total of each crate's pushes alone (and so the slack; the fewest pushes stay, the solution never
+// using them), else those that keep it, tried one by one in order.
 std::string carveCells(const std::vector<std::string> &rows, const std::string &solution);
 // The rows with those cells turned into wall and closed again; false when the list does not fit them.
 bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, std::vector<std::string> *carved);
-// The rows with every cell the figure cannot reach (crates and all) turned into wall, and the rows and
-// columns that then hold only wall beyond the room's outer wall cut away.
-std::vector<std::string> closeRows(const std::vector<std::string> &rows);
-// True when the rows look built: as wide as each other, every cell that is no wall reachable by the
-// figure, and the outermost rows and columns all wall.
-bool isClosed(const std::vector<std::string> &rows);
-
 // The figures of a solution, for the filters. A push changes direction when its crate was pushed before
 // in another direction; a session is a run of pushes of one crate; a straight crate is pushed in a single
 // session in a single direction.
@@ -85,17 +90,16 @@ Figures figuresOf(const std::vector<std::string> &rows, const std::string &solut
 // True when each crate that starts on a target must move: the level with that crate turned into a wall
 // has no solution (the solver proves it within the limits).
 bool cratesOnTargetsMustMove(const std::vector<std::string> &rows, const solver::Limits &limits);
-// No 3 x 3 block of the level is all floor (the figure's and the targets' cells count as floor).
-bool hasOpenBlock(const std::vector<std::string> &rows);
 
 // The remark line after a level's rows.
 std::string remarkLine(int32_t pushes, int32_t moves);
 
 // How much of a level is made again from its seed:
-// - QUICK: the room and the targets; the start, the carving and the solution are the recorded ones.
-// - SEARCH: also the backward search, which must find the recorded start and its fewest pushes.
+// - QUICK: the room and the targets; the start, the carving, the solution and the searches' figures are
+//   the recorded ones.
+// - SEARCH: also the backward search, which must hold the recorded start at its fewest pushes.
 // - FULL: also the solver before and after carving and the measures, which must give the recorded
-//   carving, figures, solution and search size.
+//   carving, figures, solution, search size, greedy effort, traps and forgiveness.
 enum WriteMode : int32_t { WRITE_QUICK = 0, WRITE_SEARCH = 1, WRITE_FULL = 2 };
 
 // A level made from its seed: its final rows, its record and, in FULL, its measures.
@@ -107,7 +111,7 @@ struct Made {
     Figures figures;
     measure::Measures measures; // FULL only
     int32_t difficulty = 0;
-    int32_t quality = 0; // FULL only: how good a puzzle it is, for the choice
+    int32_t quality = 0; // how good a puzzle it is, for the choice
 };
 // With recorded, the level must come out as recorded (error says where it did not); without, a new
 // candidate is made and judged in full.
@@ -116,16 +120,24 @@ Made makeLevel(const Settings &settings, uint64_t seed, const RecordedLevel *rec
 // The filters on the figures of a solution with the fewest pushes: its pushes, every crate moved, the
 // changes of direction, the straight crates.
 Reject judgeFigures(const Settings &settings, const Figures &figures);
-// Those and the filters on the level and its measures: no open block, the slack (not for the first
-// lessons), the floor no crate reaches.
+// Those and the filters on the level and its measures: no open block, the slack, the floor no crate
+// reaches, and (not for the first lessons) at most ten pushes per crate and a tenth of the floor idle.
 Reject judge(const Settings &settings, const Made &made, bool firstLessons);
-// How good a puzzle a made level is: its slack, its crate changes, its losing first pushes, fewer
-// solutions of the fewest pushes; higher is better.
+// The filters on how deep a level is: its forgiveness known, within the collection's range and at most
+// MOST_FORGIVENESS, its greedy effort at least the collection's least.
+Reject judgeDepth(const Settings &settings, const measure::Measures &measures);
+// How good a puzzle a made level is, higher better: mostly how long a greedy player searches (twice
+// its quarter-logarithm), the traps along the solution (twice, up to 25), how little of what the player
+// can reach can still be solved, the crate changes (twice, up to 20) and the slack; a little for fewer
+// pushes. Nothing in it needs more than the record.
 int32_t quality(const measure::Measures &measures);
-// The difficulty that orders a file, from the depth measures.
+// The difficulty that orders a file: the greedy effort's quarter-logarithm, the traps along the solution,
+// a point for every two per cent of unsolvable positions among those the player can reach, and the
+// slack. Unknown figures count nothing.
 int32_t levelDifficulty(const measure::Measures &measures);
 // The levels chosen from a pool of passed candidates: the best by quality first, no target layout twice,
-// at most a third with every target in one block. Indices into pool, at most count of them.
+// at most a third with every target in one block, a quarter with a forced first push, a sixth with the
+// figure on a target and a third with a target in a shaft. Indices into pool, at most count of them.
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count);
 
 // A level list with one owner, freed with it (unloadLevel); it moves, it is never copied.

@@ -59,7 +59,10 @@ std::string settingsText(const Settings &settings) {
            " pushes=" + range(settings.minPushes, settings.maxPushes) +
            " slack=" + range(settings.minSlack, settings.maxSlack) + " turns=" + std::to_string(settings.turns) +
            " straight=" + std::to_string(settings.straight) + " positions=" + std::to_string(settings.positions) +
-           " choose=" + std::to_string(settings.choose);
+           " choose=" + std::to_string(settings.choose) + " starts=" + std::to_string(settings.starts) +
+           " screen=" + std::to_string(settings.screen) +
+           " forgiveness=" + range(settings.minForgiveness, settings.maxForgiveness) +
+           " greedy=" + std::to_string(settings.greedy);
 }
 
 namespace {
@@ -86,19 +89,28 @@ bool parseWord(const std::string &key, const std::string &value, Settings *read)
     if (key == "slack") {
         return readRange(value, &read->minSlack, &read->maxSlack);
     }
-    if (key == "floor" || key == "cluster" || key == "turns" || key == "straight" || key == "choose") {
+    if (key == "forgiveness") {
+        return readRange(value, &read->minForgiveness, &read->maxForgiveness) && read->maxForgiveness <= 1000;
+    }
+    if (key == "floor" || key == "cluster" || key == "turns" || key == "straight" || key == "choose" ||
+        key == "starts") {
         int32_t *field = key == "floor"     ? &read->minFloor
                          : key == "cluster" ? &read->cluster
                          : key == "turns"   ? &read->turns
                          : key == "choose"  ? &read->choose
+                         : key == "starts"  ? &read->starts
                                             : &read->straight;
         bool ok = readRange(value, &low, &high) && low == high;
         *field = low;
-        return ok && (key != "choose" || low >= 1);
+        return ok && ((key != "choose" && key != "starts") || low >= 1);
     }
-    if (key == "pulls" || key == "positions") {
-        bool ok = readNumber(value, &number) && number > 0;
-        (key == "pulls" ? read->pulls : read->positions) = number;
+    if (key == "pulls" || key == "positions" || key == "screen" || key == "greedy") {
+        bool ok = readNumber(value, &number) && (number > 0 || key == "greedy");
+        uint64_t *field = key == "pulls"       ? &read->pulls
+                          : key == "positions" ? &read->positions
+                          : key == "screen"    ? &read->screen
+                                               : &read->greedy;
+        *field = number;
         return ok;
     }
     return false;
@@ -122,17 +134,37 @@ bool settingsParse(Settings *settings, const std::string &text) {
 
 namespace {
 
-// A level line of the record: "SEED PUSHES MOVES BREADTH START CARVE SOLUTION" for a generated level,
-// "- PUSHES MOVES BREADTH SOLUTION NAME" for one drawn by hand.
+// "SOLVABLE/REACHABLE" into its two numbers.
+bool readShare(const std::string &text, uint64_t *part, uint64_t *whole) {
+    const size_t slash = text.find('/');
+    return slash != std::string::npos && readNumber(text.substr(0, slash), part) &&
+           readNumber(text.substr(slash + 1), whole) && *part <= *whole;
+}
+
+// A generated level's depth fields: "GREEDY TRAPS SOLVABLE/REACHABLE".
+std::string depthFields(const RecordedLevel &level) {
+    return std::to_string(level.greedy) + " " + std::to_string(level.traps) + " " + std::to_string(level.solvable) +
+           "/" + std::to_string(level.reachable);
+}
+
+} // namespace
+
 bool readLevelLine(const std::string &rest, bool handmade, RecordedLevel *level) {
     std::istringstream fields(rest);
     std::string seed;
     unsigned long long breadth = 0;
+    unsigned long long greedy = 0;
+    std::string forgiveness;
     if (!(fields >> seed >> level->pushes >> level->moves >> breadth) ||
-        (!handmade && !(fields >> level->start >> level->carve)) || !(fields >> level->solution)) {
+        (!handmade && !(fields >> greedy >> level->traps >> forgiveness >> level->start >> level->carve)) ||
+        !(fields >> level->solution)) {
         return false;
     }
     level->breadth = breadth;
+    level->greedy = greedy;
+    if (!handmade && !readShare(forgiveness, &level->solvable, &level->reachable)) {
+        return false;
+    }
     if (level->solution == "-") {
         level->solution.clear();
     }
@@ -150,7 +182,14 @@ bool readLevelLine(const std::string &rest, bool handmade, RecordedLevel *level)
     return seed.size() == 16 && *end == '\0' && !(fields >> more);
 }
 
-} // namespace
+std::string levelLine(const RecordedLevel &level, bool handmade) {
+    char seed[17];
+    snprintf(seed, sizeof seed, "%016llx", (unsigned long long)level.seed);
+    return "level " + (handmade ? std::string("-") : std::string(seed)) + " " + std::to_string(level.pushes) + " " +
+           std::to_string(level.moves) + " " + std::to_string(level.breadth) + " " +
+           (handmade ? "" : depthFields(level) + " " + level.start + " " + level.carve + " ") +
+           (level.solution.empty() ? "-" : level.solution) + (handmade ? " " + level.name : "");
+}
 
 bool readRecord(const std::string &path, Record *record, std::string *error) {
     *record = Record();
@@ -221,14 +260,7 @@ std::string recordText(const Record &record) {
             text += "settings " + settingsText(collection.settings) + "\n";
         }
         for (const RecordedLevel &level : collection.levels) {
-            char seed[17];
-            snprintf(seed, sizeof seed, "%016llx", (unsigned long long)level.seed);
-            text += "level " + (collection.handmade ? std::string("-") : std::string(seed)) + " " +
-                    std::to_string(level.pushes) + " " + std::to_string(level.moves) + " " +
-                    std::to_string(level.breadth) + " " +
-                    (collection.handmade ? "" : level.start + " " + level.carve + " ") +
-                    (level.solution.empty() ? "-" : level.solution);
-            text += collection.handmade ? " " + level.name + "\n" : "\n";
+            text += levelLine(level, collection.handmade) + "\n";
         }
     }
     return text;

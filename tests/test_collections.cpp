@@ -26,10 +26,11 @@ namespace {
 const std::string LEVELS = std::string(LADORIX_SOURCE_DIR) + "/levels";
 const std::string RECORD = std::string(LADORIX_SOURCE_DIR) + "/leveltools/collections.txt";
 
-// The stated step: within a collection the difficulty measure may fall from one level to the next by at
-// most this much. The generated collections are in the measure's order and never fall; the first lessons,
-// drawn by hand, keep the order they teach in, in which it falls by up to 8.
-const int32_t DIFFICULTY_STEP = 8;
+// The stated step: within a collection the difficulty may fall from one level to the next by at most this
+// much. The generated collections are in its order and never fall; the first lessons, drawn by hand, keep
+// the order they teach in, in which it falls by up to 38 (after "Labirintus", "Pajta" and "Csűr", each
+// deeper than the lesson that follows it).
+const int32_t DIFFICULTY_STEP = 40;
 
 // The solver runs in full on every level, with this limit on the positions its two searches store: the
 // small levels (about two in three) finish within it and must give the recorded figures; the others are
@@ -255,6 +256,7 @@ TEST(CollectionFigures, TheSolverConfirmsTheRecordWhereItsSearchIsSmall) {
         ASSERT_EQ(loaded.status, LOAD_OK);
         int32_t index = 0;
         for (const Level *level = loaded.first; level != nullptr; level = level->next, ++index, ++total) {
+            ASSERT_LT((size_t)index, collection->levels.size()) << file << ": more levels than the record holds";
             const gen::RecordedLevel &entry = collection->levels[index];
             if (entry.breadth > SMALL_SEARCH_POSITIONS / 4) {
                 continue; // past a small search
@@ -283,6 +285,7 @@ struct FileMeasures {
     std::vector<FileLevel> levels;
     std::vector<measure::Measures> measures;
     std::vector<uint8_t> searched; // per level: its breadth-first search taken again here
+    std::vector<uint8_t> deep;     // per level: its forgiveness, traps and greedy effort taken again here
 };
 
 // Twice the median (a median between two integers stays an integer).
@@ -293,12 +296,33 @@ uint64_t twiceMedian(std::vector<uint64_t> values) {
 }
 
 // The searches taken again here: every one in the plain build, the small ones elsewhere (the sanitizers
-// make them many times slower); the others keep the recorded size, which the full regeneration checks.
+// make them many times slower); the others keep the recorded figures, which the full regeneration checks.
 #if defined(LADORIX_EVERY_SEARCH)
 const uint64_t SEARCH_AGAIN_UP_TO = UINT64_MAX;
 #else
 const uint64_t SEARCH_AGAIN_UP_TO = 50000;
 #endif
+
+// The depth measures of a level, from its file where its searches are small enough, else from the record.
+void measureDepth(const solver::Board &board, const gen::RecordedLevel &entry, bool handmade, measure::Measures *m,
+                  uint8_t *deep) {
+    const bool small = entry.reachable <= SEARCH_AGAIN_UP_TO && entry.greedy <= SEARCH_AGAIN_UP_TO;
+    *deep = handmade || small;
+    if (*deep) {
+        measure::Limits limits;
+        limits.breadth = 0;
+        const measure::Measures again = measure::measureLevel(board, entry.solution, limits);
+        m->forgiveness = again.forgiveness;
+        m->traps = again.traps;
+        m->greedy = again.greedy;
+        return;
+    }
+    m->forgiveness.known = true;
+    m->forgiveness.solvable = entry.solvable;
+    m->forgiveness.reachable = entry.reachable;
+    m->traps = entry.traps;
+    m->greedy = entry.greedy;
+}
 
 // Every level's measures, from the shipped file and its recorded solution, taken once for the tests that
 // follow; the losing pushes, which need every position that can be solved, are left to the tools.
@@ -322,12 +346,14 @@ const std::vector<FileMeasures> &shippedMeasures() {
         }
         entry.measures.resize(entry.levels.size());
         entry.searched.resize(entry.levels.size());
+        entry.deep.resize(entry.levels.size());
         gen::forEachParallel(entry.levels.size(), [&](size_t i) {
             solver::Board board;
             solver::makeBoardFromRows(entry.levels[i].rows, &board);
             measure::Limits cheap;
             cheap.breadth = 0;
             cheap.backward = 0;
+            cheap.greedy = 0;
             const gen::RecordedLevel &recordedLevel = entry.collection->levels[i];
             entry.measures[i] = measure::measureLevel(board, recordedLevel.solution, cheap);
             entry.searched[i] = recordedLevel.breadth <= SEARCH_AGAIN_UP_TO;
@@ -336,18 +362,54 @@ const std::vector<FileMeasures> &shippedMeasures() {
             } else {
                 entry.measures[i].breadth.positions = recordedLevel.breadth;
             }
+            measureDepth(board, recordedLevel, entry.collection->handmade, &entry.measures[i], &entry.deep[i]);
         });
         files.push_back(entry);
     }
     return files;
 }
 
-// Every level looks built, holds the recorded figures, and every generated one passes the filters: some
-// slack, less than a quarter of its floor out of every crate's reach, a target layout of its own in its
-// file, and at most a third of the file with every target in one block.
-void expectFilters(const FileMeasures &file, int32_t *total, int32_t *searched) {
+// What a file holds of the kinds it may hold only some of.
+struct Shares {
+    size_t blocks = 0, forced = 0, onTarget = 0, shafts = 0;
+};
+
+// A generated level: the filters, its depth as recorded, and its kinds counted.
+void expectGenerated(const FileMeasures &file, size_t i, std::set<std::string> *layouts, Shares *shares) {
+    const measure::Measures &m = file.measures[i];
+    const gen::RecordedLevel &entry = file.collection->levels[i];
+    const std::string what = file.file + " " + file.levels[i].name;
+    gen::Made made;
+    made.rows = file.levels[i].rows;
+    made.figures = gen::figuresOf(made.rows, entry.solution);
+    made.measures = m;
+    EXPECT_EQ(gen::judge(file.collection->settings, made, false), gen::Reject::None) << what;
+    EXPECT_EQ(gen::judgeDepth(file.collection->settings, m), gen::Reject::None) << what;
+    EXPECT_GT(m.slack, 0) << what;
+    EXPECT_LT(m.unreachable * 4, m.floor) << what;
+    EXPECT_LE(m.pushes, 10 * made.figures.crates) << what << ": more than ten pushes per crate";
+    EXPECT_LE(m.idle * 10, m.floor) << what << ": more than a tenth of the floor idle";
+    EXPECT_LE(measure::forgivenessPermille(m.forgiveness), gen::MOST_FORGIVENESS) << what;
+    if (file.deep[i]) {
+        EXPECT_EQ(m.forgiveness.solvable, entry.solvable) << what;
+        EXPECT_EQ(m.forgiveness.reachable, entry.reachable) << what;
+        EXPECT_EQ(m.traps, entry.traps) << what;
+        EXPECT_EQ(m.greedy, entry.greedy) << what;
+    }
+    EXPECT_TRUE(layouts->insert(m.layoutKey).second) << what << ": a target layout the file already has";
+    shares->blocks += m.layout == measure::Layout::Block;
+    shares->forced += m.opening <= 1;
+    shares->onTarget += m.figureOnTarget;
+    shares->shafts += m.shafts > 0;
+}
+
+// Every level looks built and holds the recorded figures, and every generated one passes the filters;
+// a generated file keeps to its shares: a target layout of its own for each level, and at most a third
+// with every target in one block, a quarter with a forced first push, a sixth with the figure on a target
+// and a third with a target in a shaft.
+void expectFilters(const FileMeasures &file, int32_t *total, int32_t *searched, int32_t *deep) {
     std::set<std::string> layouts;
-    size_t blocks = 0;
+    Shares shares;
     for (size_t i = 0; i < file.levels.size(); ++i, ++*total) {
         const measure::Measures &m = file.measures[i];
         const gen::RecordedLevel &entry = file.collection->levels[i];
@@ -360,33 +422,39 @@ void expectFilters(const FileMeasures &file, int32_t *total, int32_t *searched) 
             EXPECT_EQ(m.breadth.positions, entry.breadth) << what;
             ++*searched;
         }
-        if (file.collection->handmade) {
-            continue;
+        *deep += file.deep[i];
+        if (!file.collection->handmade) {
+            expectGenerated(file, i, &layouts, &shares);
         }
-        gen::Made made;
-        made.rows = file.levels[i].rows;
-        made.figures = gen::figuresOf(made.rows, entry.solution);
-        made.measures = m;
-        EXPECT_EQ(gen::judge(file.collection->settings, made, false), gen::Reject::None) << what;
-        EXPECT_GT(m.slack, 0) << what;
-        EXPECT_LT(m.unreachable * 4, m.floor) << what;
-        EXPECT_TRUE(layouts.insert(m.layoutKey).second) << what << ": a target layout the file already has";
-        blocks += m.layout == measure::Layout::Block;
     }
-    EXPECT_LE(blocks * 3, file.levels.size()) << file.file << ": targets all in one block";
+    const size_t count = file.levels.size();
+    if (!file.collection->handmade) {
+        EXPECT_LE(shares.blocks * 3, count) << file.file << ": targets all in one block";
+        EXPECT_LE(shares.forced * 4, count) << file.file << ": forced first pushes";
+        EXPECT_LE(shares.onTarget * 6, count) << file.file << ": the figure on a target";
+        EXPECT_LE(shares.shafts * 3, count) << file.file << ": targets in shafts";
+    }
 }
 
+// A file's medians, twice each: forgiveness (per thousand), greedy effort and traps.
+struct Medians {
+    uint64_t forgiveness = 0, greedy = 0, traps = 0;
+};
+
 // Within a file the difficulty never falls by more than the stated step, and the generated files are in
-// its order; the file's medians of fewest pushes, slack and search size (twice each) go to medians.
-void expectOrder(const FileMeasures &file, std::vector<uint64_t> *medians) {
-    std::vector<uint64_t> pushes, slack, breadth;
+// its order.
+Medians expectOrder(const FileMeasures &file) {
+    std::vector<uint64_t> forgiveness, greedy, traps;
     int32_t previous = -1;
     for (size_t i = 0; i < file.levels.size(); ++i) {
         const measure::Measures &m = file.measures[i];
-        pushes.push_back(m.pushes);
-        slack.push_back(m.slack);
-        breadth.push_back(m.breadth.positions);
-        const int32_t d = measure::difficulty(m.pushes, m.slack, m.breadth.positions);
+        const int32_t permille = measure::forgivenessPermille(m.forgiveness);
+        if (permille >= 0) {
+            forgiveness.push_back((uint64_t)permille);
+            traps.push_back((uint64_t)m.traps);
+        }
+        greedy.push_back(m.greedy);
+        const int32_t d = gen::levelDifficulty(m);
         if (previous >= 0) {
             EXPECT_GE(d, previous - DIFFICULTY_STEP) << file.file << " " << file.levels[i].name;
             if (!file.collection->handmade) {
@@ -395,31 +463,66 @@ void expectOrder(const FileMeasures &file, std::vector<uint64_t> *medians) {
         }
         previous = d;
     }
-    *medians = {twiceMedian(pushes), twiceMedian(slack), twiceMedian(breadth)};
+    Medians medians;
+    medians.forgiveness = twiceMedian(forgiveness);
+    medians.greedy = twiceMedian(greedy);
+    medians.traps = twiceMedian(traps);
+    return medians;
 }
 
-// Every shipped level measured from its file: the filters, the order within each file, and the files
-// rising from the first lessons to mester, each one's median fewest pushes, slack and search size above
-// the one before.
+// What each generated file must reach: its median forgiveness at most (per thousand), its median greedy
+// effort at least, and how many of its levels a greedy player searches 50,000 positions or more for.
+struct FileGoal {
+    const char *file;
+    uint64_t forgiveness, greedy;
+    size_t veryGreedy;
+};
+const FileGoal GOALS[] = {
+    {"kezdo.txt", 500, 0, 0},
+    {"halado.txt", 450, 1000, 0},
+    {"mester.txt", 450, 10000, 10},
+};
+
+void expectGoal(const FileMeasures &file, const Medians &medians) {
+    for (const FileGoal &goal : GOALS) {
+        if (file.file != goal.file) {
+            continue;
+        }
+        EXPECT_LE(medians.forgiveness, 2 * goal.forgiveness) << file.file << ": median forgiveness";
+        EXPECT_GE(medians.greedy, 2 * goal.greedy) << file.file << ": median greedy effort";
+        size_t veryGreedy = 0;
+        for (const measure::Measures &m : file.measures) {
+            veryGreedy += m.greedy >= 50000;
+        }
+        EXPECT_GE(veryGreedy, goal.veryGreedy) << file.file << ": levels of greedy effort 50,000 or more";
+    }
+}
+
+// Every shipped level measured from its file: the filters and shares, the order within each file, and
+// the files rising from the first lessons to mester: each one's median forgiveness below the one before,
+// its median greedy effort and traps above, and each generated file at its goal.
 TEST(CollectionFigures, EveryLevelPassesTheFiltersAndTheFilesRise) {
     int32_t total = 0;
     int32_t searched = 0;
-    std::vector<uint64_t> before(3, 0);
-    const char *names[] = {"fewest pushes", "slack", "search size"};
+    int32_t deep = 0;
+    Medians before;
+    before.forgiveness = 2001;
     for (const FileMeasures &file : shippedMeasures()) {
-        expectFilters(file, &total, &searched);
-        std::vector<uint64_t> medians;
-        expectOrder(file, &medians);
-        for (size_t k = 0; k < medians.size(); ++k) {
-            EXPECT_GT(medians[k], before[k]) << file.file << ": the median " << names[k] << " does not rise";
-        }
-        printf("%-11s %2zu levels, medians: pushes %5.1f, slack %5.1f, search %9.1f\n", file.file.c_str(),
-               file.levels.size(), medians[0] / 2.0, medians[1] / 2.0, medians[2] / 2.0);
+        expectFilters(file, &total, &searched, &deep);
+        const Medians medians = expectOrder(file);
+        EXPECT_LT(medians.forgiveness, before.forgiveness) << file.file << ": the median forgiveness does not fall";
+        EXPECT_GT(medians.greedy, before.greedy) << file.file << ": the median greedy effort does not rise";
+        EXPECT_GT(medians.traps, before.traps) << file.file << ": the median traps do not rise";
+        expectGoal(file, medians);
+        printf("%-11s %2zu levels, medians: forgiveness %5.1f %%, greedy effort %9.1f, traps %5.1f\n",
+               file.file.c_str(), file.levels.size(), medians.forgiveness / 20.0, medians.greedy / 2.0,
+               medians.traps / 2.0);
         before = medians;
     }
     EXPECT_GE(total, 120);
     EXPECT_GE(searched, total * 2 / 3) << "too few searches taken again";
-    printf("breadth-first searches taken again: %d of %d\n", searched, total);
+    EXPECT_GE(deep, total * 2 / 3) << "too few depth measures taken again";
+    printf("breadth-first searches taken again: %d of %d; depth measures: %d\n", searched, total, deep);
 }
 
 } // namespace

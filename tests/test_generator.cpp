@@ -45,7 +45,8 @@ TEST(Generator, RandomNumbersAreSplitmix64OnEveryMachine) {
 TEST(Generator, SettingsAreReadAndWrittenAsWords) {
     gen::Settings settings;
     ASSERT_TRUE(gen::settingsParse(&settings, "columns=3-4 rows=2 crates=3-5 pulls=1500000 pushes=28-80 slack=4-14 "
-                                              "turns=8 straight=0 cluster=60 positions=10000000 floor=12 choose=5"));
+                                              "turns=8 straight=0 cluster=60 positions=10000000 floor=12 choose=5 "
+                                              "starts=16 screen=20000 forgiveness=250-450 greedy=3000"));
     EXPECT_EQ(settings.minColumns, 3);
     EXPECT_EQ(settings.maxColumns, 4);
     EXPECT_EQ(settings.minRows, 2);
@@ -55,12 +56,18 @@ TEST(Generator, SettingsAreReadAndWrittenAsWords) {
     EXPECT_EQ(settings.maxSlack, 14);
     EXPECT_EQ(settings.choose, 5);
     EXPECT_EQ(settings.pulls, 1500000u);
+    EXPECT_EQ(settings.starts, 16);
+    EXPECT_EQ(settings.screen, 20000u);
+    EXPECT_EQ(settings.minForgiveness, 250);
+    EXPECT_EQ(settings.maxForgiveness, 450);
+    EXPECT_EQ(settings.greedy, 3000u);
     gen::Settings again;
     ASSERT_TRUE(gen::settingsParse(&again, gen::settingsText(settings)));
     EXPECT_EQ(gen::settingsText(again), gen::settingsText(settings));
     // Refused, and nothing changed: an unknown key, a bad range, a room past 19 x 11, no value, no choice.
     for (const char *bad : {"size=3", "columns=2-", "columns=4-2", "columns=1-6", "rows=1-4", "crates=0-2",
-                            "pulls=", "slack", "slack=9-3", "turns=-1", "positions=x", "choose=0", "width=9"}) {
+                            "pulls=", "slack", "slack=9-3", "turns=-1", "positions=x", "choose=0", "width=9",
+                            "starts=0", "screen=0", "forgiveness=1001", "forgiveness=5-1", "greedy=-1"}) {
         gen::Settings kept = settings;
         EXPECT_FALSE(gen::settingsParse(&kept, bad)) << bad;
         EXPECT_EQ(gen::settingsText(kept), gen::settingsText(settings)) << bad;
@@ -69,7 +76,8 @@ TEST(Generator, SettingsAreReadAndWrittenAsWords) {
 
 TEST(Generator, RoomsAreClosedFitAndHaveNoDeadEndsOrOpenBlocks) {
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-5 rows=2-3 crates=2-4 cluster=50 pulls=1000 pushes=0-500"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-5 rows=2-3 crates=2-3 cluster=50 pulls=50000 pushes=0-500 "
+                                              "starts=8 screen=2000"));
     int32_t made = 0;
     for (uint64_t attempt = 0; attempt < 40; ++attempt) {
         gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("rooms", attempt));
@@ -104,13 +112,13 @@ TEST(Generator, RoomsAreClosedFitAndHaveNoDeadEndsOrOpenBlocks) {
         EXPECT_EQ(quick.rows, candidate.rows);
         EXPECT_EQ(quick.depth, -1);
     }
-    EXPECT_GE(made, 20);
+    EXPECT_GE(made, 12);
 }
 
 TEST(Generator, TheBackwardSearchMeasuresTheFewestPushes) {
-    // Its depth is what the solver finds, on starts it picked as the farthest.
+    // Its depth is what the solver finds, on the starts it chose.
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-3 rows=2 crates=2-4 pulls=200000 pushes=0-500"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-3 rows=2 crates=2-4 pulls=200000 pushes=0-500 starts=8"));
     int32_t compared = 0;
     for (uint64_t attempt = 0; attempt < 40; ++attempt) {
         gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("depth", attempt));
@@ -124,7 +132,7 @@ TEST(Generator, TheBackwardSearchMeasuresTheFewestPushes) {
         EXPECT_EQ(result.pushes, candidate.depth);
         ++compared;
     }
-    EXPECT_GE(compared, 25);
+    EXPECT_GE(compared, 12);
 }
 
 TEST(Generator, BadStartsAreRefused) {
@@ -148,21 +156,26 @@ TEST(Generator, BadStartsAreRefused) {
     }
 }
 
-// A room without crates: its start is the figure alone ("/cell"), and that start, recorded, makes the
-// same level again.
+// A room without crates: its start is the figure alone ("/cell"), which the record keeps and reads back,
+// the backward search holding it at no pushes. No start is chosen there: no push is open.
 TEST(Generator, AStartWithoutCratesIsTheFigureAlone) {
     gen::Settings settings;
     settings.minCrates = settings.maxCrates = 0;
     settings.minPushes = 0;
     int32_t made = 0;
+    const std::string start = "/0";
     for (uint64_t attempt = 0; attempt < 5; ++attempt) {
         const uint64_t seed = gen::attemptSeed("no crates", attempt);
-        gen::Candidate candidate = gen::makeCandidate(settings, seed);
-        if (!candidate.made) {
+        gen::Candidate chosen = gen::makeCandidate(settings, seed);
+        EXPECT_FALSE(chosen.made);
+        gen::Candidate candidate = gen::makeCandidate(settings, seed, &start, true);
+        if (candidate.reject == gen::Reject::Room) {
             continue;
         }
         ++made;
-        ASSERT_EQ(candidate.start.find('/'), 0u) << candidate.start;
+        ASSERT_TRUE(candidate.made) << gen::rejectText(candidate.reject);
+        EXPECT_EQ(candidate.start, start);
+        EXPECT_EQ(candidate.depth, 0);
         std::string cells;
         for (const std::string &row : candidate.rows) {
             cells += row;
@@ -174,6 +187,48 @@ TEST(Generator, AStartWithoutCratesIsTheFigureAlone) {
         EXPECT_EQ(quick.rows, candidate.rows);
     }
     EXPECT_GE(made, 3);
+}
+
+// The start chosen from the backward search: within the pushes asked for and at most ten per crate, no
+// crate on a target, more than one push open, some slack, the figure off the targets where it may be;
+// drawing more starts never finds one a greedy player solves sooner.
+TEST(Generator, TheStartIsChosenForTheGreedySearch) {
+    gen::Settings settings;
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=3 rows=2 crates=3 pulls=300000 pushes=8-30 slack=1-20 "
+                                              "starts=1 screen=5000"));
+    gen::Settings more = settings;
+    more.starts = 24;
+    int32_t compared = 0;
+    int32_t better = 0;
+    for (uint64_t attempt = 0; attempt < 60 && compared < 6; ++attempt) {
+        const uint64_t seed = gen::attemptSeed("starts", attempt);
+        gen::Candidate one = gen::makeCandidate(settings, seed);
+        gen::Candidate best = gen::makeCandidate(more, seed);
+        if (!one.made || !best.made) {
+            continue;
+        }
+        ++compared;
+        solver::Board board;
+        ASSERT_TRUE(solver::makeBoardFromRows(best.rows, &board));
+        EXPECT_GE(best.depth, 8);
+        EXPECT_LE(best.depth, std::min(30, 10 * (int32_t)board.crates.size()));
+        const int32_t slack = best.depth - solver::leastAlonePushes(board);
+        EXPECT_GE(slack, 1);
+        EXPECT_LE(slack, 20);
+        EXPECT_GE(measure::openingPushes(board), 2);
+        for (int16_t crate : board.crates) {
+            EXPECT_FALSE(board.isTarget[crate]);
+        }
+        EXPECT_FALSE(board.isTarget[board.player]);
+        solver::Board first;
+        ASSERT_TRUE(solver::makeBoardFromRows(one.rows, &first));
+        const uint64_t greedy = measure::greedyEffort(board, more.screen);
+        const uint64_t greedyFirst = measure::greedyEffort(first, settings.screen);
+        EXPECT_GE(greedy, greedyFirst);
+        better += greedy > greedyFirst;
+    }
+    EXPECT_GE(compared, 6);
+    EXPECT_GE(better, 1) << "more draws never found a longer search";
 }
 
 TEST(Generator, FiguresOfASolution) {
@@ -245,6 +300,13 @@ TEST(Generator, TheFiltersSayWhy) {
         // A quarter of the floor that no crate reaches is too much; just under it is not.
         {gen::Reject::Unreachable, false, [](gen::Made *m) { m->measures.unreachable = 5; }},
         {gen::Reject::None, false, [](gen::Made *m) { m->measures.unreachable = 4; }},
+        // Ten pushes per crate at most, a tenth of the floor idle at most; neither asked of the first lessons.
+        {gen::Reject::Hauling, false, [](gen::Made *m) { m->figures.pushes = 21; }},
+        {gen::Reject::None, false, [](gen::Made *m) { m->figures.pushes = 20; }},
+        {gen::Reject::None, true, [](gen::Made *m) { m->figures.pushes = 21; }},
+        {gen::Reject::Idle, false, [](gen::Made *m) { m->measures.idle = 3; }},
+        {gen::Reject::None, false, [](gen::Made *m) { m->measures.idle = 2; }},
+        {gen::Reject::None, true, [](gen::Made *m) { m->measures.idle = 3; }},
     };
     for (const Case &c : cases) {
         gen::Made changed = made;
@@ -255,6 +317,40 @@ TEST(Generator, TheFiltersSayWhy) {
     settings.minSlack = 0;
     made.measures.slack = 0;
     EXPECT_EQ(gen::judge(settings, made, false), gen::Reject::Slack);
+}
+
+TEST(Generator, TheDepthFiltersSayWhy) {
+    gen::Settings settings;
+    ASSERT_TRUE(gen::settingsParse(&settings, "forgiveness=200-500 greedy=100"));
+    struct Case {
+        const char *what;
+        bool known;
+        uint64_t solvable, reachable, greedy;
+        gen::Reject reject;
+    } cases[] = {
+        {"at both limits", true, 500, 1000, 100, gen::Reject::None},
+        {"too forgiving", true, 501, 1000, 100, gen::Reject::Forgiving},
+        {"too little forgiving for the collection", true, 199, 1000, 100, gen::Reject::Forgiving},
+        {"forgiveness unknown", false, 0, 0, 100, gen::Reject::Forgiving},
+        {"a greedy player finds it too soon", true, 1, 3, 99, gen::Reject::Greedy},
+    };
+    for (const Case &c : cases) {
+        measure::Measures m;
+        m.forgiveness.known = c.known;
+        m.forgiveness.solvable = c.solvable;
+        m.forgiveness.reachable = c.reachable;
+        m.greedy = c.greedy;
+        EXPECT_EQ(gen::judgeDepth(settings, m), c.reject) << c.what;
+    }
+    // No collection may ask for more forgiveness than every generated level keeps to.
+    ASSERT_TRUE(gen::settingsParse(&settings, "forgiveness=0-900 greedy=0"));
+    measure::Measures m;
+    m.forgiveness.known = true;
+    m.forgiveness.solvable = gen::MOST_FORGIVENESS + 1;
+    m.forgiveness.reachable = 1000;
+    EXPECT_EQ(gen::judgeDepth(settings, m), gen::Reject::Forgiving);
+    m.forgiveness.solvable = gen::MOST_FORGIVENESS;
+    EXPECT_EQ(gen::judgeDepth(settings, m), gen::Reject::None);
 }
 
 TEST(Generator, CarvingTakesOnlyFloorNoCrateReachesAndNoSolutionWalks) {
@@ -272,6 +368,27 @@ TEST(Generator, CarvingTakesOnlyFloorNoCrateReachesAndNoSolutionWalks) {
     for (const char *bad : {"", "1,0", "0,0", "9", "x", "2", "0,"}) {
         EXPECT_FALSE(gen::applyCarve(rows, bad, &carved)) << bad;
     }
+}
+
+TEST(Generator, CarvingKeepsTheSlack) {
+    // The solution (five pushes) never uses the cell right of the figure's nook (2) nor the one at the
+    // right end of the crate's row (7). The crate alone goes right and then down, three pushes, with the
+    // figure in that nook for the push down: walling cell 2 would make its own way longer and the slack
+    // smaller, so only cell 7 is carved.
+    const std::vector<std::string> rows = {"#######", "# @# ##", "#  $  #", "#    .#", "#######"};
+    const std::string solution = "ddrruLdlluurDldRRR";
+    solver::Board board;
+    ASSERT_TRUE(solver::makeBoardFromRows(rows, &board));
+    std::vector<uint8_t> idle = measure::idleCells(board, solution);
+    ASSERT_EQ(idle.size(), 13u);
+    EXPECT_TRUE(idle[2] && idle[7]);
+    EXPECT_EQ(std::count(idle.begin(), idle.end(), 1), 2);
+    EXPECT_EQ(gen::carveCells(rows, solution), "7");
+    std::vector<std::string> carved;
+    ASSERT_TRUE(gen::applyCarve(rows, "7", &carved));
+    solver::Board after;
+    ASSERT_TRUE(solver::makeBoardFromRows(carved, &after));
+    EXPECT_EQ(solver::leastAlonePushes(after), solver::leastAlonePushes(board));
 }
 
 TEST(Generator, ClosedRoomsHaveWallOutside) {
@@ -310,6 +427,7 @@ TEST(Generator, TheChoiceTakesTheBestWithoutATargetLayoutTwice) {
         made.quality = e.quality;
         made.measures.layoutKey = e.layout;
         made.measures.layout = e.kind;
+        made.measures.opening = 2;
         made.recorded.seed = seed++;
         pool.push_back(made);
     }
@@ -317,6 +435,41 @@ TEST(Generator, TheChoiceTakesTheBestWithoutATargetLayoutTwice) {
     EXPECT_EQ(gen::chooseLevels(pool, 3), std::vector<size_t>({0, 2, 4}));
     // Six places: two blocks may come; the second "a" never does.
     EXPECT_EQ(gen::chooseLevels(pool, 6), std::vector<size_t>({0, 2, 3, 4, 5}));
+}
+
+// The shares of a file: a forced first push in at most a quarter of its levels, the figure on a target in
+// at most a sixth, a target in a shaft in at most a third. Twelve candidates of one kind, best first.
+TEST(Generator, TheChoiceKeepsEachKindToItsShare) {
+    struct Kind {
+        const char *what;
+        void (*make)(measure::Measures *);
+        size_t share; // of 12 places
+    } kinds[] = {
+        {"forced", [](measure::Measures *m) { m->opening = 1; }, 3},
+        {"figure on a target", [](measure::Measures *m) { m->figureOnTarget = true; }, 2},
+        {"target in a shaft", [](measure::Measures *m) { m->shafts = 2; }, 4},
+    };
+    for (const Kind &kind : kinds) {
+        std::vector<gen::Made> pool;
+        for (int32_t i = 0; i < 24; ++i) {
+            gen::Made made;
+            made.quality = 100 - i;
+            made.measures.layoutKey = std::to_string(i);
+            made.measures.opening = 3;
+            if (i < 12) {
+                kind.make(&made.measures);
+            }
+            made.recorded.seed = (uint64_t)i + 1;
+            pool.push_back(made);
+        }
+        std::vector<size_t> chosen = gen::chooseLevels(pool, 12);
+        ASSERT_EQ(chosen.size(), 12u) << kind.what;
+        size_t ofKind = 0;
+        for (size_t index : chosen) {
+            ofKind += index < 12;
+        }
+        EXPECT_EQ(ofKind, kind.share) << kind.what;
+    }
 }
 
 TEST(Generator, ALevelMadeAgainFromItsRecordComesOutTheSame) {
@@ -349,6 +502,12 @@ TEST(Generator, ALevelMadeAgainFromItsRecordComesOutTheSame) {
         {gen::WRITE_QUICK, [](gen::RecordedLevel *r) { r->moves += 1; }},
         {gen::WRITE_FULL, [](gen::RecordedLevel *r) { r->breadth += 1; }},
         {gen::WRITE_FULL, [](gen::RecordedLevel *r) { r->carve = r->carve == "-" ? "0" : "-"; }},
+        {gen::WRITE_FULL, [](gen::RecordedLevel *r) { r->greedy += 1; }},
+        {gen::WRITE_FULL, [](gen::RecordedLevel *r) { r->traps += 1; }},
+        {gen::WRITE_FULL, [](gen::RecordedLevel *r) { r->solvable -= 1; }},
+        {gen::WRITE_FULL, [](gen::RecordedLevel *r) { r->reachable += 1; }},
+        // Held to the filters from the record alone: a forgiveness above the most there is.
+        {gen::WRITE_QUICK, [](gen::RecordedLevel *r) { r->solvable = r->reachable; }},
     };
     for (const Change &c : changes) {
         gen::RecordedLevel wrong = made.recorded;
@@ -417,9 +576,12 @@ TEST(Generator, TheRecordReadsAndWritesBackTheSame) {
     // Broken records are refused with the line.
     std::string dir = kitTempDir();
     for (const char *bad :
-         {"level 0123456789abcdef 1 2 3 0,1/2 - R\n", "collection a.txt\nsettings columns=99\n",
-          "collection a.txt\nlevel 12 1 2 3 0,1/2 - R\n", "collection a.txt\nlevel 0123456789abcdef 1\n",
-          "collection a.txt\nlevel 0123456789abcdef 1 2 3 0,1/2 R\n", "collection a.txt\nwhat\n",
+         {"level 0123456789abcdef 1 2 3 4 5 6/7 0,1/2 - R\n", "collection a.txt\nsettings columns=99\n",
+          "collection a.txt\nlevel 12 1 2 3 4 5 6/7 0,1/2 - R\n", "collection a.txt\nlevel 0123456789abcdef 1\n",
+          "collection a.txt\nlevel 0123456789abcdef 1 2 3 4 5 6/7 0,1/2 R\n",
+          "collection a.txt\nlevel 0123456789abcdef 1 2 3 0,1/2 - R\n",
+          "collection a.txt\nlevel 0123456789abcdef 1 2 3 4 5 8/7 0,1/2 - R\n",
+          "collection a.txt\nlevel 0123456789abcdef 1 2 3 4 5 67 0,1/2 - R\n", "collection a.txt\nwhat\n",
           "handmade b.txt\nlevel 0123456789abcdef 1 2 3 R Név\n", "handmade b.txt\nlevel - 1 2 3 R\n"}) {
         kitWriteFile(dir + "/bad.txt", bad);
         gen::Record read;
@@ -427,6 +589,15 @@ TEST(Generator, TheRecordReadsAndWritesBackTheSame) {
         EXPECT_NE(error.find("bad.txt:"), std::string::npos) << error;
     }
     EXPECT_FALSE(gen::readRecord(dir + "/missing.txt", &record, &error));
+    // One level line, as the pool of a search keeps them, reads back the same.
+    gen::RecordedLevel level;
+    const std::string line = "level 0123456789abcdef 12 40 345 678 9 10/21 3,5,8/1 2,4 rRRdLL";
+    ASSERT_TRUE(gen::readLevelLine(line.substr(6), false, &level));
+    EXPECT_EQ(level.greedy, 678u);
+    EXPECT_EQ(level.traps, 9);
+    EXPECT_EQ(level.solvable, 10u);
+    EXPECT_EQ(level.reachable, 21u);
+    EXPECT_EQ(gen::levelLine(level, false), line);
 }
 
 } // namespace

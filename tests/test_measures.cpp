@@ -505,9 +505,9 @@ uint64_t plainGreedy(const solver::Board &board, const State &start) {
 
 TEST(Measures, AgreeWithAPlainSearchOnGeneratedLevels) {
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2 rows=2 crates=2-3 pulls=20000 pushes=1-40"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2 rows=2 crates=2-3 pulls=20000 pushes=1-40 starts=8"));
     int32_t compared = 0;
-    for (uint64_t attempt = 0; attempt < 40 && compared < 8; ++attempt) {
+    for (uint64_t attempt = 0; attempt < 80 && compared < 8; ++attempt) {
         gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("measures", attempt));
         if (!candidate.made) {
             continue;

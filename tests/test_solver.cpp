@@ -333,7 +333,7 @@ TEST(Solver, PruningKeepsTheFigures) {
 TEST(Solver, AgreesWithThePlainSearch) {
     // Rooms of the generator with two to four crates, from fixed seeds, their starts as it picks them.
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-3 rows=1-2 crates=2-4 pulls=20000 pushes=0-100"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-3 rows=1-2 crates=2-4 pulls=20000 pushes=0-100 starts=8"));
     int compared = 0;
     for (uint64_t attempt = 0; attempt < 120 && compared < 25; ++attempt) {
         gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("plain", attempt));
