@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 
 namespace gen {

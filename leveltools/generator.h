@@ -1,9 +1,9 @@
-// The level generator: compact rooms put together from small pieces, targets, and the start farthest from
-// the solved position found by pulling the crates backwards from it; floor that no crate can reach and
-// the solution never walks over carved away; the figures and measures of a level, the quality filters,
-// the choice of the best candidates, the level names and the collection files. Seeded and
-// deterministic: only integer arithmetic and its own random numbers (splitmix64), never the standard
-// library's.
+// The level generator: compact rooms put together from small pieces (rooms.h), targets, and a start that
+// the backward search from the solved position reached, chosen for the long search a greedy player makes
+// from it (start.h); the floor the solution never uses carved away; the figures and measures of a level,
+// the filters on its length and depth, the choice of the best candidates, and the collection files.
+// Seeded and deterministic: only integer arithmetic and its own random numbers (random.h), never the
+// standard library's.
 #pragma once
 
 #include <stdint.h>
