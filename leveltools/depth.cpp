@@ -1,7 +1,5 @@
 #include "depth.h"
 
-#include <string.h>
-
 #include <queue>
 #include <utility>
 
@@ -104,61 +102,22 @@ int32_t forgivenessPermille(const Forgiveness &forgiveness) {
 
 // ---- Traps ----
 
-namespace {
-
-// The pushes from a position (crateAt, the figure at player) that are no obvious loss and lead to no
-// position the complete backward search holds.
-int32_t trapsFrom(const solver::Board &board, const Backward &solvable, std::vector<uint8_t> *crateAt, int32_t player,
-                  solver::Area *area, solver::Area *childArea) {
-    std::vector<uint8_t> key;
-    for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if ((*crateAt)[cell]) {
-            key.push_back((uint8_t)cell);
-        }
-    }
-    key.push_back((uint8_t)solver::areaFill(area, player, *crateAt));
-    int32_t traps = 0;
-    std::vector<uint8_t> child;
-    auto keep = [&](int32_t, int32_t to) { return !obviousLoss(board, *crateAt, to); };
-    auto visit = [&](const std::vector<uint8_t> &next) {
-        traps += solver::tableLookup(solvable.table, next.data()) < 0;
-    };
-    forEachPush(board, key, crateAt, *area, childArea, &child, keep, visit);
-    return traps;
-}
-
-} // namespace
-
 int32_t trapsAlong(const solver::Board &board, const Backward &solvable, const std::string &solution) {
     if (!solvable.complete || board.player < 0 || board.crates.size() != board.targets.size()) {
-        return -1;
-    }
-    solver::Replay replayed = solver::replay(board, solution);
-    if (!replayed.valid) {
         return -1;
     }
     solver::Area area;
     solver::areaInit(&area, board);
     solver::Area childArea;
     solver::areaInit(&childArea, board);
-    std::vector<uint8_t> crateAt(board.cells, 0);
-    for (int16_t crate : board.crates) {
-        crateAt[crate] = 1;
-    }
-    int32_t player = board.player;
+    std::vector<uint8_t> crateAt = positions::startCrates(board);
+    auto keep = [&](int32_t, int32_t to) { return !obviousLoss(board, crateAt, to); };
     int32_t traps = 0;
-    for (char letter : solution) {
-        const char *push = (const char *)memchr(solver::PUSH_LETTERS, letter, 4);
-        const char *walk = (const char *)memchr(solver::MOVE_LETTERS, letter, 4);
-        const int32_t d =
-            push != nullptr ? (int32_t)(push - solver::PUSH_LETTERS) : (int32_t)(walk - solver::MOVE_LETTERS);
-        const int32_t next = board.next[player][d];
-        if (push != nullptr) {
-            traps += trapsFrom(board, solvable, &crateAt, player, &area, &childArea);
-            crateAt[next] = 0;
-            crateAt[board.next[next][d]] = 1;
-        }
-        player = next;
+    auto count = [&](int32_t player) {
+        traps += positions::losingPushes(board, solvable.table, &crateAt, player, &area, &childArea, keep);
+    };
+    if (!solver::replay(board, solution).valid || !positions::followPushes(board, solution, &crateAt, count)) {
+        return -1;
     }
     return traps;
 }

@@ -1,7 +1,5 @@
 #include "measures.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -306,46 +304,6 @@ Breadth searchBreadth(const solver::Board &board, uint64_t limit) {
 
 // ---- The pushes that lose the level ----
 
-namespace {
-
-// The pushes from a position (crateAt, the figure's cell) that lead to no position the complete backward
-// search holds.
-int32_t losingPushes(const solver::Board &board, const Backward &solvable, std::vector<uint8_t> *crateAt,
-                     int32_t player, solver::Area *area, solver::Area *childArea) {
-    const int32_t count = (int32_t)board.crates.size();
-    std::vector<uint8_t> key;
-    for (int32_t cell = 0; cell < board.cells; ++cell) {
-        if ((*crateAt)[cell]) {
-            key.push_back((uint8_t)cell);
-        }
-    }
-    key.push_back(0);
-    solver::areaFill(area, player, *crateAt);
-    int32_t losing = 0;
-    std::vector<uint8_t> child;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t crate = key[i];
-        for (int32_t d = 0; d < 4; ++d) {
-            const int32_t stand = board.next[crate][opposite(d)];
-            const int32_t to = board.next[crate][d];
-            if (stand < 0 || to < 0 || !solver::areaReached(*area, stand) || (*crateAt)[to]) {
-                continue;
-            }
-            child = key;
-            moveSorted(child.data(), count, i, (uint8_t)to);
-            (*crateAt)[crate] = 0;
-            (*crateAt)[to] = 1;
-            child[count] = (uint8_t)solver::areaFill(childArea, crate, *crateAt);
-            (*crateAt)[to] = 0;
-            (*crateAt)[crate] = 1;
-            losing += solver::tableLookup(solvable.table, child.data()) < 0;
-        }
-    }
-    return losing;
-}
-
-} // namespace
-
 Fatal fatalPushes(const solver::Board &board, const std::string &solution, uint64_t limit) {
     if (board.player < 0 || board.crates.size() != board.targets.size() || limit == 0) {
         return Fatal();
@@ -356,42 +314,23 @@ Fatal fatalPushes(const solver::Board &board, const std::string &solution, uint6
 }
 
 Fatal fatalPushes(const solver::Board &board, const Backward &solvable, const std::string &solution) {
-    Fatal fatal;
     if (board.player < 0 || board.crates.size() != board.targets.size() || !solvable.complete) {
-        return fatal;
+        return Fatal();
     }
     solver::Area area;
     solver::areaInit(&area, board);
     solver::Area childArea;
     solver::areaInit(&childArea, board);
-    std::vector<uint8_t> crateAt(board.cells, 0);
-    for (int16_t crate : board.crates) {
-        crateAt[crate] = 1;
-    }
-    int32_t player = board.player;
-    fatal.atStart = losingPushes(board, solvable, &crateAt, player, &area, &childArea);
+    auto every = [](int32_t, int32_t) { return true; };
+    std::vector<uint8_t> crateAt = positions::startCrates(board);
+    Fatal fatal;
+    fatal.atStart = positions::losingPushes(board, solvable.table, &crateAt, board.player, &area, &childArea, every);
     fatal.along = 0;
-    for (char letter : solution) {
-        const char *push = (const char *)memchr(solver::PUSH_LETTERS, letter, 4);
-        const char *walk = (const char *)memchr(solver::MOVE_LETTERS, letter, 4);
-        if (letter == '\0' || (push == nullptr && walk == nullptr)) {
-            return Fatal();
-        }
-        int32_t d = push != nullptr ? (int32_t)(push - solver::PUSH_LETTERS) : (int32_t)(walk - solver::MOVE_LETTERS);
-        int32_t next = board.next[player][d];
-        if (next < 0) {
-            return Fatal();
-        }
-        if (crateAt[next]) {
-            int32_t beyond = board.next[next][d];
-            if (push == nullptr || beyond < 0 || crateAt[beyond]) {
-                return Fatal();
-            }
-            fatal.along += losingPushes(board, solvable, &crateAt, player, &area, &childArea);
-            crateAt[next] = 0;
-            crateAt[beyond] = 1;
-        }
-        player = next;
+    auto count = [&](int32_t player) {
+        fatal.along += positions::losingPushes(board, solvable.table, &crateAt, player, &area, &childArea, every);
+    };
+    if (!positions::followPushes(board, solution, &crateAt, count)) {
+        return Fatal();
     }
     return fatal;
 }

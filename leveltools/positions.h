@@ -4,8 +4,10 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "solver.h"
@@ -92,6 +94,68 @@ void forEachPush(const solver::Board &board, const std::vector<uint8_t> &key, st
             }
         }
     }
+}
+
+// The pushes from the position whose crates stand on crateAt, the figure at player, that keep(crate, to)
+// lets through (as forEachPush asks it) and that lead to no position of solvable: the table of a complete
+// backward search, which holds every position from which the level can still be solved.
+template <typename Keep>
+int32_t losingPushes(const solver::Board &board, const solver::PositionTable &solvable, std::vector<uint8_t> *crateAt,
+                     int32_t player, solver::Area *area, solver::Area *childArea, Keep keep) {
+    std::vector<uint8_t> key;
+    for (int32_t cell = 0; cell < board.cells; ++cell) {
+        if ((*crateAt)[cell]) {
+            key.push_back((uint8_t)cell);
+        }
+    }
+    key.push_back((uint8_t)solver::areaFill(area, player, *crateAt));
+    int32_t losing = 0;
+    std::vector<uint8_t> child;
+    auto visit = [&](const std::vector<uint8_t> &next) { losing += solver::tableLookup(solvable, next.data()) < 0; };
+    forEachPush(board, key, crateAt, *area, childArea, &child, keep, visit);
+    return losing;
+}
+
+// The start's crates, marked per cell.
+inline std::vector<uint8_t> startCrates(const solver::Board &board) {
+    std::vector<uint8_t> crateAt(board.cells, 0);
+    for (int16_t crate : board.crates) {
+        crateAt[crate] = 1;
+    }
+    return crateAt;
+}
+
+// Follows a solution's walks and pushes from the start, whose crates crateAt holds: before each push,
+// beforePush(player) is called with crateAt and the figure's cell as they stand. False, part-way, at the
+// first letter that is no walk or push of the board there.
+template <typename BeforePush>
+bool followPushes(const solver::Board &board, const std::string &solution, std::vector<uint8_t> *crateAt,
+                  BeforePush beforePush) {
+    int32_t player = board.player;
+    for (char letter : solution) {
+        const char *push = (const char *)memchr(solver::PUSH_LETTERS, letter, 4);
+        const char *walk = (const char *)memchr(solver::MOVE_LETTERS, letter, 4);
+        if (push == nullptr && walk == nullptr) {
+            return false;
+        }
+        const int32_t d =
+            push != nullptr ? (int32_t)(push - solver::PUSH_LETTERS) : (int32_t)(walk - solver::MOVE_LETTERS);
+        const int32_t next = board.next[player][d];
+        if (next < 0) {
+            return false;
+        }
+        if ((*crateAt)[next]) {
+            const int32_t beyond = board.next[next][d];
+            if (push == nullptr || beyond < 0 || (*crateAt)[beyond]) {
+                return false;
+            }
+            beforePush(player);
+            (*crateAt)[next] = 0;
+            (*crateAt)[beyond] = 1;
+        }
+        player = next;
+    }
+    return true;
 }
 
 } // namespace positions
