@@ -4,7 +4,7 @@
 # game from the zip in a real window under Xvfb and openbox (label "winexe"); each GoogleTest test is
 # reported under its own name besides (tests/win/cases.cmake), a skipped one as skipped. Every wine process
 # of the run, and only those, is ended through the run's own prefix (wineserver -k), and its prefix
-# removed, on every way out. Further arguments go to ctest, for example
+# removed, on every way out. A run that finds no test fails. Further arguments go to ctest, for example
 # -R test_collections to run one program.
 set -euo pipefail
 
@@ -39,4 +39,4 @@ wineserver -p
 
 echo "== the Windows tests under wine"
 cd "$out"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --no-tests=error --output-on-failure -j "$jobs" --timeout 600 "$@"
