@@ -69,17 +69,20 @@ done
 # The player's folder: the zip unpacked, nothing else (lib.sh's play folder is not used).
 python3 -m zipfile -e "$zip" "$XW_TMP/unpacked" || xw_fail "the zip does not unpack"
 WT_FOLDER="$XW_TMP/unpacked/ladorix"
-for file in ladorix.exe tiles.png font.ttf icon.png palyak.txt kezdo.txt halado.txt mester.txt OLVASSEL.txt README.txt; do
+for file in ladorix.exe tiles.png font.ttf icon.png palyak.txt kezdo.txt halado.txt mester.txt OLVASSEL.txt README.txt \
+    licences/Ladorix.txt licences/font-LICENSE.txt licences/SDL2.txt; do
     [ -f "$WT_FOLDER/$file" ] || xw_fail "the zip has no ladorix/$file"
 done
 XW_PLAY="$WT_FOLDER"
 # The notes open in every Notepad as UTF-8 with Windows line ends, and tell the game's own words.
-python3 - "$WT_FOLDER" <<'PY' || xw_fail "OLVASSEL.txt or README.txt is not as a Notepad should show it"
+python3 - "$WT_FOLDER" <<'PY' || xw_fail "OLVASSEL.txt, README.txt or the game's licence is not as a Notepad should show it"
 import sys
 for name in ("OLVASSEL.txt", "README.txt"):
     text = open(f"{sys.argv[1]}/{name}", "rb").read()
     if not text.startswith(b"\xef\xbb\xbf") or text.count(b"\n") != text.count(b"\r\n"):
         sys.exit(f"{name}: no UTF-8 byte-order mark or a line without CR LF")
+if not open(f"{sys.argv[1]}/licences/Ladorix.txt", "rb").read().startswith(b"MIT License (Expat)\r\n"):
+    sys.exit("licences/Ladorix.txt is not the game's licence with Windows line ends")
 if "told a ládát".encode() not in open(f"{sys.argv[1]}/OLVASSEL.txt", "rb").read():
     sys.exit("OLVASSEL.txt does not use the menu's words for pushing the crate")
 PY

@@ -64,6 +64,8 @@ set(LADORIX_WIN_SYMBOLS ${PROJECT_BINARY_DIR}/ladorix-win64-symbols.zip)
 find_program(LADORIX_WIN_OBJCOPY x86_64-w64-mingw32-objcopy REQUIRED)
 set(symbols_dir ${PROJECT_BINARY_DIR}/symbols)
 file(GLOB LADORIX_WIN_LEVELS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/levels/*)
+# The game's own licence goes into the zip's licences folder under the game's name, beside the others.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/licence/Ladorix.txt COPYONLY)
 add_custom_command(OUTPUT ${LADORIX_WIN_ZIP} ${LADORIX_WIN_SYMBOLS}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_root} ${symbols_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_dir}/licences ${symbols_dir}
@@ -75,7 +77,7 @@ add_custom_command(OUTPUT ${LADORIX_WIN_ZIP} ${LADORIX_WIN_SYMBOLS}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py --bom ${zip_dir}
           ${PROJECT_SOURCE_DIR}/tools/windows/OLVASSEL.txt ${PROJECT_SOURCE_DIR}/tools/windows/README.txt
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py ${zip_dir}/licences
-          ${PROJECT_SOURCE_DIR}/tools/windows/licences/Ladorix.txt
+          ${PROJECT_BINARY_DIR}/licence/Ladorix.txt
           ${PROJECT_SOURCE_DIR}/assets/font-LICENSE.txt
           ${LADORIX_WIN_LIBRARY_LICENCES}/SDL2.txt ${LADORIX_WIN_LIBRARY_LICENCES}/SDL2_image.txt
           ${LADORIX_WIN_LIBRARY_LICENCES}/SDL2_ttf.txt ${LADORIX_WIN_LIBRARY_LICENCES}/FreeType.txt
@@ -89,5 +91,6 @@ add_custom_command(OUTPUT ${LADORIX_WIN_ZIP} ${LADORIX_WIN_SYMBOLS}
   DEPENDS ladorix ${LADORIX_WIN_WINDOW_ICON} ${LADORIX_WIN_LEVELS} ${PROJECT_SOURCE_DIR}/assets/tiles.png
           ${PROJECT_SOURCE_DIR}/assets/font.ttf ${PROJECT_SOURCE_DIR}/tools/windows/OLVASSEL.txt
           ${PROJECT_SOURCE_DIR}/tools/windows/README.txt ${PROJECT_SOURCE_DIR}/tools/windows/crlf.py
+          ${PROJECT_BINARY_DIR}/licence/Ladorix.txt
   VERBATIM)
 add_custom_target(winzip ALL DEPENDS ${LADORIX_WIN_ZIP})
