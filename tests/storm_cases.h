@@ -470,6 +470,8 @@ inline ::testing::AssertionResult quietRules(const SDL_Event &event, bool change
     return ::testing::AssertionSuccess();
 }
 
+// ---- The entry functions under long scripts.
+
 // Pushes a script of random events that ends with a window close; returns it.
 inline std::vector<SDL_Event> pushScript(Rng *rng, int32_t events, const StormMix &mix) {
     std::vector<SDL_Event> script;

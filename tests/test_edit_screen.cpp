@@ -1,5 +1,4 @@
 // The level editor's screen: the layout of every level size, its cells, name and layers.
-
 #include <string>
 #include <vector>
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-using play::PlayState;
-
 // ---- Changing level ----------------------------------------------------------------------------------
 
 class PlayLevels : public PlayScreen {

@@ -12,8 +12,6 @@
 
 namespace {
 
-using play::PlayState;
-
 // ---- Drawing -----------------------------------------------------------------------------------------
 
 uint32_t spritesOf(char ch) {

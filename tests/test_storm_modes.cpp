@@ -397,6 +397,8 @@ const StormHooks<edit::EditState, EditView> EDIT_HOOKS = {
     editValid, editView,          editEnd,
     &MIX_EDIT, EDIT_CTRL_KEYS,    (int32_t)SDL_arraysize(EDIT_CTRL_KEYS)};
 
+// ---- The entry functions under long scripts.
+
 // Every file the storm left in its folder opens and keeps to the level limits; with playable, every level
 // also has one figure and no fewer crates than targets. A file saved from one with a level too large to
 // load keeps that level's lines, so it may ask about it again.
