@@ -38,9 +38,11 @@ set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
 # Without wine every program is listed as skipped.
 # COST: the programs that take longest under wine (seconds on a busy two-core machine) start first, even in
 # a fresh build folder, which has no timings of an earlier run for CTest to go by.
-set(LADORIX_WIN_COST_test_storm 75)
+set(LADORIX_WIN_COST_test_storm_modes 40)
+set(LADORIX_WIN_COST_test_storm 35)
 set(LADORIX_WIN_COST_test_file_roundtrip 25)
-set(LADORIX_WIN_COST_test_edit 25)
+set(LADORIX_WIN_COST_test_edit_dialogs 15)
+set(LADORIX_WIN_COST_test_edit_session 5)
 set(LADORIX_WIN_COST_test_kept 15)
 ladorix_missing_programs(LADORIX_WIN_MISSING wine)
 set(LADORIX_WIN_REPORTS ${CMAKE_CURRENT_BINARY_DIR}/wine-reports)
