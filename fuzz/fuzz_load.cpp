@@ -136,15 +136,9 @@ void changeList(const uint8_t *data, size_t size, Level **first, KeptLines **loo
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (g_input.empty()) {
-        makeScratch();
-    }
-    if (!writeFile(g_input, data, size)) {
-        fail("cannot write the input");
-    }
+// The input read as a file: what it gives, an allocation failing on the way, and a save and a second read
+// that give the same levels and the same bytes. False when the reader refuses the file.
+bool checkLoadAndSave(const uint8_t *data, size_t size) {
     long before = levelAllocCalls();
     LoadResult loaded = loadLevel(g_input.c_str());
     long calls = levelAllocCalls() - before;
@@ -156,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (loaded.first != nullptr) {
             fail("a refused file came with levels");
         }
-        return 0;
+        return false;
     }
     long count = checkList(loaded.first);
     // A record, cells and a name per level, plus the blocks of lines that no level shows.
@@ -194,7 +188,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     unloadLevel(again.first);
     unloadLevel(loaded.first);
+    return true;
+}
 
+// The input read as a collection and changed by the list's edits the input chooses: the changed list is
+// saved, read back as the same list and saved again to the same bytes.
+void checkChangedList(const uint8_t *data, size_t size) {
     LoadResult collection = loadCollection(g_input.c_str());
     Level *first = collection.first;
     KeptLines *loose = collection.loose;
@@ -206,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!saveCollection(first, loose, g_saved.c_str(), collection.lineEnd)) {
         fail("saving the changed list failed");
     }
-    written = readFile(g_saved);
+    const std::string written = readFile(g_saved);
     LoadResult changed = loadCollection(g_saved.c_str());
     if (changed.status != LOAD_OK && changed.status != LOAD_TOO_LARGE) {
         fail("the changed list does not read back");
@@ -222,5 +221,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     freeKept(changed.loose);
     unloadLevel(first);
     freeKept(loose);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (g_input.empty()) {
+        makeScratch();
+    }
+    if (!writeFile(g_input, data, size)) {
+        fail("cannot write the input");
+    }
+    if (checkLoadAndSave(data, size)) {
+        checkChangedList(data, size);
+    }
     return 0;
 }

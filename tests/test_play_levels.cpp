@@ -51,83 +51,87 @@ TEST_F(PlayLevels, UnmovedLevelsChangeWithoutAQuestion) {
     EXPECT_EQ(kitPresentCount(), 0);
 }
 
+// A change of level after a move: the event, the answer to the question, whether play is on the second
+// level afterwards (or still on the first), the first level's rows in the list and the mode's result.
+struct StoreCase {
+    const char *what;
+    SDL_Event event;
+    std::function<void()> answer;
+    bool onSecond;  // where play is afterwards: the second level, or still the first
+    Rows firstRows; // the first level in the list afterwards
+    ModeResult result;
+};
+const StoreCase STORE_CASES[] = {
+    {
+        "Page Up, OK",
+        kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+        [] { kitKey(SDL_SCANCODE_RETURN); },  // answer
+        true,                                 // onSecond
+        {" @$ ."},                            // firstRows
+        ModeResult::Running,                  // result
+    },
+    {
+        "Page Up, Mégse",
+        kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+        [] { kitKey(SDL_SCANCODE_ESCAPE); },  // answer
+        true,                                 // onSecond
+        {"@ $ ."},                            // firstRows
+        ModeResult::Running,                  // result
+    },
+    {
+        "Page Up, closed",
+        kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
+        [] { kitQuit(); },                    // answer
+        false,                                // onSecond
+        {"@ $ ."},                            // firstRows
+        ModeResult::Quit,                     // result
+    },
+    {
+        "arrow clicked, OK clicked",
+        kitCellClickEvent(19, 11), // event
+        [] { kitClick(5, 5); },    // answer
+        true,                      // onSecond
+        {" @$ ."},                 // firstRows
+        ModeResult::Running,       // result
+    },
+    {
+        "arrow clicked, Mégse clicked",
+        kitCellClickEvent(19, 11), // event
+        [] { kitClick(14, 5); },   // answer
+        true,                      // onSecond
+        {"@ $ ."},                 // firstRows
+        ModeResult::Running,       // result
+    },
+    // No previous level: the question still comes, and play stays.
+    {
+        "Page Down, OK",
+        kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), // event
+        [] { kitKey(SDL_SCANCODE_RETURN); },    // answer
+        false,                                  // onSecond
+        {" @$ ."},                              // firstRows
+        ModeResult::Running,                    // result
+    },
+    {
+        "Page Down, Mégse",
+        kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), // event
+        [] { kitKey(SDL_SCANCODE_ESCAPE); },    // answer
+        false,                                  // onSecond
+        {"@ $ ."},                              // firstRows
+        ModeResult::Running,                    // result
+    },
+    {
+        "left arrow clicked, OK",
+        kitCellClickEvent(0, 11),            // event
+        [] { kitKey(SDL_SCANCODE_RETURN); }, // answer
+        false,                               // onSecond
+        {" @$ ."},                           // firstRows
+        ModeResult::Running,                 // result
+    },
+};
+
 TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
     Level *second = first->next;
-    struct Case {
-        const char *what;
-        SDL_Event event;
-        std::function<void()> answer;
-        Level *source;  // where play is afterwards
-        Rows firstRows; // the first level in the list afterwards
-        ModeResult result;
-    } cases[] = {
-        {
-            "Page Up, OK",
-            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
-            [] { kitKey(SDL_SCANCODE_RETURN); },  // answer
-            second,                               // source
-            {" @$ ."},                            // firstRows
-            ModeResult::Running,                  // result
-        },
-        {
-            "Page Up, Mégse",
-            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
-            [] { kitKey(SDL_SCANCODE_ESCAPE); },  // answer
-            second,                               // source
-            {"@ $ ."},                            // firstRows
-            ModeResult::Running,                  // result
-        },
-        {
-            "Page Up, closed",
-            kitKeyDownEvent(SDL_SCANCODE_PAGEUP), // event
-            [] { kitQuit(); },                    // answer
-            first,                                // source
-            {"@ $ ."},                            // firstRows
-            ModeResult::Quit,                     // result
-        },
-        {
-            "arrow clicked, OK clicked",
-            kitCellClickEvent(19, 11), // event
-            [] { kitClick(5, 5); },    // answer
-            second,                    // source
-            {" @$ ."},                 // firstRows
-            ModeResult::Running,       // result
-        },
-        {
-            "arrow clicked, Mégse clicked",
-            kitCellClickEvent(19, 11), // event
-            [] { kitClick(14, 5); },   // answer
-            second,                    // source
-            {"@ $ ."},                 // firstRows
-            ModeResult::Running,       // result
-        },
-        // No previous level: the question still comes, and play stays.
-        {
-            "Page Down, OK",
-            kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), // event
-            [] { kitKey(SDL_SCANCODE_RETURN); },    // answer
-            first,                                  // source
-            {" @$ ."},                              // firstRows
-            ModeResult::Running,                    // result
-        },
-        {
-            "Page Down, Mégse",
-            kitKeyDownEvent(SDL_SCANCODE_PAGEDOWN), // event
-            [] { kitKey(SDL_SCANCODE_ESCAPE); },    // answer
-            first,                                  // source
-            {"@ $ ."},                              // firstRows
-            ModeResult::Running,                    // result
-        },
-        {
-            "left arrow clicked, OK",
-            kitCellClickEvent(0, 11),            // event
-            [] { kitKey(SDL_SCANCODE_RETURN); }, // answer
-            first,                               // source
-            {" @$ ."},                           // firstRows
-            ModeResult::Running,                 // result
-        },
-    };
-    for (const Case &c : cases) {
+    for (const StoreCase &c : STORE_CASES) {
         // Back to the loaded collection, one move made on the first level.
         for (int32_t i = 0; i < 5; i++) {
             first->cells[i] = kitCellOf("@ $ ."[i]);
@@ -141,15 +145,15 @@ TEST_F(PlayLevels, StoreQuestionBeforeAChange) {
         EXPECT_TRUE(send(c.event)) << c.what;
         ASSERT_EQ(frames.size(), 1u) << c.what;
         EXPECT_TRUE(frames[0] == store) << c.what;
-        EXPECT_EQ(state.source, c.source) << c.what;
+        EXPECT_EQ(state.source, c.onSecond ? second : first) << c.what;
         EXPECT_EQ(kitLevelRows(first), c.firstRows) << c.what;
         EXPECT_EQ(state.result, c.result) << c.what;
         EXPECT_TRUE(state.unsaved) << c.what;
-        if (c.source == first && c.result == ModeResult::Running) {
+        if (!c.onSecond && c.result == ModeResult::Running) {
             // Stayed: the moves are still on the copy; stored ones are no longer "modified".
             EXPECT_EQ(kitCopyRows(&state), (Rows{" @$ ."})) << c.what;
             EXPECT_EQ(state.modified, c.firstRows[0] == "@ $ .") << c.what;
-        } else if (c.source == second) {
+        } else if (c.onSecond) {
             EXPECT_FALSE(state.modified);
             EXPECT_EQ(kitCopyRows(&state), (Rows{"@$.", "   "}));
         }

@@ -55,114 +55,118 @@ class PlayMode : public KitTest {
 
 // ---- Refusals ----------------------------------------------------------------------------------------
 
+// A file play refuses: what it holds (none: no file, and a level too large when a question comes), the
+// message or question, the answer given and what the mode returns.
+struct RefusalCase {
+    const char *what;
+    const char *content; // none: no file
+    bool question;
+    const char *message;
+    std::function<void()> answer;
+    ModeResult expected;
+};
+const RefusalCase REFUSAL_CASES[] = {
+    {
+        "no file, OK",
+        nullptr,                                 // content
+        false,                                   // question
+        input::MESSAGE_CANNOT_OPEN,              // message
+        [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
+        ModeResult::Menu,                        // expected
+    },
+    {
+        "no file, closed",
+        nullptr,                    // content
+        false,                      // question
+        input::MESSAGE_CANNOT_OPEN, // message
+        [] { kitQuit(); },          // answer
+        ModeResult::Quit,           // expected
+    },
+    {
+        "bad character",
+        "; a\n#@$.#\n#  x#\n",        // content
+        false,                        // question
+        input::MESSAGE_BAD_CHARACTER, // message
+        [] { kitClick(9, 5); },       // answer
+        ModeResult::Menu,             // expected
+    },
+    {
+        "bad character, closed",
+        "#@$.#\n# - #\n",             // content
+        false,                        // question
+        input::MESSAGE_BAD_CHARACTER, // message
+        [] { kitQuit(); },            // answer
+        ModeResult::Quit,             // expected
+    },
+    {
+        "empty file",
+        "",                                      // content
+        false,                                   // question
+        play::MESSAGE_NO_LEVELS,                 // message
+        [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
+        ModeResult::Menu,                        // expected
+    },
+    {
+        "names only",
+        "; a\n\n; b\n",          // content
+        false,                   // question
+        play::MESSAGE_NO_LEVELS, // message
+        [] { kitQuit(); },       // answer
+        ModeResult::Quit,        // expected
+    },
+    {
+        "no figure",
+        "; a\n#$.#\n",                           // content
+        false,                                   // question
+        play::MESSAGE_FAULTY_LEVELS,             // message
+        [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
+        ModeResult::Menu,                        // expected
+    },
+    {
+        "second level with two figures",
+        "; a\n#@$.#\n\n; b\n#@@$.#\n", // content
+        false,                         // question
+        play::MESSAGE_FAULTY_LEVELS,   // message
+        [] { kitQuit(); },             // answer
+        ModeResult::Quit,              // expected
+    },
+    {
+        "fewer crates than targets",
+        "@$..\n",                                // content
+        false,                                   // question
+        play::MESSAGE_FAULTY_LEVELS,             // message
+        [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
+        ModeResult::Menu,                        // expected
+    },
+    {
+        "too large, Mégse",
+        nullptr,                                 // content
+        true,                                    // question
+        input::QUESTION_TOO_LARGE,               // message
+        [] { kitKeyDown(SDL_SCANCODE_ESCAPE); }, // answer
+        ModeResult::Menu,                        // expected
+    },
+    {
+        "too large, Mégse clicked",
+        nullptr,                                   // content
+        true,                                      // question
+        input::QUESTION_TOO_LARGE,                 // message
+        [] { kitClick(13, 5, SDL_BUTTON_RIGHT); }, // answer
+        ModeResult::Menu,                          // expected
+    },
+    {
+        "too large, closed",
+        nullptr,                   // content
+        true,                      // question
+        input::QUESTION_TOO_LARGE, // message
+        [] { kitQuit(); },         // answer
+        ModeResult::Quit,          // expected
+    },
+};
+
 TEST_F(PlayMode, EveryRefusalShowsItsMessageAndReturnsTheAnswer) {
     const std::string tooWide = std::string(25, '#') + "\n";
-    struct Case {
-        const char *what;
-        const char *content; // none: no file
-        bool question;
-        const char *message;
-        std::function<void()> answer;
-        ModeResult expected;
-    } cases[] = {
-        {
-            "no file, OK",
-            nullptr,                                 // content
-            false,                                   // question
-            input::MESSAGE_CANNOT_OPEN,              // message
-            [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
-            ModeResult::Menu,                        // expected
-        },
-        {
-            "no file, closed",
-            nullptr,                    // content
-            false,                      // question
-            input::MESSAGE_CANNOT_OPEN, // message
-            [] { kitQuit(); },          // answer
-            ModeResult::Quit,           // expected
-        },
-        {
-            "bad character",
-            "; a\n#@$.#\n#  x#\n",        // content
-            false,                        // question
-            input::MESSAGE_BAD_CHARACTER, // message
-            [] { kitClick(9, 5); },       // answer
-            ModeResult::Menu,             // expected
-        },
-        {
-            "bad character, closed",
-            "#@$.#\n# - #\n",             // content
-            false,                        // question
-            input::MESSAGE_BAD_CHARACTER, // message
-            [] { kitQuit(); },            // answer
-            ModeResult::Quit,             // expected
-        },
-        {
-            "empty file",
-            "",                                      // content
-            false,                                   // question
-            play::MESSAGE_NO_LEVELS,                 // message
-            [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
-            ModeResult::Menu,                        // expected
-        },
-        {
-            "names only",
-            "; a\n\n; b\n",          // content
-            false,                   // question
-            play::MESSAGE_NO_LEVELS, // message
-            [] { kitQuit(); },       // answer
-            ModeResult::Quit,        // expected
-        },
-        {
-            "no figure",
-            "; a\n#$.#\n",                           // content
-            false,                                   // question
-            play::MESSAGE_FAULTY_LEVELS,             // message
-            [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
-            ModeResult::Menu,                        // expected
-        },
-        {
-            "second level with two figures",
-            "; a\n#@$.#\n\n; b\n#@@$.#\n", // content
-            false,                         // question
-            play::MESSAGE_FAULTY_LEVELS,   // message
-            [] { kitQuit(); },             // answer
-            ModeResult::Quit,              // expected
-        },
-        {
-            "fewer crates than targets",
-            "@$..\n",                                // content
-            false,                                   // question
-            play::MESSAGE_FAULTY_LEVELS,             // message
-            [] { kitKeyDown(SDL_SCANCODE_RETURN); }, // answer
-            ModeResult::Menu,                        // expected
-        },
-        {
-            "too large, Mégse",
-            nullptr,                                 // content
-            true,                                    // question
-            input::QUESTION_TOO_LARGE,               // message
-            [] { kitKeyDown(SDL_SCANCODE_ESCAPE); }, // answer
-            ModeResult::Menu,                        // expected
-        },
-        {
-            "too large, Mégse clicked",
-            nullptr,                                   // content
-            true,                                      // question
-            input::QUESTION_TOO_LARGE,                 // message
-            [] { kitClick(13, 5, SDL_BUTTON_RIGHT); }, // answer
-            ModeResult::Menu,                          // expected
-        },
-        {
-            "too large, closed",
-            nullptr,                   // content
-            true,                      // question
-            input::QUESTION_TOO_LARGE, // message
-            [] { kitQuit(); },         // answer
-            ModeResult::Quit,          // expected
-        },
-    };
-    for (const Case &c : cases) {
+    for (const RefusalCase &c : REFUSAL_CASES) {
         Frame expected = dialogFrame(c.question, c.message);
         std::string content = c.content != nullptr ? c.content : "";
         if (c.question) {

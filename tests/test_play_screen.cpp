@@ -33,71 +33,74 @@ uint32_t spritesOf(char ch) {
     }
 }
 
+// A level of each size, its figure in the middle, and the grid cell of its top left corner.
+struct PlacementCase {
+    int width, height;
+    char figure;
+    int left, top;
+};
+const PlacementCase PLACEMENT_CASES[] = {
+    {
+        19,  // width
+        11,  // height
+        '@', // figure
+        1,   // left
+        0,   // top
+    },
+    {
+        5,   // width
+        5,   // height
+        '+', // figure
+        8,   // left
+        3,   // top
+    },
+    {
+        1,   // width
+        1,   // height
+        '@', // figure
+        10,  // left
+        5,   // top
+    },
+    {
+        4,   // width
+        2,   // height
+        '+', // figure
+        8,   // left
+        4,   // top
+    },
+    {
+        18,  // width
+        10,  // height
+        '@', // figure
+        1,   // left
+        0,   // top
+    },
+    {
+        1,   // width
+        11,  // height
+        '+', // figure
+        10,  // left
+        0,   // top
+    },
+    {
+        2,   // width
+        3,   // height
+        '@', // figure
+        9,   // left
+        4,   // top
+    },
+    {
+        19,  // width
+        1,   // height
+        '+', // figure
+        1,   // left
+        5,   // top
+    },
+};
+
 TEST_F(PlayScreen, LevelPlacementForEachSize) {
-    struct Case {
-        int width, height;
-        char figure;
-        int left, top;
-    } cases[] = {
-        {
-            19,  // width
-            11,  // height
-            '@', // figure
-            1,   // left
-            0,   // top
-        },
-        {
-            5,   // width
-            5,   // height
-            '+', // figure
-            8,   // left
-            3,   // top
-        },
-        {
-            1,   // width
-            1,   // height
-            '@', // figure
-            10,  // left
-            5,   // top
-        },
-        {
-            4,   // width
-            2,   // height
-            '+', // figure
-            8,   // left
-            4,   // top
-        },
-        {
-            18,  // width
-            10,  // height
-            '@', // figure
-            1,   // left
-            0,   // top
-        },
-        {
-            1,   // width
-            11,  // height
-            '+', // figure
-            10,  // left
-            0,   // top
-        },
-        {
-            2,   // width
-            3,   // height
-            '@', // figure
-            9,   // left
-            4,   // top
-        },
-        {
-            19,  // width
-            1,   // height
-            '+', // figure
-            1,   // left
-            5,   // top
-        },
-    };
     const char pattern[] = "# $.*~";
-    for (const Case &c : cases) {
+    for (const PlacementCase &c : PLACEMENT_CASES) {
         Rows rows(c.height, std::string(c.width, ' '));
         for (int row = 0; row < c.height; row++) {
             for (int column = 0; column < c.width; column++) {
