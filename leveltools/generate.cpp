@@ -333,8 +333,9 @@ std::string halves(uint64_t twice) {
 
 struct FileSums {
     std::string file;
-    std::vector<uint64_t> pushes, slack, breadth, changes, forgiveness, traps, greedy, perCrate;
-    int32_t blocks = 0, forgiving = 0, greedy10k = 0, greedy50k = 0, forced = 0, onTarget = 0, shafts = 0;
+    std::vector<uint64_t> pushes, slack, breadth, changes, forgiveness, traps, greedy, perCrate, padding, mostPushed;
+    int32_t blocks = 0, forgiving = 0, greedy10k = 0, greedy50k = 0, greedy100k = 0, forced = 0, onTarget = 0,
+            shafts = 0, boxed = 0, unneeded = 0;
 };
 
 std::string orUnknown(int64_t value) {
@@ -345,13 +346,21 @@ void printLevelRow(const std::string &file, int32_t number, const Level *level, 
                    const measure::Measures &m, FileSums *sums) {
     const int32_t crates = (int32_t)board.crates.size();
     const int32_t perCrate = measure::pushesPerCrateTenths(m.pushes, crates);
-    printf(
-        "| %s | %d | %s | %d | %d | %d | %d | %llu | %s | %s | %llu | %s | %d | %d / %d | %d | %s | %d | %s | %d |\n",
-        file.c_str(), number, level->name, m.pushes, crates, m.slack, m.changes,
-        (unsigned long long)m.breadth.positions, measure::forgivenessText(m.forgiveness).c_str(),
-        orUnknown(m.traps).c_str(), (unsigned long long)m.greedy, measure::tenthsText(perCrate).c_str(), m.longestRun,
-        m.idle, m.floor, m.opening, m.figureOnTarget ? "yes" : "no", m.shafts, measure::layoutText(m.layout),
-        gen::levelDifficulty(m));
+    const measure::FeatureCount features = measure::countFeatures(m.features);
+    printf("| %s | %d | %s | %d | %d | %d | %d | %llu | %s | %s | %llu | %s | %d | %d / %d | %d | %s | %d | %s | %d | "
+           "%s %% | %d / %d | %d%s | %d | %d | %s |\n",
+           file.c_str(), number, level->name, m.pushes, crates, m.slack, m.changes,
+           (unsigned long long)m.breadth.positions, measure::forgivenessText(m.forgiveness).c_str(),
+           orUnknown(m.traps).c_str(), (unsigned long long)m.greedy, measure::tenthsText(perCrate).c_str(),
+           m.longestRun, m.idle, m.floor, m.opening, m.figureOnTarget ? "yes" : "no", m.shafts,
+           measure::layoutText(m.layout), gen::levelDifficulty(m), measure::tenthsText(m.padding).c_str(),
+           features.pillars, features.notches, features.unneeded, features.unknown > 0 ? "?" : "", m.startArea,
+           m.mostPushed, orUnknown(m.fewestRuns).c_str());
+    sums->padding.push_back((uint64_t)m.padding);
+    sums->mostPushed.push_back((uint64_t)m.mostPushed);
+    sums->greedy100k += m.greedy >= 100000;
+    sums->boxed += m.startArea <= 3;
+    sums->unneeded += features.unneeded;
     sums->pushes.push_back(m.pushes);
     sums->slack.push_back(m.slack);
     sums->breadth.push_back(m.breadth.positions);
@@ -392,6 +401,20 @@ void printFileRows(const std::vector<FileSums> &files) {
                sums.greedy10k, sums.greedy50k, halves(twiceMedian(sums.traps)).c_str(), sums.forced, sums.onTarget,
                sums.shafts, sums.blocks);
     }
+    printf("\n| file | padding median | padding max | unneeded pillars and notches | boxed starts (area <= 3) | "
+           "most-pushed crate median | most-pushed crate max | median greedy effort | greedy effort >= 100,000 | "
+           "median forgiveness |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const FileSums &sums : files) {
+        const uint64_t paddingMax =
+            sums.padding.empty() ? 0 : *std::max_element(sums.padding.begin(), sums.padding.end());
+        const uint64_t pushedMax =
+            sums.mostPushed.empty() ? 0 : *std::max_element(sums.mostPushed.begin(), sums.mostPushed.end());
+        printf("| %s | %s %% | %s %% | %d | %d | %s | %llu | %s | %d | %s %% |\n", sums.file.c_str(),
+               tenthsHalves(twiceMedian(sums.padding)).c_str(), measure::tenthsText((int32_t)paddingMax).c_str(),
+               sums.unneeded, sums.boxed, halves(twiceMedian(sums.mostPushed)).c_str(), (unsigned long long)pushedMax,
+               halves(twiceMedian(sums.greedy)).c_str(), sums.greedy100k,
+               tenthsHalves(twiceMedian(sums.forgiveness)).c_str());
+    }
 }
 
 int table(const std::string &recordPath, const std::string &folder) {
@@ -401,8 +424,10 @@ int table(const std::string &recordPath, const std::string &folder) {
     }
     printf("| file | # | level | pushes | crates | slack | crate changes | search | forgiveness | traps | greedy "
            "effort | pushes per crate | longest run | idle / floor | opening | figure on a target | targets in "
-           "shafts | targets | D |\n");
-    printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---|---:|\n");
+           "shafts | targets | D | padding | pillars / notches | unneeded | start area | most-pushed crate | fewest "
+           "runs |\n");
+    printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---|---:|---:|---:|---:|"
+           "---:|---:|---:|\n");
     std::vector<FileSums> files;
     for (const gen::Collection &collection : record.collections) {
         LoadResult loaded = loadLevel((folder + "/" + collection.file).c_str());

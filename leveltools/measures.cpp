@@ -374,6 +374,7 @@ Measures measureLevel(const solver::Board &board, const std::string &solution, c
         measures.fatal = fatalPushes(board, solvable, solution);
         measures.forgiveness = forgivenessOf(board, solvable, limits.forgiveness);
         measures.traps = trapsAlong(board, solvable, solution);
+        measures.fewestRuns = fewestRuns(board, solvable, limits.runs);
     }
     measures.greedy = limits.greedy > 0 ? greedyEffort(board, limits.greedy) : 0;
     measures.longestRun = longestRun(board, solution);
@@ -389,6 +390,21 @@ Measures measureLevel(const solver::Board &board, const std::string &solution, c
     }
     measures.layout = layoutOf(board);
     measures.layoutKey = layoutKey(board);
+    measures.padding = paddingPermille(board);
+    measures.startArea = startArea(board);
+    measures.mostPushed = mostPushedCrate(board, solution);
+    measures.features = roomFeatures(board);
+    if (limits.features > 0 && limits.backward > 0) {
+        Essence own;
+        own.known = measures.valid && measures.traps >= 0;
+        own.solvable = true;
+        own.pushes = measures.pushes;
+        own.traps = measures.traps;
+        FeatureLimits featureLimits;
+        featureLimits.solver = limits.features;
+        featureLimits.backward = limits.backward;
+        judgeFeatures(board, solution, own, featureLimits, &measures.features);
+    }
     return measures;
 }
 
@@ -406,6 +422,26 @@ std::string depthText(const Measures &m, int32_t crates) {
     text += ", figure on a target " + std::string(m.figureOnTarget ? "yes" : "no");
     text += ", targets in shafts " + std::to_string(m.shafts);
     return text;
+}
+
+FeatureCount countFeatures(const std::vector<Feature> &features) {
+    FeatureCount count;
+    for (const Feature &feature : features) {
+        count.pillars += feature.pillar;
+        count.notches += !feature.pillar;
+        count.unneeded += feature.needed == 0;
+        count.unknown += feature.needed < 0;
+    }
+    return count;
+}
+
+std::string shapeText(const Measures &m) {
+    const FeatureCount count = countFeatures(m.features);
+    return "padding " + tenthsText(m.padding) + " %, pillars " + std::to_string(count.pillars) + ", notches " +
+           std::to_string(count.notches) + ", unneeded " + std::to_string(count.unneeded) +
+           (count.unknown > 0 ? " (" + std::to_string(count.unknown) + " unknown)" : std::string()) + ", start area " +
+           std::to_string(m.startArea) + ", most-pushed crate " + std::to_string(m.mostPushed) + ", fewest runs " +
+           (m.fewestRuns < 0 ? std::string("?") : std::to_string(m.fewestRuns));
 }
 
 } // namespace measure

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "depth.h"
+#include "shape.h"
 #include "solver.h"
 
 namespace measure {
@@ -83,19 +84,36 @@ struct Measures {
     int32_t opening = 0;     // pushes the start allows that are not onto a dead square
     bool figureOnTarget = false;
     int32_t shafts = 0; // targets in a dead-end corridor two or more cells deep
+    // How it is drawn and how the solution spreads over the crates (shape.h).
+    int32_t padding = 0;           // wall touching no floor, per thousand cells of the rectangle
+    std::vector<Feature> features; // pillars and notches, whether each is needed when measured
+    int32_t startArea = 0;         // cells the figure walks to before its first push
+    int32_t mostPushed = 0;        // pushes of the most-pushed crate of the solution
+    int32_t fewestRuns = -1;       // of a solution with the fewest pushes; -1 unknown
 };
+// The pillars, the notches, and those of either that are not needed (needed 0) or not known (-1).
+struct FeatureCount {
+    int32_t pillars = 0, notches = 0, unneeded = 0, unknown = 0;
+};
+FeatureCount countFeatures(const std::vector<Feature> &features);
 struct Limits {
     uint64_t breadth = 4000000;             // positions of the breadth-first search
     uint64_t backward = 6000000;            // positions of the backward search for the fatal pushes, the forgiveness
                                             // and the traps; 0: none of them measured
     uint64_t forgiveness = FORGIVENESS_CAP; // positions reachable from the start; 0: not measured
     uint64_t greedy = GREEDY_CAP;           // positions of the greedy search; 0: not measured
+    uint64_t runs = RUNS_CAP;               // positions of the fewest runs' search (with the backward search)
+    uint64_t features = 2000000;            // the solver's positions on a level with a feature turned (with
+                                            // the backward search); 0: whether each is needed not measured
 };
 Measures measureLevel(const solver::Board &board, const std::string &solution, const Limits &limits = Limits());
 
 // The depth measures on one line: "forgiveness 45.3 % (1234 of 2725), traps 7, greedy effort 532, pushes per
 // crate 6.7, longest run 5, idle floor 3 of 40, opening 2, figure on a target no, targets in shafts 0".
+// And how it is drawn: "padding 5.7 %, pillars 2, notches 1, unneeded 0, start area 7, most-pushed crate 6,
+// fewest runs 5" (unknown figures as "?").
 std::string depthText(const Measures &measures, int32_t crates);
+std::string shapeText(const Measures &measures);
 
 // The difficulty: pushes + 2 x slack + 4 x log2(positions + 1) of the breadth-first search, the logarithm
 // in quarters, rounded down; integers only, and nothing in it depends on an order of trying.

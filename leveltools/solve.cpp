@@ -42,6 +42,7 @@ void printMeasures(const solver::Board &board, const std::string &solution) {
            m.breadth.sequences >= measure::SEQUENCE_CAP ? "+" : "", fatalStart.c_str(), fatalAlong.c_str(), m.floor,
            m.unreachable, measure::layoutText(m.layout), measure::difficulty(m.pushes, m.slack, m.breadth.positions));
     printf("  %s\n", measure::depthText(m, (int32_t)board.crates.size()).c_str());
+    printf("  %s\n", measure::shapeText(m).c_str());
 }
 
 bool number(const char *text, unsigned long long *value) {

@@ -101,6 +101,90 @@ TEST(Measures, LevelsWorkedOutByHand) {
     }
 }
 
+// How a level is drawn and how its solution spreads, worked out by hand: the padding (per thousand), each
+// pillar and notch in level order with whether the level needs it, the figure's start area, the most-pushed
+// crate and the fewest runs of one crate.
+struct ShapeCase {
+    const char *what;
+    std::vector<std::string> rows;
+    const char *solution;
+    int32_t padding;
+    std::vector<std::pair<bool, int32_t>> features; // pillar, needed
+    int32_t startArea, mostPushed, fewestRuns, changes;
+};
+
+TEST(Measures, ShapesWorkedOutByHand) {
+    const ShapeCase cases[] = {
+        // Both ends of the corridor are notches, and needed: the figure stands in one, the target in the
+        // other. The figure is boxed in: one cell.
+        {"corridor", {"#######", "#@$  .#", "#######"}, "RRR", 0, {{false, 1}, {false, 1}}, 1, 3, 1, 0},
+        // The top row touches no floor (its eight neighbours are wall or beyond): 6 of 24 cells.
+        {"thick wall", {"######", "######", "#@$ .#", "######"}, "RR", 250, {{false, 1}, {false, 1}}, 1, 2, 1, 0},
+        // A tooth in the bottom wall: turned into floor, the crate still needs three pushes along the top
+        // row and no push off it loses but onto a dead square, so nothing changes.
+        {"idle tooth", {"########", "#@$  . #", "#   #  #", "########"}, "RRR", 0, {{true, 0}}, 10, 3, 1, 0},
+        // A pillar between the crate and its target: around it takes four pushes (up, right, right, down),
+        // without it two.
+        {"pillar in the way",
+         {"#######", "#     #", "#     #", "#@$#. #", "#     #", "#     #", "#######"},
+         "drUluRRurD",
+         0,
+         {{true, 1}},
+         23,
+         4,
+         1,
+         0},
+        // A notch under the bottom row makes the cell above it look as if a crate there could still be
+        // pushed out (from the notch, which the figure can never enter once the crate stands there): the
+        // push down from the middle loses though it looks safe, one trap, which without the notch is a push
+        // onto a dead square. Four corner cells of the bottom row touch no floor: 4 of 42.
+        {"notch that misleads",
+         {"#######", "#     #", "# $ . #", "#@    #", "### ###", "#######"},
+         "uRR",
+         95,
+         {{false, 1}},
+         15,
+         2,
+         1,
+         0},
+        // Two crates pushed in turns, twice each: four runs and three changes, though two runs do.
+        {"taking turns", {"#######", "#@$ . #", "#     #", "# $ . #", "#######"}, "RdldRuuRdldR", 0, {}, 13, 2, 2, 3},
+    };
+    for (const ShapeCase &c : cases) {
+        solver::Board board = boardOf(c.rows);
+        measure::Measures m = measure::measureLevel(board, c.solution);
+        ASSERT_TRUE(m.valid) << c.what;
+        EXPECT_EQ(m.padding, c.padding) << c.what;
+        ASSERT_EQ(m.features.size(), c.features.size()) << c.what;
+        for (size_t i = 0; i < c.features.size(); ++i) {
+            EXPECT_EQ(m.features[i].pillar, c.features[i].first) << c.what << " " << i;
+            EXPECT_EQ(m.features[i].needed, c.features[i].second) << c.what << " " << i;
+        }
+        EXPECT_EQ(m.startArea, c.startArea) << c.what;
+        EXPECT_EQ(m.mostPushed, c.mostPushed) << c.what;
+        EXPECT_EQ(m.fewestRuns, c.fewestRuns) << c.what;
+        EXPECT_EQ(m.changes, c.changes) << c.what;
+    }
+}
+
+// Past its caps a figure is unknown, not guessed: the fewest runs past the positions allowed, whether a
+// feature is needed without the searches that tell it.
+TEST(Measures, ShapeFiguresPastTheirCapsAreUnknown) {
+    solver::Board board = boardOf({"#######", "#@$ . #", "#     #", "# $ . #", "#######"});
+    measure::Backward backward;
+    measure::searchBackward(board, 1000000, &backward);
+    ASSERT_TRUE(backward.complete);
+    EXPECT_EQ(measure::fewestRuns(board, backward, 1000000), 2);
+    EXPECT_EQ(measure::fewestRuns(board, backward, 3), -1);
+    measure::Limits limits;
+    limits.features = 0;
+    solver::Board tooth = boardOf({"########", "#@$  . #", "#   #  #", "########"});
+    measure::Measures m = measure::measureLevel(tooth, "RRR", limits);
+    ASSERT_EQ(m.features.size(), 1u);
+    EXPECT_EQ(m.features[0].needed, -1);
+    EXPECT_EQ(measure::countFeatures(m.features).unknown, 1);
+}
+
 TEST(Measures, SlackIsTheDetourTheCratesForceOnEachOther) {
     // The crate on the left stands where the figure must stand to push the other one: it has to step
     // down and come back, two pushes more than each crate alone.
