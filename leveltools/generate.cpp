@@ -441,7 +441,9 @@ int table(const std::string &recordPath, const std::string &folder) {
                 unloadLevel(loaded.first);
                 return 1;
             }
-            measure::Measures m = measure::measureLevel(board, collection.levels[number].solution);
+            measure::Limits limits;
+            limits.features = measure::FEATURE_POSITIONS;
+            measure::Measures m = measure::measureLevel(board, collection.levels[number].solution, limits);
             printLevelRow(collection.file, number + 1, level, board, m, &sums);
             fflush(stdout);
         }

@@ -64,6 +64,12 @@ const char *rejectText(Reject reject) {
         return "forgiveness";
     case Reject::Greedy:
         return "greedy effort";
+    case Reject::Padding:
+        return "padding";
+    case Reject::Haul:
+        return "a crate pushed too often";
+    case Reject::Unneeded:
+        return "a pillar or notch not needed";
     }
     return "?";
 }
@@ -137,16 +143,20 @@ void placeTargets(const Settings &settings, int32_t crates, Random *random, std:
     }
 }
 
-// The start as text ("crate,crate,.../figure") and the rows with the crates and the figure in place.
-void writeStart(const solver::Board &board, const std::vector<uint8_t> &crateAt, int32_t player, Grid *level,
-                Candidate *candidate) {
+// The start as text ("crate,crate,.../figure"), and the rows and their board with the crates and the
+// figure in place: the room is already closed, so the board's cells stay as they are.
+void writeStart(const std::vector<uint8_t> &crateAt, int32_t player, Grid *level, Candidate *candidate) {
+    solver::Board &board = candidate->board;
     const int32_t width = (int32_t)(*level)[0].size();
     std::string crates;
+    board.crates.clear();
     for (int32_t cell = 0; cell < board.cells; ++cell) {
         if (crateAt[cell]) {
             crates += (crates.empty() ? "" : ",") + std::to_string(cell);
+            board.crates.push_back((int16_t)cell);
         }
     }
+    board.player = (int16_t)player;
     candidate->start = crates + "/" + std::to_string(player);
     for (int32_t cell = 0; cell < board.cells; ++cell) {
         const int32_t at = board.levelIndex[cell];
@@ -158,7 +168,7 @@ void writeStart(const solver::Board &board, const std::vector<uint8_t> &crateAt,
         }
         (*level)[at / width][at % width] = c;
     }
-    candidate->rows = closeRows(*level);
+    candidate->rows = *level;
 }
 
 // The start: the recorded one (its fewest pushes checked by the backward search when verify), or without
@@ -219,114 +229,31 @@ Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::stri
     // A figure on the first free floor cell, for the board; the start places it later.
     const int32_t figure = floor[crates];
     level[figure / width][figure % width] = '@';
-    solver::Board board;
     candidate.reject = Reject::Board;
-    if (!solver::makeBoardFromRows(level, &board)) {
+    if (!solver::makeBoardFromRows(level, &candidate.board)) {
         return candidate;
     }
     std::vector<uint8_t> crateAt;
     int32_t player = -1;
-    candidate.reject = findStart(settings, board, start, verify, &random, &candidate, &crateAt, &player);
+    candidate.reject = findStart(settings, candidate.board, start, verify, &random, &candidate, &crateAt, &player);
     if (candidate.reject != Reject::None) {
         return candidate;
     }
-    writeStart(board, crateAt, player, &level, &candidate);
+    writeStart(crateAt, player, &level, &candidate);
     candidate.reject = Reject::None;
     candidate.made = true;
     return candidate;
 }
 
-// ---- Carving ----
-
-namespace {
-
-// The cells listed, turned into wall.
-std::string cellList(const std::vector<int32_t> &cells) {
-    std::string list;
-    for (int32_t cell : cells) {
-        list += (list.empty() ? "" : ",") + std::to_string(cell);
-    }
-    return list.empty() ? "-" : list;
-}
-
-// The least total of each crate's pushes alone once the cells are walls; -2 when the rows are no board.
-int32_t aloneWith(const std::vector<std::string> &rows, const std::vector<int32_t> &cells) {
-    std::vector<std::string> carved;
-    solver::Board board;
-    if (!applyCarve(rows, cellList(cells), &carved) || !solver::makeBoardFromRows(carved, &board)) {
-        return -2;
-    }
-    return solver::leastAlonePushes(board);
-}
-
-} // namespace
-
-std::string carveCells(const std::vector<std::string> &rows, const std::string &solution) {
-    solver::Board board;
-    if (!solver::makeBoardFromRows(rows, &board)) {
-        return "-";
-    }
-    const std::vector<uint8_t> idle = measure::idleCells(board, solution);
-    std::vector<int32_t> cells;
-    for (int32_t cell = 0; cell < (int32_t)idle.size(); ++cell) {
-        const int32_t at = board.levelIndex[cell];
-        if (idle[cell] && rows[at / board.width][at % board.width] == ' ') {
-            cells.push_back(cell);
-        }
-    }
-    // The solution never uses these cells, so the fewest pushes stay; the slack stays while each crate's
-    // own way does. All at once when they keep it, else one by one.
-    const int32_t alone = solver::leastAlonePushes(board);
-    if (cells.empty() || aloneWith(rows, cells) == alone) {
-        return cellList(cells);
-    }
-    std::vector<int32_t> kept;
-    for (int32_t cell : cells) {
-        kept.push_back(cell);
-        if (aloneWith(rows, kept) != alone) {
-            kept.pop_back();
-        }
-    }
-    return cellList(kept);
-}
-
-bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, std::vector<std::string> *carved) {
-    solver::Board board;
-    if (!solver::makeBoardFromRows(rows, &board)) {
-        return false;
-    }
-    Grid grid = paddedRows(rows);
-    if (carve != "-") {
-        int32_t previous = -1;
-        for (size_t at = 0; at <= carve.size();) {
-            size_t end = std::min(carve.find(',', at), carve.size());
-            const std::string item = carve.substr(at, end - at);
-            char *stop = nullptr;
-            long cell = strtol(item.c_str(), &stop, 10);
-            if (item.empty() || *stop != '\0' || cell <= previous || cell >= board.cells) {
-                return false;
-            }
-            const int32_t index = board.levelIndex[cell];
-            if (grid[index / board.width][index % board.width] != ' ') {
-                return false; // only plain floor is carved
-            }
-            grid[index / board.width][index % board.width] = '#';
-            previous = (int32_t)cell;
-            at = end + 1;
-        }
-    }
-    *carved = closeRows(grid);
-    return true;
-}
-
 // ---- Figures and filters ----
 
 Figures figuresOf(const std::vector<std::string> &rows, const std::string &solution) {
-    Figures figures;
     solver::Board board;
-    if (!solver::makeBoardFromRows(rows, &board)) {
-        return figures;
-    }
+    return solver::makeBoardFromRows(rows, &board) ? figuresOf(board, solution) : Figures();
+}
+
+Figures figuresOf(const solver::Board &board, const std::string &solution) {
+    Figures figures;
     solver::Replay replayed = solver::replay(board, solution);
     figures.valid = replayed.valid && replayed.solved;
     figures.pushes = replayed.pushes;
@@ -403,7 +330,7 @@ Reject judge(const Settings &settings, const Made &made, bool firstLessons) {
     if (figures != Reject::None) {
         return figures;
     }
-    if (hasOpenBlock(made.rows)) {
+    if (!settings.drawn && hasOpenBlock(made.rows)) {
         return Reject::OpenBlock;
     }
     if (!firstLessons &&
@@ -418,6 +345,12 @@ Reject judge(const Settings &settings, const Made &made, bool firstLessons) {
     }
     if (!firstLessons && made.measures.idle * 10 > made.measures.floor) {
         return Reject::Idle;
+    }
+    if (!firstLessons && made.measures.padding > settings.padding) {
+        return Reject::Padding;
+    }
+    if (!firstLessons && made.measures.mostPushed > settings.haul) {
+        return Reject::Haul;
     }
     return Reject::None;
 }
@@ -436,7 +369,7 @@ Reject judgeDepth(const Settings &settings, const measure::Measures &measures) {
 int32_t quality(const measure::Measures &measures) {
     const int32_t forgiveness = std::max(0, measure::forgivenessPermille(measures.forgiveness));
     return 2 * measure::quarterLog2(measures.greedy + 1) + 2 * std::min(std::max(measures.traps, 0), 25) +
-           (MOST_FORGIVENESS - forgiveness) / 10 + 2 * std::min(measures.changes, 20) + measures.slack -
+           (MOST_FORGIVENESS - forgiveness) / 10 + 2 * std::min(std::max(measures.fewestRuns, 0), 20) + measures.slack -
            measures.pushes / 4;
 }
 
@@ -450,7 +383,7 @@ namespace {
 
 // What a file holds of the kinds it may hold only some of.
 struct Kinds {
-    size_t blocks = 0, forced = 0, onTarget = 0, shafts = 0;
+    size_t blocks = 0, forced = 0, onTarget = 0, shafts = 0, boxed = 0, padded = 0, hauled = 0;
 };
 
 // Whether one more level of these kinds keeps a file of count levels within its shares: at most a third
@@ -460,7 +393,10 @@ bool withinShares(const measure::Measures &m, const Kinds &kinds, size_t count) 
     const bool block = m.layout == measure::Layout::Block;
     return (!block || (kinds.blocks + 1) * 3 <= count) && (m.opening > 1 || (kinds.forced + 1) * 4 <= count) &&
            (!m.figureOnTarget || (kinds.onTarget + 1) * 6 <= count) &&
-           (m.shafts == 0 || (kinds.shafts + 1) * 3 <= count);
+           (m.shafts == 0 || (kinds.shafts + 1) * 3 <= count) &&
+           (m.startArea > BOXED_AREA || (kinds.boxed + 1) * 6 <= count) &&
+           (m.padding <= PADDING_MEDIAN || (kinds.padded + 1) * 2 < count) &&
+           (m.mostPushed <= HAUL_MEDIAN || (kinds.hauled + 1) * 2 < count);
 }
 
 } // namespace
@@ -476,13 +412,19 @@ std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count) {
     });
     std::vector<size_t> chosen;
     std::set<std::string> layouts;
+    std::set<std::string> openings;
     Kinds kinds;
     for (size_t index : order) {
         const measure::Measures &m = pool[index].measures;
-        if (chosen.size() >= count || layouts.count(m.layoutKey) > 0 || !withinShares(m, kinds, count)) {
+        if (chosen.size() >= count || layouts.count(m.layoutKey) > 0 ||
+            (!m.openingKey.empty() && openings.count(m.openingKey) > 0) || !withinShares(m, kinds, count)) {
             continue;
         }
         layouts.insert(m.layoutKey);
+        openings.insert(m.openingKey);
+        kinds.boxed += m.startArea <= BOXED_AREA;
+        kinds.padded += m.padding > PADDING_MEDIAN;
+        kinds.hauled += m.mostPushed > HAUL_MEDIAN;
         kinds.blocks += m.layout == measure::Layout::Block;
         kinds.forced += m.opening <= 1;
         kinds.onTarget += m.figureOnTarget;
@@ -506,74 +448,97 @@ std::string seedText(uint64_t seed) {
     return text;
 }
 
-// The rows solved within the collection's limit: the fewest pushes alone, or with moves the fewest
-// moves among them too.
-solver::Result solveRows(const Settings &settings, const std::vector<std::string> &rows, bool moves) {
+// A level on its way through the steps, one board carried from step to step: its rows and their board,
+// made again only when a step changes a wall, and the solution as far as it is known.
+struct Draft {
+    Grid rows;
     solver::Board board;
-    solver::makeBoardFromRows(rows, &board);
-    solver::Limits limits;
-    limits.states = settings.positions;
-    return moves ? solver::solveBoard(board, limits) : solver::solvePushes(board, limits);
+    std::string solution;
+};
+
+// The draft's rows changed: its board made from them.
+Reject redraw(Draft *draft, Grid rows) {
+    draft->rows = std::move(rows);
+    return solver::makeBoardFromRows(draft->rows, &draft->board) ? Reject::None : Reject::Board;
 }
 
-// What carving takes away, from a solution with the fewest pushes before carving (FULL), or from the
-// record. The solution before carving must already pass the filters of its figures.
-Reject findCarve(const Settings &settings, const Candidate &candidate, const RecordedLevel *recorded, WriteMode mode,
+// The draft solved within the collection's limit: the fewest pushes alone, or with moves the fewest
+// moves among them too.
+Reject solveDraft(const Settings &settings, bool moves, Draft *draft) {
+    solver::Limits limits;
+    limits.states = settings.positions;
+    const solver::Result result =
+        moves ? solver::solveBoard(draft->board, limits) : solver::solvePushes(draft->board, limits);
+    if (result.outcome != solver::SOLVED || (moves && result.moveOutcome != solver::SOLVED)) {
+        return Reject::Unsolved;
+    }
+    draft->solution = result.solution;
+    return Reject::None;
+}
+
+// Step: solve. The solver's fewest pushes must be the backward search's, and its solution must pass the
+// filters of its figures already.
+Reject solveStep(const Settings &settings, const Candidate &candidate, Draft *draft) {
+    const Reject reject = solveDraft(settings, false, draft);
+    if (reject != Reject::None) {
+        return reject;
+    }
+    const Figures figures = figuresOf(draft->board, draft->solution);
+    if (candidate.depth >= 0 && figures.pushes != candidate.depth) {
+        return Reject::Differs;
+    }
+    return judgeFigures(settings, figures);
+}
+
+// Step: carve. The floor the solution never uses (whole edge lines in a drawn room), then in a lean
+// collection the pillars and notches the level does not need; or the recorded carving.
+Reject carveStep(const Settings &settings, const RecordedLevel *recorded, WriteMode mode, Draft *draft,
                  std::string *carve) {
     if (mode != WRITE_FULL) {
         *carve = recorded->carve;
-        return Reject::None;
+    } else {
+        *carve = settings.drawn ? carveBlocks(draft->rows, draft->solution) : carveCells(draft->rows, draft->solution);
     }
-    solver::Result result = solveRows(settings, candidate.rows, false);
-    if (result.outcome != solver::SOLVED) {
-        return Reject::Unsolved;
+    Grid carved;
+    if (mode == WRITE_FULL && settings.lean) {
+        if (!applyCarve(draft->rows, *carve, &carved)) {
+            return Reject::Start;
+        }
+        measure::FeatureLimits limits;
+        limits.solver = settings.positions;
+        limits.backward = settings.pulls;
+        *carve += pruneFeatures(carved, draft->solution, limits);
     }
-    if (candidate.depth >= 0 && result.pushes != candidate.depth) {
-        return Reject::Differs;
+    if (!applyCarve(draft->rows, *carve, &carved)) {
+        return Reject::Start;
     }
-    Reject early = judgeFigures(settings, figuresOf(candidate.rows, result.solution));
-    if (early != Reject::None) {
-        return early;
-    }
-    *carve = carveCells(candidate.rows, result.solution);
-    return Reject::None;
+    return redraw(draft, carved);
 }
 
-// The carved level solved again (FULL), or its recorded solution.
-Reject findSolution(const Settings &settings, const Made &made, const RecordedLevel *recorded, WriteMode mode,
-                    std::string *solution) {
-    if (mode != WRITE_FULL) {
-        *solution = recorded->solution;
-        return Reject::None;
-    }
-    solver::Result result = solveRows(settings, made.rows, true);
-    if (result.outcome != solver::SOLVED || result.moveOutcome != solver::SOLVED) {
-        return Reject::Unsolved;
-    }
-    *solution = result.solution;
-    return Reject::None;
-}
-
-// The measures that need no search (the searches' figures are the recorded ones outside FULL), the
+// Step: measure what needs no search (the searches' figures are the recorded ones outside FULL), the
 // difficulty and the filters; outside FULL the recorded depth is held to its filters too.
-Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, WriteMode mode, Made *made) {
-    solver::Board board;
-    solver::makeBoardFromRows(made->rows, &board);
+Reject measureStep(const Settings &settings, const RecordedLevel *recorded, WriteMode mode, const Draft &draft,
+                   Made *made) {
     measure::Limits none;
     none.breadth = 0;
     none.backward = 0;
     none.forgiveness = 0;
     none.greedy = 0;
-    made->measures = measure::measureLevel(board, made->recorded.solution, none);
+    made->measures = measure::measureLevel(draft.board, made->recorded.solution, none);
+    made->recorded.mostPushed = made->measures.mostPushed;
     if (mode != WRITE_FULL) {
-        made->recorded.breadth = recorded->breadth;
-        made->recorded.greedy = recorded->greedy;
-        made->recorded.traps = recorded->traps;
-        made->recorded.solvable = recorded->solvable;
-        made->recorded.reachable = recorded->reachable;
+        RecordedLevel &r = made->recorded;
+        r.breadth = recorded->breadth;
+        r.greedy = recorded->greedy;
+        r.traps = recorded->traps;
+        r.solvable = recorded->solvable;
+        r.reachable = recorded->reachable;
+        r.spread = recorded->spread;
+        r.runs = recorded->runs;
         made->measures.breadth.positions = recorded->breadth;
         made->measures.greedy = recorded->greedy;
         made->measures.traps = recorded->traps;
+        made->measures.fewestRuns = recorded->runs;
         made->measures.forgiveness.known = true;
         made->measures.forgiveness.solvable = recorded->solvable;
         made->measures.forgiveness.reachable = recorded->reachable;
@@ -584,22 +549,28 @@ Reject measureCheaply(const Settings &settings, const RecordedLevel *recorded, W
     return reject != Reject::None || mode == WRITE_FULL ? reject : judgeDepth(settings, made->measures);
 }
 
-// The searches of a level that passed the filters (FULL): the breadth-first search, which must find the
-// same fewest pushes, the losing pushes, the forgiveness, the traps and the greedy effort, and the filters
-// on them.
-Reject measureFully(const Settings &settings, Made *made) {
-    solver::Board board;
-    solver::makeBoardFromRows(made->rows, &board);
+// Step: judge, with every search (FULL): the forgiveness, the traps, the greedy effort and the fewest runs,
+// then the breadth-first search, which must find the same fewest pushes; in a lean collection every
+// pillar and notch needed; a crate on its target that must move.
+Reject judgeStep(const Settings &settings, const Draft &draft, Made *made) {
     measure::Limits limits;
     limits.breadth = 0;
     limits.backward = settings.pulls;
-    made->measures = measure::measureLevel(board, made->recorded.solution, limits);
+    limits.features = settings.lean ? settings.positions : 0;
+    made->measures = measure::measureLevel(draft.board, made->recorded.solution, limits);
+    made->recorded.spread = settings.drawn || settings.lean;
+    made->recorded.runs = made->measures.fewestRuns;
+    made->recorded.mostPushed = made->measures.mostPushed;
     // The breadth-first search, the longest, only for a level deep enough.
     const Reject deep = judgeDepth(settings, made->measures);
     if (deep != Reject::None) {
         return deep;
     }
-    made->measures.breadth = measure::searchBreadth(board, settings.positions);
+    const measure::FeatureCount count = measure::countFeatures(made->measures.features);
+    if (settings.lean && (count.unneeded > 0 || count.unknown > 0)) {
+        return Reject::Unneeded;
+    }
+    made->measures.breadth = measure::searchBreadth(draft.board, settings.positions);
     made->recorded.breadth = made->measures.breadth.positions;
     made->recorded.greedy = made->measures.greedy;
     made->recorded.traps = made->measures.traps;
@@ -612,7 +583,7 @@ Reject measureFully(const Settings &settings, Made *made) {
     }
     solver::Limits solverLimits;
     solverLimits.states = settings.positions;
-    if (made->figures.onTarget > 0 && !cratesOnTargetsMustMove(made->rows, solverLimits)) {
+    if (made->figures.onTarget > 0 && !cratesOnTargetsMustMove(draft.rows, solverLimits)) {
         return Reject::Resting;
     }
     return Reject::None;
@@ -641,11 +612,18 @@ std::string differences(const Made &made, const Candidate &candidate, const Reco
                " and forgiveness " + std::to_string(m.solvable) + "/" + std::to_string(m.reachable) +
                " are not as recorded";
     }
+    if (m.spread != recorded.spread || (m.spread && (m.runs != recorded.runs || m.mostPushed != recorded.mostPushed))) {
+        return "the fewest runs " + std::to_string(m.runs) + " and most-pushed crate " + std::to_string(m.mostPushed) +
+               " are not as recorded";
+    }
     return std::string();
 }
 
 } // namespace
 
+// The steps a level goes through: the room, the targets and the start (makeCandidate), solve, carve,
+// solve again for the fewest moves, measure and judge; outside FULL the recorded carving and solution
+// stand for the searches.
 Made makeLevel(const Settings &settings, uint64_t seed, const RecordedLevel *recorded, WriteMode mode) {
     Made made;
     if (recorded == nullptr) {
@@ -655,24 +633,29 @@ Made makeLevel(const Settings &settings, uint64_t seed, const RecordedLevel *rec
     Candidate candidate =
         makeCandidate(settings, seed, recorded != nullptr ? &recorded->start : nullptr, mode != WRITE_QUICK);
     made.reject = candidate.reject;
+    Draft draft;
+    draft.rows = candidate.rows;
+    draft.board = candidate.board;
     if (made.reject == Reject::None) {
         made.recorded.start = candidate.start;
-        made.reject = findCarve(settings, candidate, recorded, mode, &made.recorded.carve);
-    }
-    if (made.reject == Reject::None && !applyCarve(candidate.rows, made.recorded.carve, &made.rows)) {
-        made.reject = Reject::Start;
+        made.reject = mode == WRITE_FULL ? solveStep(settings, candidate, &draft) : Reject::None;
     }
     if (made.reject == Reject::None) {
-        made.reject = findSolution(settings, made, recorded, mode, &made.recorded.solution);
+        made.reject = carveStep(settings, recorded, mode, &draft, &made.recorded.carve);
     }
     if (made.reject == Reject::None) {
-        made.figures = figuresOf(made.rows, made.recorded.solution);
+        made.rows = draft.rows;
+        made.reject = mode == WRITE_FULL ? solveDraft(settings, true, &draft) : Reject::None;
+        made.recorded.solution = mode == WRITE_FULL ? draft.solution : recorded->solution;
+    }
+    if (made.reject == Reject::None) {
+        made.figures = figuresOf(draft.board, made.recorded.solution);
         made.recorded.pushes = made.figures.pushes;
         made.recorded.moves = made.figures.moves;
-        made.reject = measureCheaply(settings, recorded, mode, &made);
+        made.reject = measureStep(settings, recorded, mode, draft, &made);
     }
     if (made.reject == Reject::None && mode == WRITE_FULL) {
-        made.reject = measureFully(settings, &made);
+        made.reject = judgeStep(settings, draft, &made);
     }
     if (recorded != nullptr) {
         std::string where = "seed " + seedText(seed) + ": ";

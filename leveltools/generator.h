@@ -42,7 +42,10 @@ enum class Reject : int32_t {
     Hauling,     // more than ten pushes per crate
     Idle,        // more than a tenth of the floor unused by the solution
     Forgiving,   // too many of the positions the player can reach can still be solved (or unknown)
-    Greedy       // a greedy search finds the solution too soon
+    Greedy,      // a greedy search finds the solution too soon
+    Padding,     // too much wall touches no floor
+    Haul,        // one crate is pushed too often
+    Unneeded     // a pillar or notch the level does not need (or cannot tell) stays
 };
 // The forgiveness of a generated level at most, per thousand.
 const int32_t MOST_FORGIVENESS = 600;
@@ -53,6 +56,7 @@ struct Candidate {
     bool made = false;
     Reject reject = Reject::None;  // why there is no candidate, when not made
     std::vector<std::string> rows; // the level, closed: every cell outside the room is wall
+    solver::Board board;           // the rows' board, its crates and figure at the start
     int32_t depth = 0;             // the fewest pushes, as the backward search measured them; -1 unknown
     uint64_t pulled = 0;           // positions the backward search stored
     bool complete = false;         // the backward search saw every position it could reach
@@ -69,8 +73,19 @@ Candidate makeCandidate(const Settings &settings, uint64_t seed, const std::stri
 // least total of each crate's pushes alone (and so the slack; the fewest pushes stay, the solution never
 // using them), else those that keep it, tried one by one in order.
 std::string carveCells(const std::vector<std::string> &rows, const std::string &solution);
-// The rows with those cells turned into wall and closed again; false when the list does not fit them.
+// For a drawn room, whose walls stay straight: the floor the solution never uses, but for the cells that
+// would stand out of the wall with three or four floor neighbours (none at all unless walling them keeps
+// each crate's own least pushes).
+std::string carveBlocks(const std::vector<std::string> &rows, const std::string &solution);
+// The rows with those cells turned into wall and closed again; false when the list does not fit them. A
+// carving may go on after a "+" with cells (column + row * width of the carved and closed rows) turned
+// the other way, wall into floor and floor into wall: the pillars and notches a drawn room did not need.
 bool applyCarve(const std::vector<std::string> &rows, const std::string &carve, std::vector<std::string> *carved);
+// The pillars and notches of closed rows that the level does not need (measure::judgeFeatures, with the
+// solution of the fewest pushes), turned one after another, as "+cell,cell,..." to follow a carving (""
+// for none).
+std::string pruneFeatures(const std::vector<std::string> &rows, const std::string &solution,
+                          const measure::FeatureLimits &limits);
 // The figures of a solution, for the filters. A push changes direction when its crate was pushed before
 // in another direction; a session is a run of pushes of one crate; a straight crate is pushed in a single
 // session in a single direction.
@@ -86,6 +101,7 @@ struct Figures {
     int32_t crates = 0;
 };
 Figures figuresOf(const std::vector<std::string> &rows, const std::string &solution);
+Figures figuresOf(const solver::Board &board, const std::string &solution);
 
 // True when each crate that starts on a target must move: the level with that crate turned into a wall
 // has no solution (the solver proves it within the limits).
@@ -120,24 +136,31 @@ Made makeLevel(const Settings &settings, uint64_t seed, const RecordedLevel *rec
 // The filters on the figures of a solution with the fewest pushes: its pushes, every crate moved, the
 // changes of direction, the straight crates.
 Reject judgeFigures(const Settings &settings, const Figures &figures);
-// Those and the filters on the level and its measures: no open block, the slack, the floor no crate
-// reaches, and (not for the first lessons) at most ten pushes per crate and a tenth of the floor idle.
+// Those and the filters on the level and its measures: no open block (but in a drawn room), the slack, the floor no
+// crate reaches, and (not for the first lessons) at most ten pushes per crate, a tenth of the floor idle, the padding
+// and the most-pushed crate within the collection's.
 Reject judge(const Settings &settings, const Made &made, bool firstLessons);
 // The filters on how deep a level is: its forgiveness known, within the collection's range and at most
 // MOST_FORGIVENESS, its greedy effort at least the collection's least.
 Reject judgeDepth(const Settings &settings, const measure::Measures &measures);
 // How good a puzzle a made level is, higher better: mostly how long a greedy player searches (twice
 // its quarter-logarithm), the traps along the solution (twice, up to 25), how little of what the player
-// can reach can still be solved, the crate changes (twice, up to 20) and the slack; a little for fewer
-// pushes. Nothing in it needs more than the record.
+// can reach can still be solved, the fewest runs of one crate a solution needs (twice, up to 20; the
+// crate changes of the one recorded, which may be fiddly, count nothing) and the slack; a little for
+// fewer pushes. Nothing in it needs more than the record.
 int32_t quality(const measure::Measures &measures);
 // The difficulty that orders a file: the greedy effort's quarter-logarithm, the traps along the solution,
 // a point for every two per cent of unsolvable positions among those the player can reach, and the
 // slack. Unknown figures count nothing.
 int32_t levelDifficulty(const measure::Measures &measures);
 // The levels chosen from a pool of passed candidates: the best by quality first, no target layout twice,
-// at most a third with every target in one block, a quarter with a forced first push, a sixth with the
-// figure on a target and a third with a target in a shaft. Indices into pool, at most count of them.
+// no opening twice, at most a third with every target in one block, a quarter with a forced first push,
+// a sixth with the figure on a target, a third with a target in a shaft, a sixth with the figure's start
+// area three cells or fewer; fewer than half with a padding above PADDING_MEDIAN or a most-pushed crate
+// above HAUL_MEDIAN (so the medians stay within). Indices into pool, at most count of them.
+const int32_t PADDING_MEDIAN = 80;
+const int32_t HAUL_MEDIAN = 9;
+const int32_t BOXED_AREA = 3;
 std::vector<size_t> chooseLevels(const std::vector<Made> &pool, size_t count);
 
 // A level list with one owner, freed with it (unloadLevel); it moves, it is never copied.

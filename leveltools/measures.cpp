@@ -392,6 +392,7 @@ Measures measureLevel(const solver::Board &board, const std::string &solution, c
     measures.layoutKey = layoutKey(board);
     measures.padding = paddingPermille(board);
     measures.startArea = startArea(board);
+    measures.openingKey = openingKey(board);
     measures.mostPushed = mostPushedCrate(board, solution);
     measures.features = roomFeatures(board);
     if (limits.features > 0 && limits.backward > 0) {

@@ -90,12 +90,14 @@ struct Measures {
     int32_t startArea = 0;         // cells the figure walks to before its first push
     int32_t mostPushed = 0;        // pushes of the most-pushed crate of the solution
     int32_t fewestRuns = -1;       // of a solution with the fewest pushes; -1 unknown
+    std::string openingKey;        // the figure's surroundings at the start (shape.h)
 };
 // The pillars, the notches, and those of either that are not needed (needed 0) or not known (-1).
 struct FeatureCount {
     int32_t pillars = 0, notches = 0, unneeded = 0, unknown = 0;
 };
 FeatureCount countFeatures(const std::vector<Feature> &features);
+const uint64_t FEATURE_POSITIONS = 2000000;
 struct Limits {
     uint64_t breadth = 4000000;             // positions of the breadth-first search
     uint64_t backward = 6000000;            // positions of the backward search for the fatal pushes, the forgiveness
@@ -103,8 +105,8 @@ struct Limits {
     uint64_t forgiveness = FORGIVENESS_CAP; // positions reachable from the start; 0: not measured
     uint64_t greedy = GREEDY_CAP;           // positions of the greedy search; 0: not measured
     uint64_t runs = RUNS_CAP;               // positions of the fewest runs' search (with the backward search)
-    uint64_t features = 2000000;            // the solver's positions on a level with a feature turned (with
-                                            // the backward search); 0: whether each is needed not measured
+    uint64_t features = 0; // the solver's positions on a level with a feature turned (with the backward
+                           // search); 0: whether each is needed not measured (FEATURE_POSITIONS: enough)
 };
 Measures measureLevel(const solver::Board &board, const std::string &solution, const Limits &limits = Limits());
 

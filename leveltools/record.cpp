@@ -49,6 +49,26 @@ std::string range(int32_t low, int32_t high) {
     return low == high ? std::to_string(low) : std::to_string(low) + "-" + std::to_string(high);
 }
 
+// The keys of a drawn room and the filters on how a level is drawn, when they are not the defaults.
+std::string drawnText(const Settings &settings) {
+    std::string text;
+    if (settings.drawn) {
+        text += " room=drawn wide=" + range(settings.minWide, settings.maxWide) +
+                " high=" + range(settings.minHigh, settings.maxHigh) +
+                " features=" + range(settings.minFeatures, settings.maxFeatures);
+    }
+    if (settings.padding != Settings().padding) {
+        text += " padding=" + std::to_string(settings.padding);
+    }
+    if (settings.haul != Settings().haul) {
+        text += " haul=" + std::to_string(settings.haul);
+    }
+    if (settings.lean) {
+        text += " lean=1";
+    }
+    return text;
+}
+
 } // namespace
 
 std::string settingsText(const Settings &settings) {
@@ -62,7 +82,7 @@ std::string settingsText(const Settings &settings) {
            " choose=" + std::to_string(settings.choose) + " starts=" + std::to_string(settings.starts) +
            " screen=" + std::to_string(settings.screen) +
            " forgiveness=" + range(settings.minForgiveness, settings.maxForgiveness) +
-           " greedy=" + std::to_string(settings.greedy);
+           " greedy=" + std::to_string(settings.greedy) + drawnText(settings);
 }
 
 namespace {
@@ -82,6 +102,28 @@ bool parseWord(const std::string &key, const std::string &value, Settings *read)
     }
     if (key == "crates") {
         return readRange(value, &read->minCrates, &read->maxCrates) && read->minCrates >= 1;
+    }
+    if (key == "room") {
+        read->drawn = value == "drawn";
+        return value == "drawn" || value == "pieces";
+    }
+    if (key == "wide") {
+        return readRange(value, &read->minWide, &read->maxWide) && read->minWide >= 2 &&
+               read->maxWide + 2 <= LEVEL_MAX_WIDTH;
+    }
+    if (key == "high") {
+        return readRange(value, &read->minHigh, &read->maxHigh) && read->minHigh >= 2 &&
+               read->maxHigh + 2 <= LEVEL_MAX_HEIGHT;
+    }
+    if (key == "features") {
+        return readRange(value, &read->minFeatures, &read->maxFeatures) && read->maxFeatures <= 12;
+    }
+    if (key == "padding" || key == "haul" || key == "lean") {
+        int32_t *field = key == "padding" ? &read->padding : key == "haul" ? &read->haul : &low;
+        const bool ok = readRange(value, &low, &high) && low == high;
+        *field = low;
+        read->lean = key == "lean" ? low == 1 : read->lean;
+        return ok && (key != "padding" || low <= 1000) && (key != "lean" || low <= 1);
     }
     if (key == "pushes") {
         return readRange(value, &read->minPushes, &read->maxPushes);
@@ -144,7 +186,28 @@ bool readShare(const std::string &text, uint64_t *part, uint64_t *whole) {
 // A generated level's depth fields: "GREEDY TRAPS SOLVABLE/REACHABLE".
 std::string depthFields(const RecordedLevel &level) {
     return std::to_string(level.greedy) + " " + std::to_string(level.traps) + " " + std::to_string(level.solvable) +
-           "/" + std::to_string(level.reachable);
+           "/" + std::to_string(level.reachable) +
+           (level.spread ? " " + (level.runs < 0 ? std::string("?") : std::to_string(level.runs)) + ":" +
+                               std::to_string(level.mostPushed)
+                         : std::string());
+}
+
+// The spread "RUNS:MOST" when the word read as the start is one, then the start; true without it too.
+bool readSpread(std::istringstream *fields, RecordedLevel *level) {
+    const size_t colon = level->start.find(':');
+    if (colon == std::string::npos) {
+        return static_cast<bool>(*fields >> level->carve);
+    }
+    const std::string runs = level->start.substr(0, colon);
+    uint64_t most = 0;
+    uint64_t fewest = 0;
+    if (!readNumber(level->start.substr(colon + 1), &most) || (runs != "?" && !readNumber(runs, &fewest))) {
+        return false;
+    }
+    level->spread = true;
+    level->runs = runs == "?" ? -1 : (int32_t)fewest;
+    level->mostPushed = (int32_t)most;
+    return static_cast<bool>(*fields >> level->start >> level->carve);
 }
 
 } // namespace
@@ -156,8 +219,8 @@ bool readLevelLine(const std::string &rest, bool handmade, RecordedLevel *level)
     unsigned long long greedy = 0;
     std::string forgiveness;
     if (!(fields >> seed >> level->pushes >> level->moves >> breadth) ||
-        (!handmade && !(fields >> greedy >> level->traps >> forgiveness >> level->start >> level->carve)) ||
-        !(fields >> level->solution)) {
+        (!handmade && !(fields >> greedy >> level->traps >> forgiveness >> level->start)) ||
+        (!handmade && !readSpread(&fields, level)) || !(fields >> level->solution)) {
         return false;
     }
     level->breadth = breadth;

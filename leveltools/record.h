@@ -29,6 +29,15 @@ struct Settings {
     uint64_t screen = 100000;                         // the greedy search's cap while the start is chosen
     int32_t minForgiveness = 0, maxForgiveness = 600; // the forgiveness of a kept level, per thousand
     uint64_t greedy = 0;                              // the greedy effort of a kept level at least
+    // A drawn room (room=drawn) instead of one laid out of pieces: a rectangle of floor, wide x high cells
+    // inside its outer wall, with a few straight features (pillars, bars, corner blocks).
+    bool drawn = false;
+    int32_t minWide = 5, maxWide = 9;
+    int32_t minHigh = 3, maxHigh = 5;
+    int32_t minFeatures = 1, maxFeatures = 3;
+    int32_t padding = 1000; // wall touching no floor at most, per thousand cells of the rectangle
+    int32_t haul = 1000;    // pushes of the most-pushed crate of the solution at most
+    bool lean = false;      // every pillar and notch needed (an unneeded one is removed or the level refused)
 };
 std::string settingsText(const Settings &settings);
 // False for an unknown key or a bad value; nothing is changed then.
@@ -47,6 +56,11 @@ struct RecordedLevel {
     int32_t traps = 0;
     uint64_t solvable = 0;
     uint64_t reachable = 0;
+    // How the solution spreads (shape.h), recorded for the levels made since it is measured (spread): the
+    // fewest runs of one crate (-1 unknown) and the pushes of the most-pushed crate.
+    bool spread = false;
+    int32_t runs = -1;
+    int32_t mostPushed = 0;
     std::string start; // of a generated level: where the backward search put the crates and the figure
     std::string carve; // of a generated level: the floor cells turned into wall, "-" for none
     std::string solution;
@@ -69,8 +83,8 @@ struct Record {
 };
 
 // A level line of the record without its first word ("level"): "SEED PUSHES MOVES BREADTH GREEDY TRAPS
-// SOLVABLE/REACHABLE START CARVE SOLUTION" for a generated level, "- PUSHES MOVES BREADTH SOLUTION NAME" for
-// one drawn by hand; false when it is no such line.
+// SOLVABLE/REACHABLE [RUNS:MOST] START CARVE SOLUTION" for a generated level (RUNS "?" when unknown), "- PUSHES MOVES
+// BREADTH SOLUTION NAME" for one drawn by hand; false when it is no such line.
 bool readLevelLine(const std::string &rest, bool handmade, RecordedLevel *level);
 // The whole line, "level" first, without a line end.
 std::string levelLine(const RecordedLevel &level, bool handmade);

@@ -178,9 +178,120 @@ char pieceCell(int32_t piece, int32_t transform, int32_t x, int32_t y) {
 
 } // namespace
 
-// A room: an outer wall around pieces laid side by side, its largest piece of floor, no dead ends and no
+// ---- Drawn rooms ----
+
+namespace {
+
+// Walls the cells of a straight run from (x, y), count cells in direction d, unless one is outside the
+// room's inside or already wall. Returns the cells walled (none when it could not).
+std::vector<int32_t> wallRun(Grid *grid, int32_t x, int32_t y, int32_t d, int32_t count) {
+    const int32_t width = (int32_t)(*grid)[0].size();
+    const int32_t height = (int32_t)grid->size();
+    std::vector<int32_t> cells;
+    for (int32_t i = 0; i < count; ++i, x += COLUMN_STEP[d], y += ROW_STEP[d]) {
+        if (x < 1 || y < 1 || x >= width - 1 || y >= height - 1 || (*grid)[y][x] == '#') {
+            for (int32_t at : cells) {
+                (*grid)[at / width][at % width] = ' ';
+            }
+            return std::vector<int32_t>();
+        }
+        (*grid)[y][x] = '#';
+        cells.push_back(x + y * width);
+    }
+    return cells;
+}
+
+// True when some floor cell has three or four walls around it.
+bool hasDeadEnd(const Grid &grid) {
+    for (int32_t y = 0; y < (int32_t)grid.size(); ++y) {
+        for (int32_t x = 0; x < (int32_t)grid[y].size(); ++x) {
+            if (grid[y][x] != '#' && wallNeighbours(grid, x, y) >= 3) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// One straight feature drawn at random into a room wide x high inside: a wall from the outer wall most of
+// the way across (a gap left at its end), a short tooth from the outer wall, a block in a corner or a
+// bar standing free. False (the room as it was) when it does not fit, cuts the floor apart or leaves a
+// dead end.
+bool drawFeature(Grid *grid, int32_t wide, int32_t high, Random *random) {
+    const int32_t kind = (int32_t)randomBelow(random, 4);
+    const int32_t d = (int32_t)randomBelow(random, 4);
+    const bool across = COLUMN_STEP[d] != 0;
+    const int32_t span = across ? wide : high; // the room's inside along d
+    int32_t x = 2 + (int32_t)randomBelow(random, (uint32_t)std::max(1, wide - 2));
+    int32_t y = 2 + (int32_t)randomBelow(random, (uint32_t)std::max(1, high - 2));
+    int32_t length = 1;
+    if (kind <= 1) { // from the outer wall on the side opposite d, inwards along d
+        length = kind == 0 ? std::max(1, span / 2 + (int32_t)randomBelow(random, (uint32_t)std::max(1, span / 2 - 1)))
+                           : 1 + (int32_t)randomBelow(random, 2);
+        x = across ? (COLUMN_STEP[d] > 0 ? 1 : wide) : x;
+        y = across ? y : (ROW_STEP[d] > 0 ? 1 : high);
+    } else if (kind == 2) { // a block of one or two by one or two in a corner
+        x = d & 1 ? wide : 1;
+        y = d & 2 ? high : 1;
+        length = 1 + (int32_t)randomBelow(random, 2);
+    } else {
+        length = 2 + (int32_t)randomBelow(random, 2);
+    }
+    std::vector<int32_t> cells = wallRun(grid, x, y, kind == 2 ? (d & 1 ? 0 : 2) : d, length);
+    if (kind == 2 && !cells.empty() && randomBelow(random, 2) == 1) {
+        std::vector<int32_t> more = wallRun(grid, x, y + (d & 2 ? -1 : 1), d & 1 ? 0 : 2, length);
+        cells.insert(cells.end(), more.begin(), more.end());
+    }
+    if (!cells.empty() && connected(*grid) && !hasDeadEnd(*grid)) {
+        return true;
+    }
+    const int32_t width = (int32_t)(*grid)[0].size();
+    for (int32_t at : cells) {
+        (*grid)[at / width][at % width] = ' ';
+    }
+    return false;
+}
+
+// A drawn room: a rectangle of floor inside its outer wall and a few straight features drawn into it.
+// Empty when it came out too small.
+Grid makeDrawnRoom(const Settings &settings, Random *random) {
+    const int32_t wide = randomBetween(random, settings.minWide, settings.maxWide);
+    const int32_t high = randomBetween(random, settings.minHigh, settings.maxHigh);
+    const int32_t features = randomBetween(random, settings.minFeatures, settings.maxFeatures);
+    Grid grid(high + 2, std::string(wide + 2, '#'));
+    for (int32_t y = 1; y <= high; ++y) {
+        grid[y].replace(1, wide, wide, ' ');
+    }
+    int32_t drawn = 0;
+    for (int32_t tries = 0; drawn < features && tries < 4 * features; ++tries) {
+        drawn += drawFeature(&grid, wide, high, random);
+    }
+    return floorCount(grid) < settings.minFloor ? Grid() : grid;
+}
+
+// The room with the rows and columns beyond its outer wall cut away: one wall around its floor.
+Grid trimRoom(const Grid &grid) {
+    const int32_t width = (int32_t)grid[0].size();
+    const int32_t height = (int32_t)grid.size();
+    int32_t left = width, right = -1, top = height, bottom = -1;
+    for (int32_t at = 0; at < width * height; ++at) {
+        if (grid[at / width][at % width] != '#') {
+            left = std::min(left, at % width);
+            right = std::max(right, at % width);
+            top = std::min(top, at / width);
+            bottom = std::max(bottom, at / width);
+        }
+    }
+    Grid trimmed;
+    for (int32_t y = top - 1; y <= bottom + 1; ++y) {
+        trimmed.push_back(grid[y].substr(left - 1, right - left + 3));
+    }
+    return trimmed;
+}
+
+// A room laid out of pieces: an outer wall around them, its largest piece of floor, no dead ends and no
 // open 3 x 3 block. Empty when the room came out too small.
-Grid makeRoom(const Settings &settings, Random *random) {
+Grid makePiecesRoom(const Settings &settings, Random *random) {
     const int32_t columns = randomBetween(random, settings.minColumns, settings.maxColumns);
     const int32_t rows = randomBetween(random, settings.minRows, settings.maxRows);
     Grid grid(rows * 3 + 2, std::string(columns * 3 + 2, '#'));
@@ -199,6 +310,13 @@ Grid makeRoom(const Settings &settings, Random *random) {
         return Grid();
     }
     return grid;
+}
+
+} // namespace
+
+Grid makeRoom(const Settings &settings, Random *random) {
+    Grid grid = settings.drawn ? makeDrawnRoom(settings, random) : makePiecesRoom(settings, random);
+    return grid.empty() ? grid : trimRoom(grid);
 }
 
 // ---- Rows ----

@@ -138,6 +138,34 @@ int32_t startArea(const solver::Board &board) {
     return cells;
 }
 
+std::string openingKey(const solver::Board &board) {
+    if (board.player < 0) {
+        return std::string();
+    }
+    const std::vector<uint8_t> crateAt = positions::startCrates(board);
+    const int32_t px = board.levelIndex[board.player] % board.width;
+    const int32_t py = board.levelIndex[board.player] / board.width;
+    std::string best;
+    for (int32_t transform = 0; transform < 8; ++transform) {
+        std::string key;
+        for (int32_t i = 0; i < 25; ++i) {
+            int32_t dx = i % 5 - 2;
+            int32_t dy = i / 5 - 2;
+            if (transform & 4) {
+                std::swap(dx, dy);
+            }
+            dx = transform & 1 ? -dx : dx;
+            dy = transform & 2 ? -dy : dy;
+            const int32_t x = px + dx;
+            const int32_t y = py + dy;
+            const int32_t cell = floorAt(board, x, y) ? board.cellAt[x + y * board.width] : -1;
+            key += cell < 0 ? '#' : crateAt[cell] ? '$' : ' ';
+        }
+        best = best.empty() || key < best ? key : best;
+    }
+    return best;
+}
+
 int32_t mostPushedCrate(const solver::Board &board, const std::string &solution) {
     const solver::Replay replayed = solver::replay(board, solution);
     if (!replayed.valid) {

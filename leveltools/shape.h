@@ -61,6 +61,10 @@ void judgeFeatures(const solver::Board &board, const std::string &solution, cons
 // The cells the figure can walk to before its first push.
 int32_t startArea(const solver::Board &board);
 
+// How the level opens: the figure, the crates and the walls in the five by five cells around the figure
+// (beyond the level is wall; floor and targets alike), the same for openings only turned or mirrored.
+std::string openingKey(const solver::Board &board);
+
 // The most pushes any one crate gets in the solution; 0 when it does not replay.
 int32_t mostPushedCrate(const solver::Board &board, const std::string &solution);
 

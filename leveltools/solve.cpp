@@ -32,7 +32,9 @@ int usage() {
 }
 
 void printMeasures(const solver::Board &board, const std::string &solution) {
-    measure::Measures m = measure::measureLevel(board, solution);
+    measure::Limits limits;
+    limits.features = measure::FEATURE_POSITIONS;
+    measure::Measures m = measure::measureLevel(board, solution, limits);
     std::string fatalStart = m.fatal.atStart < 0 ? "?" : std::to_string(m.fatal.atStart);
     std::string fatalAlong = m.fatal.along < 0 ? "?" : std::to_string(m.fatal.along);
     printf("  slack %d (alone %d), crate changes %d, lines %d, breadth %llu%s, optimal sequences %llu%s, losing"

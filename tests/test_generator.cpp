@@ -64,10 +64,27 @@ TEST(Generator, SettingsAreReadAndWrittenAsWords) {
     gen::Settings again;
     ASSERT_TRUE(gen::settingsParse(&again, gen::settingsText(settings)));
     EXPECT_EQ(gen::settingsText(again), gen::settingsText(settings));
+    // A drawn room and the filters on how a level is drawn: written only when asked for.
+    EXPECT_EQ(gen::settingsText(settings).find("room="), std::string::npos);
+    ASSERT_TRUE(gen::settingsParse(&again, "room=drawn wide=5-17 high=3-9 features=0-4 padding=200 haul=12 lean=1"));
+    EXPECT_TRUE(again.drawn);
+    EXPECT_EQ(again.minWide, 5);
+    EXPECT_EQ(again.maxWide, 17);
+    EXPECT_EQ(again.minHigh, 3);
+    EXPECT_EQ(again.maxHigh, 9);
+    EXPECT_EQ(again.maxFeatures, 4);
+    EXPECT_EQ(again.padding, 200);
+    EXPECT_EQ(again.haul, 12);
+    EXPECT_TRUE(again.lean);
+    gen::Settings drawn;
+    ASSERT_TRUE(gen::settingsParse(&drawn, gen::settingsText(again)));
+    EXPECT_EQ(gen::settingsText(drawn), gen::settingsText(again));
     // Refused, and nothing changed: an unknown key, a bad range, a room past 19 x 11, no value, no choice.
-    for (const char *bad : {"size=3", "columns=2-", "columns=4-2", "columns=1-6", "rows=1-4", "crates=0-2",
-                            "pulls=", "slack", "slack=9-3", "turns=-1", "positions=x", "choose=0", "width=9",
-                            "starts=0", "screen=0", "forgiveness=1001", "forgiveness=5-1", "greedy=-1"}) {
+    for (const char *bad :
+         {"size=3",    "columns=2-",       "columns=4-2",     "columns=1-6", "rows=1-4",   "crates=0-2", "pulls=",
+          "slack",     "slack=9-3",        "turns=-1",        "positions=x", "choose=0",   "width=9",    "starts=0",
+          "screen=0",  "forgiveness=1001", "forgiveness=5-1", "greedy=-1",   "room=round", "wide=1-5",   "wide=5-18",
+          "high=3-10", "features=0-13",    "padding=1001",    "lean=2",      "haul=1-2"}) {
         gen::Settings kept = settings;
         EXPECT_FALSE(gen::settingsParse(&kept, bad)) << bad;
         EXPECT_EQ(gen::settingsText(kept), gen::settingsText(settings)) << bad;
@@ -111,6 +128,46 @@ TEST(Generator, RoomsAreClosedFitAndHaveNoDeadEndsOrOpenBlocks) {
         ASSERT_TRUE(quick.made);
         EXPECT_EQ(quick.rows, candidate.rows);
         EXPECT_EQ(quick.depth, -1);
+    }
+    EXPECT_GE(made, 12);
+}
+
+// A drawn room fills its rectangle: an outer wall around floor, a few straight features, no dead end, and no
+// wall that touches no floor but the three of a corner a block fills.
+TEST(Generator, DrawnRoomsFillTheirRectangle) {
+    gen::Settings settings;
+    ASSERT_TRUE(gen::settingsParse(&settings, "room=drawn wide=6-10 high=3-6 features=2-5 crates=2-3 pushes=0-500 "
+                                              "pulls=50000 starts=4 screen=2000"));
+    int32_t made = 0;
+    for (uint64_t attempt = 0; attempt < 40; ++attempt) {
+        gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("drawn", attempt));
+        if (!candidate.made) {
+            continue;
+        }
+        ++made;
+        const std::vector<std::string> &rows = candidate.rows;
+        EXPECT_TRUE(gen::isClosed(rows));
+        const int32_t width = (int32_t)rows[0].size();
+        const int32_t height = (int32_t)rows.size();
+        EXPECT_LE(width, settings.maxWide + 2);
+        EXPECT_LE(height, settings.maxHigh + 2);
+        int32_t floor = 0;
+        for (int32_t y = 1; y + 1 < height; ++y) {
+            for (int32_t x = 1; x + 1 < width; ++x) {
+                floor += rows[y][x] != '#';
+            }
+        }
+        EXPECT_GE(floor * 10, (width - 2) * (height - 2) * 6) << "less than six tenths floor";
+        const solver::Board &board = candidate.board;
+        EXPECT_LE(measure::paddingPermille(board) * width * height, 12 * 1000);
+        for (int32_t cell = 0; cell < board.cells; ++cell) {
+            int32_t open = 0;
+            for (int32_t d = 0; d < 4; ++d) {
+                open += board.next[cell][d] >= 0;
+            }
+            EXPECT_GE(open, 2) << "a dead end";
+        }
+        EXPECT_EQ(gen::makeCandidate(settings, gen::attemptSeed("drawn", attempt)).rows, rows);
     }
     EXPECT_GE(made, 12);
 }
@@ -266,7 +323,7 @@ TEST(Generator, FiguresOfASolution) {
 
 TEST(Generator, TheFiltersSayWhy) {
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "pushes=5-50 turns=2 straight=0 slack=3-5"));
+    ASSERT_TRUE(gen::settingsParse(&settings, "pushes=5-50 turns=2 straight=0 slack=3-5 padding=200 haul=12"));
     gen::Made made;
     made.rows = {"#######", "#@$  .#", "#######"};
     made.figures.valid = true;
@@ -307,12 +364,24 @@ TEST(Generator, TheFiltersSayWhy) {
         {gen::Reject::Idle, false, [](gen::Made *m) { m->measures.idle = 3; }},
         {gen::Reject::None, false, [](gen::Made *m) { m->measures.idle = 2; }},
         {gen::Reject::None, true, [](gen::Made *m) { m->measures.idle = 3; }},
+        // The padding and the most-pushed crate at most the collection's (here 200 and 12).
+        {gen::Reject::Padding, false, [](gen::Made *m) { m->measures.padding = 201; }},
+        {gen::Reject::None, false, [](gen::Made *m) { m->measures.padding = 200; }},
+        {gen::Reject::None, true, [](gen::Made *m) { m->measures.padding = 201; }},
+        {gen::Reject::Haul, false, [](gen::Made *m) { m->measures.mostPushed = 13; }},
+        {gen::Reject::None, false, [](gen::Made *m) { m->measures.mostPushed = 12; }},
     };
     for (const Case &c : cases) {
         gen::Made changed = made;
         c.change(&changed);
         EXPECT_EQ(gen::judge(settings, changed, c.firstLessons), c.reject) << gen::rejectText(c.reject);
     }
+    // A drawn room may have open floor: its pillars must each have a job instead.
+    settings.drawn = true;
+    gen::Made open = made;
+    open.rows = {"#####", "#@  #", "#   #", "#   #", "#####"};
+    EXPECT_EQ(gen::judge(settings, open, false), gen::Reject::None);
+    settings.drawn = false;
     // A slack setting of 0 still asks for some detour after the first lessons.
     settings.minSlack = 0;
     made.measures.slack = 0;
@@ -391,6 +460,54 @@ TEST(Generator, CarvingKeepsTheSlack) {
     EXPECT_EQ(solver::leastAlonePushes(after), solver::leastAlonePushes(board));
 }
 
+// A drawn room keeps its walls straight: the idle floor is walled only where the new wall lies along the
+// old, leaves no wall that touches no floor and no wall cell with three floor cells around it.
+TEST(Generator, CarvingADrawnRoomKeepsItsWallsStraight) {
+    // The crate goes right along the top row; the row below and the cell past the target stay idle, and all
+    // of them are walled: the row below is cut away when the level is closed.
+    const std::vector<std::string> corridor = {"#########", "#@$   . #", "#       #", "#########"};
+    EXPECT_EQ(gen::carveBlocks(corridor, "RRRR"), "6,7,8,9,10,11,12,13");
+    std::vector<std::string> carved;
+    ASSERT_TRUE(gen::applyCarve(corridor, "6,7,8,9,10,11,12,13", &carved));
+    EXPECT_EQ(carved, std::vector<std::string>({"########", "#@$   .#", "########"}));
+    // The figure walks down, round and up again before it pushes: the cell under the crate is idle with
+    // floor on all four sides. Plain carving walls it (a pillar for nothing); a drawn room keeps it floor,
+    // and the idle corners (walled, the room's corner would touch no floor), and takes the idle right column.
+    const std::vector<std::string> room = {"########", "#      #", "# @$ . #", "#      #", "#      #", "########"};
+    const std::string around = "ddrruuullldrRR";
+    ASSERT_TRUE(gen::figuresOf(room, around).valid);
+    ASSERT_TRUE(gen::applyCarve(room, gen::carveCells(room, around), &carved));
+    EXPECT_EQ(carved[3][3], '#');
+    const std::string blocks = gen::carveBlocks(room, around);
+    ASSERT_TRUE(gen::applyCarve(room, blocks, &carved));
+    EXPECT_EQ(carved[3][3], ' ') << blocks;
+    EXPECT_EQ(blocks, "5,11,17,23");
+    solver::Board board;
+    ASSERT_TRUE(solver::makeBoardFromRows(carved, &board));
+    for (const measure::Feature &feature : measure::roomFeatures(board)) {
+        EXPECT_FALSE(feature.pillar) << blocks << ": a pillar at " << feature.at;
+    }
+    EXPECT_EQ(measure::paddingPermille(board), 0) << blocks;
+}
+
+// The pillars and notches a level does not need are turned, and a carving keeps them after its "+": a
+// tooth in the bottom wall that nothing needs becomes floor, a pillar in the crate's way stays.
+TEST(Generator, PillarsAndNotchesNobodyNeedsAreTurned) {
+    measure::FeatureLimits limits;
+    const std::vector<std::string> tooth = {"########", "#@$  . #", "#   #  #", "########"};
+    EXPECT_EQ(gen::pruneFeatures(tooth, "RRR", limits), "+20");
+    std::vector<std::string> turned;
+    ASSERT_TRUE(gen::applyCarve(tooth, "-+20", &turned));
+    EXPECT_EQ(turned, std::vector<std::string>({"########", "#@$  . #", "#      #", "########"}));
+    const std::vector<std::string> inTheWay = {"#######", "#     #", "#     #", "#@$#. #",
+                                               "#     #", "#     #", "#######"};
+    EXPECT_EQ(gen::pruneFeatures(inTheWay, "drUluRRurD", limits), "");
+    // Turned cells that do not fit: a crate's or the figure's cell, a list out of order or past the rows.
+    for (const char *bad : {"-+9", "-+10", "-+20,4", "-+99", "-+", "-+x"}) {
+        EXPECT_FALSE(gen::applyCarve(tooth, bad, &turned)) << bad;
+    }
+}
+
 TEST(Generator, ClosedRoomsHaveWallOutside) {
     struct Case {
         const char *what;
@@ -428,6 +545,7 @@ TEST(Generator, TheChoiceTakesTheBestWithoutATargetLayoutTwice) {
         made.measures.layoutKey = e.layout;
         made.measures.layout = e.kind;
         made.measures.opening = 2;
+        made.measures.startArea = 10;
         made.recorded.seed = seed++;
         pool.push_back(made);
     }
@@ -438,7 +556,9 @@ TEST(Generator, TheChoiceTakesTheBestWithoutATargetLayoutTwice) {
 }
 
 // The shares of a file: a forced first push in at most a quarter of its levels, the figure on a target in
-// at most a sixth, a target in a shaft in at most a third. Twelve candidates of one kind, best first.
+// at most a sixth, a target in a shaft in at most a third, the figure boxed in (three cells or fewer to
+// walk) in at most a sixth, and fewer than half with a padding or a most-pushed crate above the medians
+// the files keep to; no opening twice. Twelve candidates of one kind, best first.
 TEST(Generator, TheChoiceKeepsEachKindToItsShare) {
     struct Kind {
         const char *what;
@@ -448,6 +568,10 @@ TEST(Generator, TheChoiceKeepsEachKindToItsShare) {
         {"forced", [](measure::Measures *m) { m->opening = 1; }, 3},
         {"figure on a target", [](measure::Measures *m) { m->figureOnTarget = true; }, 2},
         {"target in a shaft", [](measure::Measures *m) { m->shafts = 2; }, 4},
+        {"boxed in", [](measure::Measures *m) { m->startArea = gen::BOXED_AREA; }, 2},
+        {"padded", [](measure::Measures *m) { m->padding = gen::PADDING_MEDIAN + 1; }, 5},
+        {"hauled", [](measure::Measures *m) { m->mostPushed = gen::HAUL_MEDIAN + 1; }, 5},
+        {"the same opening", [](measure::Measures *m) { m->openingKey = "same"; }, 1},
     };
     for (const Kind &kind : kinds) {
         std::vector<gen::Made> pool;
@@ -455,7 +579,11 @@ TEST(Generator, TheChoiceKeepsEachKindToItsShare) {
             gen::Made made;
             made.quality = 100 - i;
             made.measures.layoutKey = std::to_string(i);
+            made.measures.openingKey = "opening " + std::to_string(i);
             made.measures.opening = 3;
+            made.measures.startArea = gen::BOXED_AREA + 1;
+            made.measures.padding = gen::PADDING_MEDIAN;
+            made.measures.mostPushed = gen::HAUL_MEDIAN;
             if (i < 12) {
                 kind.make(&made.measures);
             }
@@ -472,10 +600,13 @@ TEST(Generator, TheChoiceKeepsEachKindToItsShare) {
     }
 }
 
-TEST(Generator, ALevelMadeAgainFromItsRecordComesOutTheSame) {
+// A level made again from its record comes out the same in every mode, from a room laid out of pieces and
+// from a drawn one whose unneeded pillars and notches were turned.
+class MadeAgain : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(MadeAgain, ALevelMadeAgainFromItsRecordComesOutTheSame) {
     gen::Settings settings;
-    ASSERT_TRUE(gen::settingsParse(&settings, "columns=2-3 rows=2 crates=2-3 pulls=100000 pushes=6-40 slack=1-100 "
-                                              "turns=1 straight=2"));
+    ASSERT_TRUE(gen::settingsParse(&settings, GetParam()));
     gen::Made made;
     uint64_t seed = 0;
     for (uint64_t attempt = 0; attempt < 200 && (made.rows.empty() || made.reject != gen::Reject::None); ++attempt) {
@@ -515,7 +646,28 @@ TEST(Generator, ALevelMadeAgainFromItsRecordComesOutTheSame) {
         gen::Made again = gen::makeLevel(settings, seed, &wrong, c.mode);
         EXPECT_NE(again.error.find("seed "), std::string::npos) << c.mode;
     }
+    if (settings.lean) {
+        // How the solution spreads is recorded and must come out the same.
+        EXPECT_TRUE(made.recorded.spread);
+        EXPECT_EQ(made.recorded.mostPushed, made.measures.mostPushed);
+        EXPECT_EQ(made.recorded.runs, made.measures.fewestRuns);
+        EXPECT_LE(made.measures.mostPushed, settings.haul);
+        EXPECT_EQ(measure::countFeatures(made.measures.features).unneeded, 0);
+        EXPECT_EQ(measure::countFeatures(made.measures.features).unknown, 0);
+        for (gen::WriteMode mode : {gen::WRITE_QUICK, gen::WRITE_FULL}) {
+            gen::RecordedLevel wrong = made.recorded;
+            wrong.mostPushed += mode == gen::WRITE_QUICK;
+            wrong.runs += mode == gen::WRITE_FULL;
+            EXPECT_NE(gen::makeLevel(settings, seed, &wrong, mode).error.find("seed "), std::string::npos) << mode;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Generator, MadeAgain,
+                         ::testing::Values("columns=2-3 rows=2 crates=2-3 pulls=100000 pushes=6-40 slack=1-100 turns=1 "
+                                           "straight=2",
+                                           "room=drawn wide=6-9 high=3-5 features=2-4 crates=2-3 pulls=100000 "
+                                           "pushes=6-40 slack=1-100 turns=1 straight=2 padding=200 haul=12 lean=1"));
 
 TEST(Generator, ACrateOnItsTargetMustMove) {
     solver::Limits limits;
@@ -598,6 +750,26 @@ TEST(Generator, TheRecordReadsAndWritesBackTheSame) {
     EXPECT_EQ(level.solvable, 10u);
     EXPECT_EQ(level.reachable, 21u);
     EXPECT_EQ(gen::levelLine(level, false), line);
+    EXPECT_FALSE(level.spread);
+    // With how its solution spreads: the fewest runs (or "?") and the most-pushed crate.
+    for (const char *spread : {"5:7", "?:7"}) {
+        const std::string withSpread =
+            "level 0123456789abcdef 12 40 345 678 9 10/21 " + std::string(spread) + " 3,5,8/1 2,4+7 rRRdLL";
+        gen::RecordedLevel read;
+        ASSERT_TRUE(gen::readLevelLine(withSpread.substr(6), false, &read)) << spread;
+        EXPECT_TRUE(read.spread);
+        EXPECT_EQ(read.runs, spread[0] == '?' ? -1 : 5);
+        EXPECT_EQ(read.mostPushed, 7);
+        EXPECT_EQ(read.start, "3,5,8/1");
+        EXPECT_EQ(read.carve, "2,4+7");
+        EXPECT_EQ(gen::levelLine(read, false), withSpread);
+    }
+    for (const char *bad : {"x:7", "5:", "5:x"}) {
+        gen::RecordedLevel read;
+        EXPECT_FALSE(gen::readLevelLine(
+            "0123456789abcdef 12 40 345 678 9 10/21 " + std::string(bad) + " 3,5,8/1 2,4 rRRdLL", false, &read))
+            << bad;
+    }
 }
 
 } // namespace

@@ -150,9 +150,11 @@ TEST(Measures, ShapesWorkedOutByHand) {
         // Two crates pushed in turns, twice each: four runs and three changes, though two runs do.
         {"taking turns", {"#######", "#@$ . #", "#     #", "# $ . #", "#######"}, "RdldRuuRdldR", 0, {}, 13, 2, 2, 3},
     };
+    measure::Limits limits;
+    limits.features = measure::FEATURE_POSITIONS;
     for (const ShapeCase &c : cases) {
         solver::Board board = boardOf(c.rows);
-        measure::Measures m = measure::measureLevel(board, c.solution);
+        measure::Measures m = measure::measureLevel(board, c.solution, limits);
         ASSERT_TRUE(m.valid) << c.what;
         EXPECT_EQ(m.padding, c.padding) << c.what;
         ASSERT_EQ(m.features.size(), c.features.size()) << c.what;
@@ -177,12 +179,22 @@ TEST(Measures, ShapeFiguresPastTheirCapsAreUnknown) {
     EXPECT_EQ(measure::fewestRuns(board, backward, 1000000), 2);
     EXPECT_EQ(measure::fewestRuns(board, backward, 3), -1);
     measure::Limits limits;
-    limits.features = 0;
     solver::Board tooth = boardOf({"########", "#@$  . #", "#   #  #", "########"});
     measure::Measures m = measure::measureLevel(tooth, "RRR", limits);
     ASSERT_EQ(m.features.size(), 1u);
     EXPECT_EQ(m.features[0].needed, -1);
     EXPECT_EQ(measure::countFeatures(m.features).unknown, 1);
+}
+
+// The opening: the figure, crates and walls in the five by five cells around it, the same when only turned
+// or mirrored, and targets not told from floor.
+TEST(Measures, OpeningsAreTheSameUpToTurningAndMirroring) {
+    const std::string key = measure::openingKey(boardOf({"#######", "#@$  .#", "# #   #", "#######"}));
+    EXPECT_EQ(measure::openingKey(boardOf({"#######", "#.  $@#", "#   # #", "#######"})), key) << "mirrored";
+    EXPECT_EQ(measure::openingKey(boardOf({"####", "#@ #", "#$##", "#  #", "#  #", "#. #", "####"})), key) << "turned";
+    EXPECT_EQ(measure::openingKey(boardOf({"#######", "#@$ . #", "# #   #", "#######"})), key) << "a target moved";
+    EXPECT_NE(measure::openingKey(boardOf({"#######", "#@ $ .#", "# #   #", "#######"})), key) << "a crate moved";
+    EXPECT_NE(measure::openingKey(boardOf({"#######", "#@$  .#", "#     #", "#######"})), key) << "a wall gone";
 }
 
 TEST(Measures, SlackIsTheDetourTheCratesForceOnEachOther) {
