@@ -3,6 +3,7 @@
 
 #include "edit.h"
 #include "input.h"
+#include "notation.h"
 #include "play.h"
 
 #include <SDL_image.h>
@@ -540,7 +541,7 @@ Level *kitBlankLevel(int32_t width, int32_t height, const char *name, TileState 
 }
 
 Level *kitMakeLevel(const char *name, const std::vector<std::string> &rows) {
-    Level *level = file::levelFromRows(rows, name);
+    Level *level = notation::levelFromRows(rows, name);
     if (level == nullptr) {
         ADD_FAILURE() << "no memory for a test level of " << rows.size() << " rows";
     }

@@ -218,7 +218,7 @@ struct KitPicture {
 };
 KitPicture kitReadPicture(const std::string &path);
 
-// Test levels, written as rows of level characters taken as the level module takes them (file::rowsToCells):
+// Test levels, written as rows of level characters taken as the level module takes them (notation::rowsToCells):
 // a character that is no level character, '~' by custom, stands for a cell that is no cell (STATE_NONE).
 TileState kitCellOf(char ch);
 char kitCharOf(TileState cell); // '?' for a value outside the cell values
