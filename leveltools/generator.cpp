@@ -719,8 +719,9 @@ namespace {
 Level *collectionLevel(const Made &made, const std::string &name, const std::string &title) {
     Level *level = notation::levelFromRows(made.rows, name.c_str());
     const std::string remark = remarkLine(made.figures.pushes, made.figures.moves);
-    if (level != nullptr && (!notation::keepLine(level, notation::KeptPlace::AfterRows, remark.c_str()) ||
-                             (!title.empty() && !notation::keepLine(level, notation::KeptPlace::BeforeLevel, title.c_str())))) {
+    if (level != nullptr &&
+        (!notation::keepLine(level, notation::KeptPlace::AfterRows, remark.c_str()) ||
+         (!title.empty() && !notation::keepLine(level, notation::KeptPlace::BeforeLevel, title.c_str())))) {
         freeLevel(level);
         return nullptr;
     }

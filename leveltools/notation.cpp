@@ -61,7 +61,6 @@ bool keepLine(Level *level, KeptPlace place, const char *text) {
     return true;
 }
 
-
 bool rowsToCells(const std::vector<std::string> &rows, int32_t *width, std::vector<TileState> *cells) {
     size_t widest = 0;
     for (const std::string &row : rows) {

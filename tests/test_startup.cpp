@@ -293,7 +293,8 @@ TEST(Startup, NoDisplayIsNoWindow) {
         RunOptions options;
         options.display = display;
         GameRun run = runGame(folder, nullptr, {}, false, "dummy", options);
-        ASSERT_TRUE(run.ended) << "display '" << display << "' (the game waited for a window no one can see)" << NOT_ENDED;
+        ASSERT_TRUE(run.ended) << "display '" << display << "' (the game waited for a window no one can see)"
+                               << NOT_ENDED;
         EXPECT_EQ(run.out, NO_SDL) << "display '" << display << "'";
         EXPECT_EQ(run.exitCode, 1) << "display '" << display << "'" << details(run);
     }
