@@ -2,6 +2,8 @@
 // solution replayed by the board's rules; see solver.h.
 #include "solver.h"
 
+#include "notation.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -236,7 +238,7 @@ bool makeBoardFromRows(const std::vector<std::string> &rows, Board *board) {
     int32_t width = 0;
     std::vector<TileState> cells;
     const int32_t height = (int32_t)rows.size();
-    if (!file::rowsToCells(rows, &width, &cells) || width > LEVEL_MAX_WIDTH || height > LEVEL_MAX_HEIGHT) {
+    if (!notation::rowsToCells(rows, &width, &cells) || width > LEVEL_MAX_WIDTH || height > LEVEL_MAX_HEIGHT) {
         *board = Board();
         return false;
     }

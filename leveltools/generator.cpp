@@ -1,6 +1,7 @@
 // The level generator: see generator.h.
 #include "generator.h"
 
+#include "notation.h"
 #include "rooms.h"
 #include "start.h"
 
@@ -699,10 +700,11 @@ namespace {
 // A level of a collection as the writer takes it: its rows and name, its remark line after its rows and
 // the title, when there is one, before it. None when memory ran out.
 Level *collectionLevel(const Made &made, const std::string &name, const std::string &title) {
-    Level *level = file::levelFromRows(made.rows, name.c_str());
+    Level *level = notation::levelFromRows(made.rows, name.c_str());
     const std::string remark = remarkLine(made.figures.pushes, made.figures.moves);
-    if (level != nullptr && (!file::keepLine(level, file::KeptPlace::AfterRows, remark.c_str()) ||
-                             (!title.empty() && !file::keepLine(level, file::KeptPlace::BeforeLevel, title.c_str())))) {
+    if (level != nullptr &&
+        (!notation::keepLine(level, notation::KeptPlace::AfterRows, remark.c_str()) ||
+         (!title.empty() && !notation::keepLine(level, notation::KeptPlace::BeforeLevel, title.c_str())))) {
         freeLevel(level);
         return nullptr;
     }

@@ -1,4 +1,5 @@
-// Levels in memory: the cell characters, freeing levels, the blank level and the one allocator.
+// Levels in memory: the cell characters, the four directions, freeing levels, the blank level and the one
+// allocator.
 #include "file.h"
 
 #include <stdlib.h>
@@ -15,6 +16,13 @@ long g_allocCalls = 0;
 long g_allocFailCountdown = 0;
 
 } // namespace
+
+namespace file {
+
+const int32_t COLUMN_STEP[4] = {-1, 0, 1, 0};
+const int32_t ROW_STEP[4] = {0, -1, 0, 1};
+
+} // namespace file
 
 bool checkTile(char ch) {
     return kept::CHAR_TABLE.state[(unsigned char)ch] != STATE_NONE;

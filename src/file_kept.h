@@ -1,6 +1,7 @@
 // How the reader and the writer of level files see a line, and the kept entries: the lines of a file that
 // no level shows, held with a level so that saving puts them back where they stood. Private to the level
-// module (file.h and the file_*.cpp beside it).
+// module (file.h and the file_*.cpp beside it) and to the level tools' notation (leveltools/notation.cpp),
+// which keeps lines with a level as the reader would have kept them.
 #pragma once
 
 #include <stddef.h>
@@ -43,7 +44,8 @@ enum : int32_t { LINE_OTHER = 0, LINE_ROW = 1, LINE_NAME = 2 };
 enum : size_t { ENTRY_HEADER = 9, NO_ENTRY = SIZE_MAX };
 // The line end of a line as it was read: the carriage returns before its line feed times two, plus one
 // when a line feed ended it (the last line of a file may have none); LINE_END_WRITERS for a line in the
-// writer's own form, which takes the system's line end.
+// writer's own form, which takes the line end of the collection's lines (the system's own in a new file or
+// one whose lines mix line ends).
 enum : int32_t { LINE_END_WRITERS = -1, LINE_END_FEED = 1 };
 
 // Cell value of every byte: the seven level characters map to their state, every other byte to STATE_NONE.

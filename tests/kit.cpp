@@ -3,6 +3,7 @@
 
 #include "edit.h"
 #include "input.h"
+#include "notation.h"
 #include "play.h"
 
 #include <SDL_image.h>
@@ -18,6 +19,7 @@
 #include <string.h>
 
 extern "C" void __real_SDL_RenderPresent(SDL_Renderer *renderer);
+extern "C" int __real_SDL_WaitEvent(SDL_Event *event);
 
 namespace {
 
@@ -40,11 +42,15 @@ std::atomic<int> g_watchdogFired{0};
 std::atomic<long> g_watchdogFrames{-1};
 std::atomic<int> g_watchdogQuietTicks{0};
 
-// The watchdog looks every WATCHDOG_TICK_MS; a screen that has drawn nothing for g_watchdogQuietLimit
-// looks in a row waits for events that will never come. A slow but busy test (a sanitizer build on a
-// loaded machine) keeps drawing, so it is never taken for a stuck one.
+// The watchdog looks every WATCHDOG_TICK_MS. A look is quiet when the screen is waiting for an event with
+// none queued and has drawn nothing since the look before: the test sends its events before the screen
+// runs (or from a frame), so such a screen waits for events that will never come. A screen that is still
+// working, however slowly on a loaded machine, is not waiting, or has events left, so its looks are never
+// quiet; g_watchdogQuietLimit quiet looks in a row end the screen.
 enum : int { WATCHDOG_TICK_MS = 5000 };
 std::atomic<int> g_watchdogQuietLimit{12};
+// Whether the screen is in SDL_WaitEvent right now.
+std::atomic<int> g_waiting{0};
 
 const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
     "BG_ALT", "BG",       "FLOOR",        "WALL",        "PLAYER",        "CRATE",   "CRATE_ON_TARGET",
@@ -54,7 +60,9 @@ const char *const SPRITE_NAMES[TILE_COUNT + 1] = {
 
 Uint32 watchdogTick(Uint32 interval, void *) {
     long frames = g_frames.load();
-    if (frames != g_watchdogFrames.exchange(frames)) {
+    const bool waitingForNothing =
+        g_waiting.load() != 0 && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
+    if (frames != g_watchdogFrames.exchange(frames) || !waitingForNothing) {
         g_watchdogQuietTicks = 0;
         return interval;
     }
@@ -71,6 +79,13 @@ Uint32 watchdogTick(Uint32 interval, void *) {
 }
 
 } // namespace
+
+extern "C" int __wrap_SDL_WaitEvent(SDL_Event *event) {
+    g_waiting++;
+    const int got = __real_SDL_WaitEvent(event);
+    g_waiting--;
+    return got;
+}
 
 extern "C" void __wrap_SDL_RenderPresent(SDL_Renderer *renderer) {
     g_presents++;
@@ -138,8 +153,7 @@ void KitTest::SetUp() {
     kitSetCapture(true);
     kitOnPresent(nullptr);
     g_watchdogFired = 0;
-    // A minute without a frame, or KIT_WATCHDOG_SECONDS where the tests run slower (the Windows build under
-    // wine).
+    // A minute of quiet looks, or KIT_WATCHDOG_SECONDS.
     const char *seconds = SDL_getenv("KIT_WATCHDOG_SECONDS");
     int quiet = seconds != nullptr && SDL_atoi(seconds) > 0 ? SDL_atoi(seconds) : 60;
     g_watchdogQuietLimit = (quiet * 1000 + WATCHDOG_TICK_MS - 1) / WATCHDOG_TICK_MS;
@@ -540,7 +554,7 @@ Level *kitBlankLevel(int32_t width, int32_t height, const char *name, TileState 
 }
 
 Level *kitMakeLevel(const char *name, const std::vector<std::string> &rows) {
-    Level *level = file::levelFromRows(rows, name);
+    Level *level = notation::levelFromRows(rows, name);
     if (level == nullptr) {
         ADD_FAILURE() << "no memory for a test level of " << rows.size() << " rows";
     }

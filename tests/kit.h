@@ -16,6 +16,7 @@
 #include "file.h"
 #include "kit_atlas.h"
 #include "play.h"
+#include "printers.h"
 #include "screen.h"
 #include "tiles.h"
 
@@ -32,8 +33,8 @@ void kitClose(Kit *kit);
 
 // A fixture that opens the kit before each test, lets go of every modifier (SDL_SetModState sets the
 // keyboard's modifiers for a test), empties the event queue, resets the frame counter,
-// arms a watchdog (a screen that draws nothing for a minute, waiting for events that never come, gets
-// window-close events and the test fails), and
+// arms a watchdog (a screen that waits for events with none queued and draws nothing for a minute, so
+// waits for events that never come, gets window-close events and the test fails), and
 // closes everything after the test.
 class KitTest : public ::testing::Test {
   protected:
@@ -218,7 +219,7 @@ struct KitPicture {
 };
 KitPicture kitReadPicture(const std::string &path);
 
-// Test levels, written as rows of level characters taken as the level module takes them (file::rowsToCells):
+// Test levels, written as rows of level characters taken as the level module takes them (notation::rowsToCells):
 // a character that is no level character, '~' by custom, stands for a cell that is no cell (STATE_NONE).
 TileState kitCellOf(char ch);
 char kitCharOf(TileState cell); // '?' for a value outside the cell values

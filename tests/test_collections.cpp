@@ -334,14 +334,16 @@ const std::vector<FileMeasures> &shippedMeasures() {
     }
     std::string error;
     EXPECT_TRUE(gen::readRecord(RECORD, &record, &error)) << error;
-    for (const char *file : {"palyak.txt", "kezdo.txt", "halado.txt", "mester.txt"}) {
+    // Every collection of the record, in the record's order: the first lessons, then the generated files
+    // from the easiest to the hardest.
+    for (const gen::Collection &collection : record.collections) {
         FileMeasures entry;
-        entry.file = file;
-        entry.collection = recorded(record, file);
+        entry.file = collection.file;
+        entry.collection = &collection;
         std::vector<std::string> head;
-        entry.levels = readText(kitReadFile(LEVELS + "/" + file), &head);
-        if (entry.collection == nullptr || entry.collection->levels.size() != entry.levels.size()) {
-            ADD_FAILURE() << file << " is not recorded level for level";
+        entry.levels = readText(kitReadFile(LEVELS + "/" + collection.file), &head);
+        if (collection.levels.size() != entry.levels.size()) {
+            ADD_FAILURE() << collection.file << " is not recorded level for level";
             continue;
         }
         entry.measures.resize(entry.levels.size());
@@ -483,11 +485,12 @@ const FileGoal GOALS[] = {
     {"mester.txt", 450, 10000, 10},
 };
 
-void expectGoal(const FileMeasures &file, const Medians &medians) {
+void expectGoal(const FileMeasures &file, const Medians &medians, std::set<std::string> *reached) {
     for (const FileGoal &goal : GOALS) {
         if (file.file != goal.file) {
             continue;
         }
+        reached->insert(goal.file);
         EXPECT_LE(medians.forgiveness, 2 * goal.forgiveness) << file.file << ": median forgiveness";
         EXPECT_GE(medians.greedy, 2 * goal.greedy) << file.file << ": median greedy effort";
         size_t veryGreedy = 0;
@@ -507,18 +510,23 @@ TEST(CollectionFigures, EveryLevelPassesTheFiltersAndTheFilesRise) {
     int32_t deep = 0;
     Medians before;
     before.forgiveness = 2001;
+    std::set<std::string> goals;
+    size_t generated = 0;
     for (const FileMeasures &file : shippedMeasures()) {
+        generated += !file.collection->handmade;
         expectFilters(file, &total, &searched, &deep);
         const Medians medians = expectOrder(file);
         EXPECT_LT(medians.forgiveness, before.forgiveness) << file.file << ": the median forgiveness does not fall";
         EXPECT_GT(medians.greedy, before.greedy) << file.file << ": the median greedy effort does not rise";
         EXPECT_GT(medians.traps, before.traps) << file.file << ": the median traps do not rise";
-        expectGoal(file, medians);
+        expectGoal(file, medians, &goals);
         printf("%-11s %2zu levels, medians: forgiveness %5.1f %%, greedy effort %9.1f, traps %5.1f\n",
                file.file.c_str(), file.levels.size(), medians.forgiveness / 20.0, medians.greedy / 2.0,
                medians.traps / 2.0);
         before = medians;
     }
+    EXPECT_EQ(goals.size(), sizeof GOALS / sizeof GOALS[0]) << "a goal names a file the record does not hold";
+    EXPECT_GE(generated, goals.size());
     EXPECT_GE(total, 120);
     EXPECT_GE(searched, total * 2 / 3) << "too few searches taken again";
     EXPECT_GE(deep, total * 2 / 3) << "too few depth measures taken again";

@@ -485,22 +485,50 @@ TEST_F(FileTest, TrailingReturnsOfAHugeLineAreNoPartOfIt) {
     unloadLevel(result.first);
 }
 
-// Runs a load in a child that an alarm ends, so that a reader that blocks or spins fails the test
-// instead of hanging it; the child's exit code is the status, 99 when the alarm went off.
-int loadStatusWithin(const std::string &file, unsigned seconds) {
+// A reader that blocks or spins must fail the test, not hang it, and a busy machine must not fail a reader
+// that does neither. So each load runs in a child of its own, all at once: a child that spins is ended by
+// its CPU time (which other programs do not use up), one that blocks by a wall-clock bound far beyond what
+// any load makes of the slowest case (reading 64 MiB takes about two seconds alone, half a minute beside
+// thirty-two busy programs).
+const unsigned LOAD_CPU_SECONDS = 60;
+const unsigned LOAD_WALL_SECONDS = 300;
+
+// The outcome of a load in words: "status N", or why it did not end.
+std::string loadOutcome(int status) {
+    if (WIFEXITED(status)) {
+        return "status " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+        return "did not finish within " + std::to_string(LOAD_WALL_SECONDS) + " s (the reader blocked)";
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+        return "used " + std::to_string(LOAD_CPU_SECONDS) + " s of CPU time without finishing (the reader spun)";
+    }
+    return WIFSIGNALED(status) ? std::string("killed by ") + strsignal(WTERMSIG(status)) : "ended oddly";
+}
+
+// Loads every file in a child of its own, side by side; the outcome of each in words.
+std::vector<std::string> loadOutcomes(const std::vector<std::string> &files) {
     fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        alarm(seconds);
-        LoadResult result = loadLevel(file.c_str());
-        unloadLevel(result.first);
-        _exit(result.status);
+    std::vector<pid_t> children;
+    for (const std::string &file : files) {
+        pid_t child = fork();
+        if (child == 0) {
+            const struct rlimit cpu = {LOAD_CPU_SECONDS, LOAD_CPU_SECONDS + 5};
+            setrlimit(RLIMIT_CPU, &cpu);
+            alarm(LOAD_WALL_SECONDS);
+            LoadResult result = loadLevel(file.c_str());
+            unloadLevel(result.first);
+            _exit(result.status);
+        }
+        children.push_back(child);
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        return -1;
+    std::vector<std::string> outcomes;
+    for (pid_t child : children) {
+        int status = 0;
+        outcomes.push_back(child > 0 && waitpid(child, &status, 0) == child ? loadOutcome(status) : "no child");
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? 99 : -1;
+    return outcomes;
 }
 
 TEST_F(FileTest, OnlyRegularFilesUpToTheLimitOpen) {
@@ -536,8 +564,13 @@ TEST_F(FileTest, OnlyRegularFilesUpToTheLimitOpen) {
         {"/dev/null", LOAD_CANNOT_OPEN}, {"/dev/tty", LOAD_CANNOT_OPEN},          {path("nagy.txt"), LOAD_CANNOT_OPEN},
         {path("hatar.txt"), LOAD_OK},
     };
+    std::vector<std::string> files;
     for (const Case &c : cases) {
-        EXPECT_EQ(loadStatusWithin(c.file, 10), c.status) << c.file;
+        files.push_back(c.file);
+    }
+    const std::vector<std::string> outcomes = loadOutcomes(files);
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(outcomes[i], "status " + std::to_string(cases[i].status)) << files[i];
     }
     LoadResult limit = loadLevel(path("hatar.txt").c_str());
     EXPECT_EQ(describe(limit.first), "A|3x1|###\n");

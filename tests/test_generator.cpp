@@ -363,6 +363,17 @@ TEST(Generator, TheFiltersSayWhy) {
         {gen::Reject::None, true, [](gen::Made *m) { m->figures.pushes = 21; }},
         {gen::Reject::Idle, false, [](gen::Made *m) { m->measures.idle = 3; }},
         {gen::Reject::None, false, [](gen::Made *m) { m->measures.idle = 2; }},
+        // The tenth exactly: 3 idle cells of 29 are more than a tenth, of 30 not.
+        {gen::Reject::Idle, false,
+         [](gen::Made *m) {
+             m->measures.idle = 3;
+             m->measures.floor = 29;
+         }},
+        {gen::Reject::None, false,
+         [](gen::Made *m) {
+             m->measures.idle = 3;
+             m->measures.floor = 30;
+         }},
         {gen::Reject::None, true, [](gen::Made *m) { m->measures.idle = 3; }},
         // The padding and the most-pushed crate at most the collection's (here 200 and 12).
         {gen::Reject::Padding, false, [](gen::Made *m) { m->measures.padding = 201; }},

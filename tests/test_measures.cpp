@@ -603,7 +603,9 @@ TEST(Measures, AgreeWithAPlainSearchOnGeneratedLevels) {
     gen::Settings settings;
     ASSERT_TRUE(gen::settingsParse(&settings, "columns=2 rows=2 crates=2-3 pulls=20000 pushes=1-40 starts=8"));
     int32_t compared = 0;
-    for (uint64_t attempt = 0; attempt < 80 && compared < 8; ++attempt) {
+    // Eighty levels: fewer let faults through that only some rooms show (a forgiveness search that pushes on
+    // from a solved position agrees with the plain one on most small levels).
+    for (uint64_t attempt = 0; attempt < 800 && compared < 80; ++attempt) {
         gen::Candidate candidate = gen::makeCandidate(settings, gen::attemptSeed("measures", attempt));
         if (!candidate.made) {
             continue;
@@ -637,7 +639,7 @@ TEST(Measures, AgreeWithAPlainSearchOnGeneratedLevels) {
         EXPECT_EQ(m.greedy, plainGreedy(board, start)) << candidate.start;
         ++compared;
     }
-    EXPECT_GE(compared, 8);
+    EXPECT_GE(compared, 80);
 }
 
 } // namespace

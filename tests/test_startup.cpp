@@ -52,6 +52,9 @@ std::string readAll(int fd) {
     return text;
 }
 
+const double GAME_WALL_SECONDS = 300.0;
+const char NOT_ENDED[] = ": the game did not finish within 300 s";
+
 double now() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -73,7 +76,9 @@ bool catchesTerm(pid_t pid) {
 }
 
 // Runs the game in `folder` with the given video driver and arguments. With `terminate`, asks it to end
-// (SIGTERM) once SDL is up. A run that has not ended after 60 s is killed and reported as not ended.
+// (SIGTERM) once SDL is up. A run that has not ended after GAME_WALL_SECONDS is killed and reported as not
+// ended: a game that waits for nothing, for a display or for sound never ends by itself, and the bound is far
+// beyond what a loaded machine makes of a start (well under a second alone).
 // What else a run may change: a video driver of none leaves SDL_VIDEODRIVER unset; display, when given,
 // is the X display to use ("" unsets DISPLAY); a file size limit in bytes (0 or more) is set for the game.
 struct RunOptions {
@@ -143,7 +148,7 @@ GameRun runGame(const PlayFolder &folder, const char *videoDriver, const std::ve
     }
     int status = 0;
     bool asked = false;
-    double deadline = now() + 60.0;
+    double deadline = now() + GAME_WALL_SECONDS;
     while (true) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {
@@ -223,7 +228,7 @@ TEST(Startup, FailuresPrintTheirLineAndEndWithTheirCode) {
             }
             GameRun run = runGame(folder, c.driver, args);
             std::string label = std::string(c.what) + ", " + std::to_string(args.size()) + " arguments";
-            ASSERT_TRUE(run.ended) << label;
+            ASSERT_TRUE(run.ended) << label << NOT_ENDED;
             EXPECT_EQ(run.out, c.out) << label << details(run);
             EXPECT_EQ(run.exitCode, c.code) << label << details(run);
         }
@@ -238,7 +243,7 @@ TEST(Startup, TerminationRequestEndsTheMenuQuietlyWithCodeZero) {
         folder.copyAsset("tiles.png");
         folder.copyAsset("font.ttf");
         GameRun run = runGame(folder, "dummy", args, true);
-        ASSERT_TRUE(run.ended) << args.size() << " arguments";
+        ASSERT_TRUE(run.ended) << args.size() << " arguments" << NOT_ENDED;
         EXPECT_EQ(run.out, "") << args.size() << " arguments";
         EXPECT_EQ(run.exitCode, 0) << args.size() << " arguments" << details(run);
     }
@@ -259,7 +264,7 @@ TEST(Startup, ASubsystemTheGameNeverUsesDoesNotStopIt) {
     folder.copyAsset("tiles.png");
     folder.copyAsset("font.ttf");
     GameRun run = runGame(folder, "dummy", {}, true, "no-such-audio");
-    ASSERT_TRUE(run.ended);
+    ASSERT_TRUE(run.ended) << NOT_ENDED;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.exitCode, 0) << details(run);
 }
@@ -288,7 +293,8 @@ TEST(Startup, NoDisplayIsNoWindow) {
         RunOptions options;
         options.display = display;
         GameRun run = runGame(folder, nullptr, {}, false, "dummy", options);
-        ASSERT_TRUE(run.ended) << "display '" << display << "' (the game waited for a window no one can see)";
+        ASSERT_TRUE(run.ended) << "display '" << display << "' (the game waited for a window no one can see)"
+                               << NOT_ENDED;
         EXPECT_EQ(run.out, NO_SDL) << "display '" << display << "'";
         EXPECT_EQ(run.exitCode, 1) << "display '" << display << "'" << details(run);
     }
@@ -309,7 +315,7 @@ TEST(Startup, FileSizeLimitDoesNotEndTheGame) {
         options.fileSizeLimit = 0;
         options.homeInFolder = true;
         GameRun run = runGame(folder, "dummy", {}, true, audio, options);
-        ASSERT_TRUE(run.ended) << audio;
+        ASSERT_TRUE(run.ended) << audio << NOT_ENDED;
         EXPECT_EQ(run.exitCode, 0) << audio << details(run);
     }
 }

@@ -32,11 +32,11 @@ if [ "$mode" = windows ] || { [ "$mode" = test ] && [ "${1:-}" != fast ]; }; the
                wmctrl imagemagick)
 fi
 
-build() { # build-dir, cmake options...
-    local dir="$1"
-    shift
+build() { # build-dir, target, cmake options...
+    local dir="$1" target="$2"
+    shift 2
     cmake -S "$root" -B "$dir" "$@"
-    cmake --build "$dir" -j "$jobs"
+    cmake --build "$dir" -j "$jobs" --target "$target"
 }
 
 # A folder to play in: the atlas and the font, brought up to date, and every shipped collection that the
@@ -72,7 +72,8 @@ install_packages "${packages[@]}"
 
 case "$mode" in
 play)
-    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF
+    # The game alone: the level tools and the tests are built by "test".
+    build "$root/build" ladorix -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF
     prepare_play_folder "$root/build/play"
     cd "$root/build/play"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

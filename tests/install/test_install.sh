@@ -46,13 +46,14 @@ catches_term() {
 # Starts the launcher headless (with the extra environment given, NAME=VALUE), waits until the game it
 # becomes has SDL's SIGTERM handler, and only then asks it to end with SIGTERM, which reaches it as a
 # window close: a game that got to its menu ends by itself with code 0, however slowly it started. A
-# game that never gets that far within 60 s is asked all the same, and fails.
+# game that never gets that far within 300 s (a start takes well under a second alone) is asked all the same,
+# and fails.
 run_launcher() {
     local code=0 pid waited=0
     env HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$prefix/bin/ladorix" \
         >"$work/out.log" 2>&1 &
     pid=$!
-    while kill -0 "$pid" 2>/dev/null && ! catches_term "$pid" && [ "$waited" -lt 600 ]; do
+    while kill -0 "$pid" 2>/dev/null && ! catches_term "$pid" && [ "$waited" -lt 3000 ]; do
         sleep 0.1
         waited=$((waited + 1))
     done

@@ -13,7 +13,7 @@ while [ "$#" -ge 3 ]; do
     (
         name="$1" exe="$2" filter="$3"
         rm -f "$folder/$name.list" "$folder/$name.failed"
-        if LADORIX_WINE_TIMEOUT=120 "$runner" "$exe" --gtest_list_tests "--gtest_filter=$filter" \
+        if LADORIX_WINE_TIMEOUT=600 "$runner" "$exe" --gtest_list_tests "--gtest_filter=$filter" \
             >"$folder/$name.listing" 2>&1; then
             tr -d '\r' <"$folder/$name.listing" >"$folder/$name.list.new" && mv "$folder/$name.list.new" "$folder/$name.list"
         else

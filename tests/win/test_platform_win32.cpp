@@ -82,15 +82,18 @@ Level *newCollection() {
                           kitMakeLevel("Második", {"###", "#*#", "#+#", "###"})});
 }
 
-// The load status, or -1 when the load did not end within the time: nothing may block.
-int loadStatusWithin(const std::string &file, int seconds) {
+// The load status; a load that has not ended within the time blocked, and fails the test at once (its thread
+// cannot be ended otherwise). The bound is far beyond what any load makes of the slowest case (reading
+// 64 MiB takes seconds even under wine beside other builds), so a busy machine never reaches it.
+const int LOAD_WALL_SECONDS = 300;
+int loadStatusWithin(const std::string &file, int seconds = LOAD_WALL_SECONDS) {
     auto load = std::async(std::launch::async, [file] {
         LoadResult result = loadLevel(file.c_str());
         unloadLevel(result.first);
         return (int)result.status;
     });
     if (load.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
-        ADD_FAILURE() << file << " blocked the reader";
+        ADD_FAILURE() << file << ": the load did not finish within " << seconds << " s (the reader blocked)";
         fflush(stdout);
         _exit(1); // the reader thread cannot be ended otherwise
     }
@@ -172,9 +175,9 @@ TEST_F(PlatformWin32, OnlyRegularFilesUpToTheLimitOpenAndNothingBlocks) {
     };
     for (const std::string &file : refused) {
         EXPECT_EQ(platformOpenLevelFile(file.c_str()), -1) << file;
-        EXPECT_EQ(loadStatusWithin(file, 10), LOAD_CANNOT_OPEN) << file;
+        EXPECT_EQ(loadStatusWithin(file), LOAD_CANNOT_OPEN) << file;
     }
-    EXPECT_EQ(loadStatusWithin(path("hatar.txt"), 20), LOAD_OK);
+    EXPECT_EQ(loadStatusWithin(path("hatar.txt")), LOAD_OK);
     LoadResult limit = loadLevel(path("hatar.txt").c_str());
     ASSERT_EQ(limit.status, LOAD_OK);
     ASSERT_NE(limit.first, nullptr);

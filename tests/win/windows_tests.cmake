@@ -28,8 +28,8 @@ set(LADORIX_WIN_FILTER_test_file_save "SaveTest.EveryFailedStepLeavesTheOldOrThe
 #    command of the Linux machine that packs the game.
 set(LADORIX_WIN_FILTER_test_textfit "-TextFitFont.TheCheckoutFontIsTheDebianFile")
 
-# Under wine the screen tests run a few times slower than on Linux: the kit's watchdog waits longer.
-set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV};KIT_WATCHDOG_SECONDS=240")
+# The kit's watchdog takes only a screen that waits with nothing queued for stuck, however slowly wine runs.
+set(LADORIX_WIN_TEST_ENV "${LADORIX_TEST_ENV}")
 
 # Each program runs as one test, its tests one after another in one wine process: a wine process costs
 # about a second to start on a busy machine, and a few exits in a thousand did not end (see README). It

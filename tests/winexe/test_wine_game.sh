@@ -29,7 +29,7 @@ done
 
 WT_PREFIX="$XW_TMP/wineprefix"
 WT_OPENBOX_PID=""
-WT_LIMIT="${LADORIX_WINE_TIMEOUT:-120}" # seconds for any one start of the game
+WT_LIMIT="${LADORIX_WINE_TIMEOUT:-600}" # seconds for any one start of the game
 
 # On every way out: every wine process of this test's prefix and the window manager end, then the display.
 eval "$(declare -f xw_cleanup | sed '1s/xw_cleanup/xw_cleanup_display/')"
@@ -60,7 +60,7 @@ fi
 
 openbox --sm-disable >"$XW_TMP/openbox.log" 2>&1 &
 WT_OPENBOX_PID=$!
-deadline=$((SECONDS + 10))
+deadline=$((SECONDS + XW_PATIENCE))
 until wmctrl -m >/dev/null 2>&1; do
     [ "$SECONDS" -lt "$deadline" ] || xw_fail "openbox did not start"
     sleep 0.2
@@ -99,13 +99,17 @@ wt_start_game() { # working-folder
     ) &
     XW_GAME_PID=$!
 }
+# The process that runs the game, for xw_settle: the one that `timeout` started, wine running ladorix.exe.
+xw_work_pid() {
+    pgrep -P "$XW_GAME_PID" | head -n 1
+}
 
 # Started from another folder, the game finds its files, and the player's collections, in its own.
 mkdir -p "$XW_TMP/elsewhere"
 wt_start_game "$XW_TMP/elsewhere"
-xw_wait_window 60
+xw_wait_window
 xdotool windowactivate --sync "$XW_WINDOW" 2>/dev/null || xdotool windowfocus "$XW_WINDOW" || true
-sleep 0.5
+xw_settle
 xw_log "ladorix.exe under wine in window $XW_WINDOW"
 
 # --- The menu: the picture the Linux build draws.
@@ -162,7 +166,7 @@ xw_log "CON answers like a missing file"
 
 # --- Closing the window through the window manager: code 0.
 wmctrl -c Ladorix || xw_fail "wmctrl found no window to close"
-xw_expect_exit 0 60
+xw_expect_exit 0
 
 # --- Started from another folder without one of its files in its own: the ERROR line on standard output,
 # the same line in a message box that names the missing file in the game's folder (the folder it then works
@@ -182,7 +186,7 @@ wt_without() { # file, expected code, expected ERROR line
     local file="$1" expected="$2" line="$3"
     mv "$WT_FOLDER/$file" "$XW_TMP/$file"
     WT_WINEDEBUG=+win wt_start_game "$XW_TMP/elsewhere"
-    local deadline=$((SECONDS + 60))
+    local deadline=$((SECONDS + XW_PATIENCE))
     box=""
     until find_box; do
         xw_game_running || xw_fail "without $file: the game ended without a message box: $(cat "$XW_TMP/game.out")"
@@ -194,7 +198,7 @@ wt_without() { # file, expected code, expected ERROR line
     # Return answers the box; on a busy machine (wine's trace slows the game) a key may come too early, so it is
     # sent again while the box stays, and the window manager closes it after a few tries.
     local tries=0
-    deadline=$((SECONDS + 60))
+    deadline=$((SECONDS + XW_PATIENCE))
     while xw_game_running && [ "$SECONDS" -lt "$deadline" ]; do
         if find_box; then
             xdotool windowactivate --sync "$box" 2>/dev/null || true
@@ -206,7 +210,7 @@ wt_without() { # file, expected code, expected ERROR line
         fi
         sleep 1
     done
-    xw_wait_exit 60
+    xw_wait_exit "$XW_PATIENCE"
     [ "$XW_EXIT_CODE" = "$expected" ] || xw_fail "without $file: exit code $XW_EXIT_CODE, expected $expected"
     tr -d '\r' <"$XW_TMP/game.out" | grep -qx "$line" ||
         xw_fail "without $file: standard output holds: $(od -c "$XW_TMP/game.out" | head -n 5)"

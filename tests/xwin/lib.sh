@@ -16,7 +16,9 @@ XW_SHOTS="$XW_TMP/shots"
 XW_XVFB_PID=""
 XW_GAME_PID=""
 XW_WINDOW=""
-XW_STEP_WAIT=0.3 # the game draws only on events: time for one redraw after a key or a click
+# The longest any one wait of a test may take before it fails: far beyond what a loaded machine makes of a
+# step (each wait ends as soon as its condition holds, so this is reached only by a test that fails).
+XW_PATIENCE="${LADORIX_XWIN_PATIENCE:-180}"
 mkdir -p "$XW_PLAY" "$XW_SHOTS"
 
 xw_log() { echo "== $*"; }
@@ -78,7 +80,7 @@ xw_start_display() {
         Xvfb ":$number" -screen 0 "${XW_SCREEN:-1280x800x24}" -nolisten tcp -noreset ${XW_XVFB_OPTIONS:-} \
             >"$XW_TMP/xvfb.log" 2>&1 &
         XW_XVFB_PID=$!
-        deadline=$((SECONDS + 10))
+        deadline=$((SECONDS + XW_PATIENCE))
         while kill -0 "$XW_XVFB_PID" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
             if xdpyinfo -display ":$number" >/dev/null 2>&1; then
                 export DISPLAY=":$number"
@@ -106,10 +108,10 @@ xw_prepare_folder() {
     done
 }
 
-# Waits up to SECONDS (20 unless given) for the game's window, named Ladorix, and up to SECONDS / 2 more
-# for its first picture; the window in XW_WINDOW.
+# Waits up to SECONDS (XW_PATIENCE unless given) for the game's window, named Ladorix, and up to SECONDS / 2
+# more for its first picture; the window in XW_WINDOW.
 xw_wait_window() {
-    local wait_seconds="${1:-20}"
+    local wait_seconds="${1:-$XW_PATIENCE}"
     local deadline=$((SECONDS + wait_seconds))
     until XW_WINDOW="$(xdotool search --onlyvisible --name '^Ladorix$' 2>/dev/null | head -n 1)" && [ -n "$XW_WINDOW" ]; do
         xw_game_running || xw_fail "the game ended before its window appeared: $(head -c 300 "$XW_TMP/game.out")"
@@ -131,9 +133,9 @@ xw_start_game() {
         exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$XW_GAME" >"$XW_TMP/game.out" 2>"$XW_TMP/game.err"
     ) &
     XW_GAME_PID=$!
-    xw_wait_window 20
+    xw_wait_window
     xdotool windowfocus --sync "$XW_WINDOW" 2>/dev/null || xdotool windowfocus "$XW_WINDOW"
-    sleep "$XW_STEP_WAIT"
+    xw_settle
     xw_log "game $XW_GAME_PID in window $XW_WINDOW"
 }
 
@@ -143,18 +145,62 @@ xw_window_ready() {
     [ "$(identify -format %k "$XW_TMP/probe.png" 2>/dev/null || echo 0)" -gt 16 ]
 }
 
-# Presses keys (xdotool key names), one after another, then waits for the redraw.
+# The state and CPU time of a process's main thread, as "STATE:TICKS"; nothing for a process that is gone.
+xw_task() {
+    local line rest
+    read -r line 2>/dev/null <"/proc/$1/task/$1/stat" || return 0
+    rest="${line##*) }" # the name, in parentheses, may hold blanks
+    # shellcheck disable=SC2086 # the fields, one word each
+    set -- $rest
+    echo "$1:$((${12} + ${13}))"
+}
+
+# The process that runs the game: the one started (a test that starts it through another program says
+# otherwise).
+xw_work_pid() {
+    echo "$XW_GAME_PID"
+}
+
+# Waits until the game has taken every event the X server had for it and has drawn what they asked for:
+# the X server and the game both asleep, waiting for something to do, with their CPU times unchanged, at
+# three looks in a row. However loaded the machine, a process that has work left is runnable, not asleep,
+# so this waits for the work to be done, not for a time. Returns at once when the game has ended.
+xw_settle() {
+    local deadline=$((SECONDS + XW_PATIENCE)) before="" now quiet=0 work
+    while [ "$quiet" -lt 3 ]; do
+        xw_game_running || return 0
+        work="$(xw_work_pid)"
+        [ -n "$work" ] || return 0
+        now="$(xw_task "$work")/$(xw_task "$XW_XVFB_PID")"
+        case "$now" in
+        Z:* | /*) return 0 ;; # the game has ended
+        esac
+        if [[ "$now" == S:*/S:* ]] && [ "$now" = "$before" ]; then
+            quiet=$((quiet + 1))
+        else
+            quiet=0
+        fi
+        before="$now"
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "the game was still busy after $XW_PATIENCE s ($now)"
+        sleep 0.05
+    done
+}
+
+# Presses keys (xdotool key names), one after another, each once the game has dealt with the one before.
 xw_keys() {
-    xw_game_running || xw_fail "the game ended before the keys: $*"
-    xdotool key --delay 80 "$@"
-    sleep "$XW_STEP_WAIT"
+    local key
+    for key in "$@"; do
+        xw_game_running || xw_fail "the game ended before the keys: $*"
+        xdotool key "$key"
+        xw_settle
+    done
 }
 
 # Clicks at the centre of the grid cell (column, row) of the window.
 xw_click_cell() {
     xw_game_running || xw_fail "the game ended before the click on $1,$2"
     xdotool mousemove --window "$XW_WINDOW" $(($1 * 64 + 32)) $(($2 * 64 + 32)) click 1
-    sleep "$XW_STEP_WAIT"
+    xw_settle
 }
 
 xw_game_running() { [ -n "$XW_GAME_PID" ] && kill -0 "$XW_GAME_PID" 2>/dev/null; }
@@ -178,11 +224,11 @@ xw_shot() {
 
 xw_shot_path() { echo "$XW_SHOTS/$1.png"; }
 
-# Screenshot NAME that must differ from the earlier screenshot REFERENCE: waits (up to 10 s, for a slow
-# or busy machine) until the window shows a picture other than REFERENCE and it has settled.
+# Screenshot NAME that must differ from the earlier screenshot REFERENCE: waits (up to XW_PATIENCE) until
+# the window shows a picture other than REFERENCE and it has settled.
 xw_shot_changed() {
     local file="$XW_SHOTS/$1.png" reference="$XW_SHOTS/$2.png" previous="$XW_TMP/previous.png"
-    local deadline=$((SECONDS + 10))
+    local deadline=$((SECONDS + XW_PATIENCE))
     rm -f "$previous"
     while true; do
         xw_game_running || xw_fail "the game ended before the screenshot $1"
@@ -242,6 +288,7 @@ xw_open_typed() { # shot-name, keys...
     xw_keys "$@"
     xw_shot typed_"$shot"
     xdotool key Return
+    xw_settle
     xw_shot_changed "$shot" typed_"$shot"
 }
 
@@ -281,11 +328,11 @@ xw_wait_exit() {
     XW_GAME_PID=""
 }
 
-# Waits up to SECONDS (default 15) for the game to end and checks its exit code and that it printed
-# nothing on standard output.
+# Waits up to SECONDS (XW_PATIENCE unless given) for the game to end and checks its exit code and that it
+# printed nothing on standard output.
 xw_expect_exit() {
     local expected="$1"
-    xw_wait_exit "${2:-15}"
+    xw_wait_exit "${2:-$XW_PATIENCE}"
     local code="$XW_EXIT_CODE"
     [ "$code" = "$expected" ] || xw_fail "exit code $code, expected $expected"
     [ ! -s "$XW_TMP/game.out" ] || xw_fail "the game wrote to standard output: $(head -c 300 "$XW_TMP/game.out")"

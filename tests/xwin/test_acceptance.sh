@@ -12,11 +12,12 @@ shot_changed() {
     xw_shot_changed "acceptance_$1" "acceptance_$2"
     settle "acceptance_$1"
 }
-# A busy machine may pause the game between the events of a burst of keys, long enough for two equal
-# screenshots in a row: the screenshot NAME is kept only once the window still shows it a while later.
+# The screenshot NAME is kept only once the game has dealt with every event (xw_settle) and the window
+# still shows it a while later.
 settle() {
-    local file later="$XW_TMP/later.png" deadline=$((SECONDS + 10))
+    local file later="$XW_TMP/later.png" deadline=$((SECONDS + XW_PATIENCE))
     file="$(xw_shot_path "$1")"
+    xw_settle
     while true; do
         sleep 0.4
         import -window "$XW_WINDOW" "$later" || xw_fail "screenshot $1 failed"

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The real-window tests take their display from LADORIX_XWIN_DISPLAY_FIRST to LADORIX_XWIN_DISPLAY_LAST:
-# a range of one free display number above the default range gives exactly that display; a second start
-# on the same range, now taken, fails and names the range; a range that is no range fails at once.
+# The real-window tests take their display from LADORIX_XWIN_DISPLAY_FIRST to LADORIX_XWIN_DISPLAY_LAST
+# (:90 to :140 unless they are set): a range of one free display number, the first free one of that range,
+# gives exactly that display; a second start on the same range, now taken, fails and names the range; a
+# range that is no range fails at once.
 here="$(dirname "${BASH_SOURCE[0]}")"
-number=160
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
+number="${LADORIX_XWIN_DISPLAY_FIRST:-90}"
+last="${LADORIX_XWIN_DISPLAY_LAST:-140}"
+while [ "$number" -le "$last" ] && { [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; }; do
     number=$((number + 1))
 done
+if [ "$number" -gt "$last" ]; then
+    echo "FAIL: no free display from :${LADORIX_XWIN_DISPLAY_FIRST:-90} to :$last" >&2
+    exit 1
+fi
 export LADORIX_XWIN_DISPLAY_FIRST="$number" LADORIX_XWIN_DISPLAY_LAST="$number"
 # shellcheck source=tests/xwin/lib.sh
 source "$here/lib.sh"

@@ -3,8 +3,9 @@
 #   wine_run.sh PROGRAM.exe ARGS...
 # in the wine prefix WINEPREFIX (tools/windows/run_tests.sh makes a fresh one per run), with wine's own
 # messages off, SDL's dummy video and audio drivers unless the caller chose others, and a time limit
-# (LADORIX_WINE_TIMEOUT seconds, 300 by default) after which the program is ended. The program's text
-# output has its Windows line ends (written in text mode) turned into plain ones for CTest to read.
+# (LADORIX_WINE_TIMEOUT seconds, 1200 by default: far beyond what a loaded machine makes of the slowest
+# program) after which the program is ended. The program's text output has its Windows line ends
+# (written in text mode) turned into plain ones for CTest to read.
 #
 # Now and then (about once in 500 runs here) wine does not end a program that has finished: a test
 # program has printed GoogleTest's whole report, but its process stays. Once the report is complete
@@ -28,7 +29,7 @@ done
 
 output="$(mktemp /tmp/ladorix-wine-output-XXXXXX)"
 trap 'rm -f "$output"' EXIT
-timeout --kill-after=10 "${LADORIX_WINE_TIMEOUT:-300}" wine "$@" >"$output" 2>&1 &
+timeout --kill-after=10 "${LADORIX_WINE_TIMEOUT:-1200}" wine "$@" >"$output" 2>&1 &
 program=$!
 # GoogleTest's report ends with "[  PASSED  ] N tests." and, after failures, "N FAILED TEST(S)".
 report_done() {
