@@ -59,6 +59,47 @@ void setWindowIcon(SDL_Renderer *renderer) {
     SDL_FreeSurface(icon);
 }
 
+// True when the text drawn with the font gives some pixel of the text's colour.
+bool drawsPixels(TTF_Font *font, const char *text) {
+    SDL_Surface *surface = TTF_RenderUTF8_Solid(font, text, COLOR_WHITE);
+    if (surface == nullptr) {
+        return false;
+    }
+    bool drawn = false;
+    // A solid rendering has one byte a pixel: 0 the background, any other value the text.
+    if (surface->format->BytesPerPixel == 1 && SDL_LockSurface(surface) == 0) {
+        const Uint8 *pixels = (const Uint8 *)surface->pixels;
+        for (int y = 0; y < surface->h && !drawn; ++y) {
+            for (int x = 0; x < surface->w && !drawn; ++x) {
+                drawn = pixels[y * surface->pitch + x] != 0;
+            }
+        }
+        SDL_UnlockSurface(surface);
+    }
+    SDL_FreeSurface(surface);
+    return drawn;
+}
+
+// True when the font draws the letters of the game's texts, the Hungarian ones included, each of them: a
+// font file cut short may open and then draw every text blank, the save messages included.
+bool fontDraws(TTF_Font *font) {
+    const char *letters = "Sikeres mentés! Kilépés őű";
+    for (const char *at = letters; *at != '\0';) {
+        // One character, its UTF-8 bytes.
+        size_t size = 1;
+        while ((at[size] & 0xC0) == 0x80) {
+            ++size;
+        }
+        char letter[8] = {0};
+        SDL_memcpy(letter, at, size);
+        if (letter[0] != ' ' && !drawsPixels(font, letter)) {
+            return false;
+        }
+        at += size;
+    }
+    return true;
+}
+
 // Tells a start-up failure: its line on standard output and, where no console shows that, in a message box,
 // which also names in Hungarian the full path of the game's file that could not be read (none: no file).
 void startupFailure(const char *line, const char *file, SDL_Renderer *renderer) {
@@ -103,6 +144,10 @@ int main(int argc, char *argv[]) {
     }
     TTF_Init();
     TTF_Font *font = TTF_OpenFont(FONT_FILE, 50);
+    if (font != nullptr && !fontDraws(font)) {
+        TTF_CloseFont(font);
+        font = nullptr;
+    }
     if (font == nullptr) {
         startupFailure("ERROR: Couldn't open font", FONT_FILE, renderer);
         SDL_DestroyTexture(atlas);

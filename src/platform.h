@@ -67,8 +67,16 @@ void platformBeforeStep(void (*hook)(void *context), void *context);
 // it (a save then moves the new file over the old one and gives it the old one's attributes); the old file
 // not removed (both files keep their names); the new file not moved (both keep their names, the old file
 // having been put back); the new file not moved and the old one left under the backup name, so that the
-// file's own name holds nothing.
-enum class SystemReplaceFailure : int32_t { None, Refused, OldNotRemoved, NewNotMoved, NewNotMovedOldAside };
+// file's own name holds nothing; and the replace done (the new file in place, the old one under the backup
+// name) but answered as though the old file could not be removed.
+enum class SystemReplaceFailure : int32_t {
+    None,
+    Refused,
+    OldNotRemoved,
+    NewNotMoved,
+    NewNotMovedOldAside,
+    DoneButOldNotRemoved
+};
 // Test control: the system's own replace fails as given (None switches it off). No effect where the system
 // has no such call.
 void platformFailSystemReplace(SystemReplaceFailure failure);
@@ -86,6 +94,11 @@ void platformBeforePause(void (*hook)(void *context), void *context);
 // for a file whose permissions or access list deny writing, which a test run as root or under wine cannot
 // make), and a save over it is refused before anything is written.
 void platformRefuseWriteRight(bool refuse);
+// Test control: a function called just before every call of a save that changes the disk (making,
+// writing, flushing, moving or removing a file beside the collection, setting a file's attributes, and
+// reserving, writing or cutting the collection itself), with a short name of the change (none switches it
+// off), so that a test can end the process there as a crash or a power cut would and look at what is left.
+void platformBeforeChange(void (*hook)(void *context, const char *change), void *context);
 // Test control: a function called before every read of a level file (none switches it off), so that a
 // test can change the file while it is being read.
 void platformBeforeRead(void (*hook)(void *context), void *context);

@@ -164,6 +164,10 @@ Outcome keepOwner(const Target &target, Handle temporary) {
     return fchmod(fd, target.old.st_mode & 07777) == 0 ? Outcome::Saved : Outcome::Failed;
 }
 
+bool makePrivate(Handle file) {
+    return fchmod(descriptor(file), 0600) == 0;
+}
+
 long writeSome(Handle file, const char *bytes, size_t size, int64_t offset) {
     for (;;) {
         ssize_t written =
@@ -180,6 +184,7 @@ bool flush(Handle file) {
 }
 
 Outcome moveOver(const Path &temporary, const Target &target) {
+    seams::beforeChange("move");
     if (rename(temporary.text, target.path) == 0) {
         return Outcome::Saved;
     }

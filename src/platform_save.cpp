@@ -1,5 +1,6 @@
 // The safe save of a level file, the same on every system: a new file written beside the old one and put
-// in its place in one step, or the old file rewritten in place with its old contents kept for a failure.
+// in its place in one step, or the old file rewritten in place with a whole copy of its old (or its new)
+// contents on the disk beside it the whole time, and the old contents kept in memory for a failure.
 // Each system's file operations come from its platform file (platform_save.h, namespace save::os).
 #include "platform_save.h"
 
@@ -7,6 +8,8 @@
 #include "platform_seams.h"
 
 #include <stdlib.h>
+
+#include <utility>
 
 namespace save {
 
@@ -16,13 +19,14 @@ namespace {
 enum : size_t { WRITE_STEP_BYTES = 32768 };
 
 // Writes every byte from the offset on (from the current position when offset is negative); with counted,
-// every write call is a step that a test may fail.
-bool writeAll(Handle file, const char *bytes, size_t size, int64_t offset, bool counted) {
+// every write call is a step that a test may fail. change names the writes for a test's hook.
+bool writeAll(Handle file, const char *bytes, size_t size, int64_t offset, bool counted, const char *change) {
     while (size > 0) {
         size_t step = size < WRITE_STEP_BYTES ? size : WRITE_STEP_BYTES;
         if (counted && seams::stepFails()) {
             return false;
         }
+        seams::beforeChange(change);
         long written = os::writeSome(file, bytes, step, offset);
         if (written <= 0) {
             return false;
@@ -37,20 +41,56 @@ bool writeAll(Handle file, const char *bytes, size_t size, int64_t offset, bool 
 }
 
 bool flushCounted(Handle file) {
-    return !seams::stepFails() && os::flush(file);
+    if (seams::stepFails()) {
+        return false;
+    }
+    seams::beforeChange("flush");
+    return os::flush(file);
 }
 
-// A temporary file that is not needed any more goes; a second try follows a first that the system refused
-// (another program may have looked at it for a moment).
+// A file of the save beside the collection that is not needed any more goes; a second try follows a first
+// that the system refused (another program may have looked at it for a moment).
 void removeTemporary(const Path &temporary) {
+    seams::beforeChange("remove");
     if (!os::remove(temporary)) {
         bool removed = os::remove(temporary);
-        (void)removed; // a hidden temporary file left beside the old one changes nothing the game reads
+        (void)removed; // a hidden file left beside the collection changes nothing the game reads
     }
 }
 
-// Writes the new contents into a new file beside the target and puts it in the target's place.
-Outcome replaceByNewFile(const Target &target, const char *bytes, size_t size) {
+// A hidden file beside the collection that holds a whole copy of its old or its new contents while the
+// collection is rewritten in place; removed when its owner goes (unless kept, when nothing else may hold a
+// whole copy).
+class Beside {
+  public:
+    Beside() = default;
+    explicit Beside(OwnedPath name) : name_(std::move(name)) {}
+    ~Beside() {
+        if (name_ != nullptr && !kept_) {
+            removeTemporary(*name_);
+        }
+    }
+    Beside(const Beside &) = delete;
+    Beside &operator=(const Beside &) = delete;
+    Beside(Beside &&other) noexcept : name_(std::move(other.name_)), kept_(other.kept_) {}
+    Beside &operator=(Beside &&other) noexcept {
+        std::swap(name_, other.name_);
+        std::swap(kept_, other.kept_);
+        return *this;
+    }
+    bool exists() const { return name_ != nullptr; }
+    void keep() { kept_ = true; }
+
+  private:
+    OwnedPath name_;
+    bool kept_ = false;
+};
+
+// Writes the new contents into a new file beside the target and puts it in the target's place. Where the
+// move is refused in a way that lets the file be rewritten in place, the new file, whole and on the disk,
+// is handed to newCopy, to stay beside the file until the rewrite is on the disk too.
+Outcome replaceByNewFile(const Target &target, const char *bytes, size_t size, Beside *newCopy) {
+    seams::beforeChange("create");
     Temporary temporary = os::createTemporary(target);
     if (!temporary.file.isOpen()) {
         return temporary.refused;
@@ -61,7 +101,7 @@ Outcome replaceByNewFile(const Target &target, const char *bytes, size_t size) {
         removeTemporary(*temporary.name);
         return kept;
     }
-    bool written = writeAll(temporary.file.get(), bytes, size, -1, true) && flushCounted(temporary.file.get());
+    bool written = writeAll(temporary.file.get(), bytes, size, -1, true, "write") && flushCounted(temporary.file.get());
     if (!temporary.file.close() || !written) {
         removeTemporary(*temporary.name);
         return Outcome::Failed;
@@ -69,14 +109,14 @@ Outcome replaceByNewFile(const Target &target, const char *bytes, size_t size) {
     // A failed move leaves the old file as it was.
     Outcome moved = seams::stepFails() ? (os::exists(target) ? Outcome::RewriteInPlace : Outcome::Failed)
                                        : os::moveOver(*temporary.name, target);
-    if (moved != Outcome::Saved) {
-        if (moved != Outcome::Stranded) {
-            removeTemporary(*temporary.name);
-        }
-        return moved;
+    if (moved == Outcome::RewriteInPlace) {
+        *newCopy = Beside(std::move(temporary.name));
+    } else if (moved == Outcome::Failed) {
+        removeTemporary(*temporary.name);
+    } else if (moved == Outcome::Saved) {
+        os::settle(target);
     }
-    os::settle(target);
-    return Outcome::Saved;
+    return moved;
 }
 
 // The old contents of a file opened for rewriting, in a heap block of their own.
@@ -91,37 +131,81 @@ bool readOld(Handle file, uint64_t size, OldContents *old) {
     return old->bytes != nullptr && os::readAt(file, old->bytes.get(), (size_t)size, 0);
 }
 
-// Puts the old contents back after a failed rewrite (never failed on purpose).
-void restore(Handle file, const OldContents &old) {
-    bool restored = writeAll(file, old.bytes.get(), (size_t)old.size, 0, false) && os::cut(file, old.size);
-    restored = restored && os::flush(file);
-    (void)restored; // nothing more can be done for the file than this
+// Writes a whole copy of the old contents into a new hidden file beside the target, flushed, its name on
+// the disk too, before the file itself is touched. Saved with the copy in copy; RewriteInPlace without
+// one where the folder takes no new file at all (the old contents are then only in memory); Failed when
+// the copy could not be written whole (the file is not to be touched then).
+Outcome copyOld(const Target &target, const OldContents &old, Beside *copy) {
+    seams::beforeChange("create");
+    Temporary made = os::createTemporary(target);
+    if (!made.file.isOpen()) {
+        return made.refused == Outcome::RewriteInPlace ? Outcome::RewriteInPlace : Outcome::Failed;
+    }
+    Beside written(std::move(made.name));
+    bool ok = os::makePrivate(made.file.get()) &&
+              writeAll(made.file.get(), old.bytes.get(), (size_t)old.size, -1, true, "write") &&
+              flushCounted(made.file.get());
+    if (!made.file.close() || !ok) {
+        return Outcome::Failed; // the copy goes with written
+    }
+    os::settle(target);
+    *copy = std::move(written);
+    return Outcome::Saved;
 }
 
-// Rewrites the file in place: the old contents are read first, the space for the new ones is reserved,
-// and if any later step fails the old contents are written back, so the file is never left cut short.
-Outcome rewriteInPlace(const Target &target, const char *bytes, size_t size) {
+// Puts the old contents back after a failed rewrite (never failed on purpose); false when that failed too.
+bool restore(Handle file, const OldContents &old) {
+    bool restored = writeAll(file, old.bytes.get(), (size_t)old.size, 0, false, "rewrite") && os::cut(file, old.size);
+    return restored && os::flush(file);
+}
+
+// Writes the new contents over the old ones, growing the file first and cutting it last; false when a
+// step failed.
+bool overwrite(Handle file, uint64_t oldSize, const char *bytes, size_t size) {
+    if (size > oldSize) {
+        if (seams::stepFails()) {
+            return false;
+        }
+        seams::beforeChange("reserve");
+        if (!os::reserve(file, size)) {
+            return false;
+        }
+    }
+    bool ok = writeAll(file, bytes, size, 0, true, "rewrite");
+    if (ok && size < oldSize) {
+        ok = !seams::stepFails();
+        if (ok) {
+            seams::beforeChange("cut");
+            ok = os::cut(file, size);
+        }
+    }
+    return ok && flushCounted(file);
+}
+
+// Rewrites the file in place: the old contents are read first and, unless newCopy already holds the new
+// ones whole beside the file, copied into a hidden file beside it; then the space for the new contents is
+// reserved and they are written. If any step fails the old contents are written back, so the file is
+// never left cut short; the copy beside it goes only once the file is whole again on the disk.
+Outcome rewriteInPlace(const Target &target, const char *bytes, size_t size, Beside newCopy) {
     uint64_t oldSize = 0;
     OwnedFile file = os::openForRewrite(target, &oldSize);
     OldContents old;
     if (!file.isOpen() || !readOld(file.get(), oldSize, &old)) {
         return Outcome::Failed;
     }
-    if (size > oldSize && (seams::stepFails() || !os::reserve(file.get(), size))) {
-        // Reserving may already have made the file longer.
-        bool cut = os::cut(file.get(), oldSize);
-        (void)cut;
+    Beside oldCopy;
+    if (!newCopy.exists() && copyOld(target, old, &oldCopy) == Outcome::Failed) {
         return Outcome::Failed;
     }
-    bool ok = writeAll(file.get(), bytes, size, 0, true);
-    if (ok && size < oldSize) {
-        ok = !seams::stepFails() && os::cut(file.get(), size);
+    bool ok = overwrite(file.get(), oldSize, bytes, size);
+    bool whole = ok || restore(file.get(), old);
+    if (!file.close() || !whole) {
+        // The copies beside the file may be the only whole ones now.
+        oldCopy.keep();
+        newCopy.keep();
+        return Outcome::Failed;
     }
-    ok = ok && flushCounted(file.get());
-    if (!ok) {
-        restore(file.get(), old);
-    }
-    return file.close() && ok ? Outcome::Saved : Outcome::Failed;
+    return ok ? Outcome::Saved : Outcome::Failed;
 }
 
 } // namespace
@@ -150,9 +234,11 @@ bool replaceContents(const char *path, const char *bytes, size_t size) {
         return false;
     }
     // A file with other names stays one file with them.
-    Outcome saved = os::hasOtherNames(*target) ? Outcome::RewriteInPlace : replaceByNewFile(*target, bytes, size);
+    Beside newCopy;
+    Outcome saved =
+        os::hasOtherNames(*target) ? Outcome::RewriteInPlace : replaceByNewFile(*target, bytes, size, &newCopy);
     if (saved == Outcome::RewriteInPlace) {
-        saved = rewriteInPlace(*target, bytes, size);
+        saved = rewriteInPlace(*target, bytes, size, std::move(newCopy));
     }
     return saved == Outcome::Saved;
 }

@@ -79,6 +79,9 @@ Temporary createTemporary(const Target &target);
 // Gives the new file what must stay of the old one before anything is written to it (its owner, group
 // and permissions where the system has them); RewriteInPlace when the new file cannot be the old one's.
 Outcome keepOwner(const Target &target, Handle temporary);
+// Lets only the player read and write the new file (the copy of a collection's old contents, which may
+// be private), where the system has such rights; false when it cannot be done.
+bool makePrivate(Handle file);
 // Writes up to size bytes at the offset (at the current position when offset is negative): the count,
 // or 0 or less on a failure.
 long writeSome(Handle file, const char *bytes, size_t size, int64_t offset);
@@ -104,7 +107,8 @@ bool cut(Handle file, uint64_t size);
 } // namespace os
 
 // Replaces the file's contents safely (platformReplaceFile): a new file beside it put in its place, or
-// the file rewritten in place where that would change which file it is or is refused.
+// the file rewritten in place where that would change which file it is or is refused, with a whole copy of
+// the old or the new contents beside it under a hidden name until the rewritten file is on the disk.
 bool replaceContents(const char *path, const char *bytes, size_t size);
 
 } // namespace save

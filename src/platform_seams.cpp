@@ -1,6 +1,6 @@
 // The test controls of the platform seam (platformFailStepAt, platformSteps, platformBeforeStep,
 // platformFailSystemReplace, platformFailMoves, platformBeforePause, platformRefuseWriteRight,
-// platformFailReadAt, platformBeforeRead), shared by platform_posix.cpp and platform_win32.cpp.
+// platformFailReadAt, platformBeforeRead, platformBeforeChange), shared by platform_posix.cpp and platform_win32.cpp.
 #include "platform_seams.h"
 
 #include "platform.h"
@@ -19,6 +19,8 @@ MoveFailure g_moveFailure = MoveFailure::None;
 void (*g_beforePause)(void *) = nullptr;
 void *g_beforePauseContext = nullptr;
 bool g_refuseWriteRight = false;
+void (*g_beforeChange)(void *, const char *) = nullptr;
+void *g_beforeChangeContext = nullptr;
 
 } // namespace
 
@@ -34,6 +36,12 @@ bool stepFails() {
         return g_failCountdown == 0;
     }
     return false;
+}
+
+void beforeChange(const char *change) {
+    if (g_beforeChange != nullptr) {
+        g_beforeChange(g_beforeChangeContext, change);
+    }
 }
 
 bool readFails() {
@@ -100,4 +108,9 @@ void platformFailReadAt(long n) {
 void platformBeforeRead(void (*hook)(void *context), void *context) {
     g_beforeRead = hook;
     g_beforeReadContext = context;
+}
+
+void platformBeforeChange(void (*hook)(void *context, const char *change), void *context) {
+    g_beforeChange = hook;
+    g_beforeChangeContext = context;
 }

@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "platform_save.h"
 #include "platform_seams.h"
+#include "platform_win32_names.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -22,186 +23,18 @@
 
 namespace {
 
+using winpath::filePath;
+using winpath::isSeparator;
+using winpath::longForm;
+using winpath::makeName;
+using winpath::widen;
+using winpath::WideName;
+
 // The attributes a saved file keeps from the file it replaces.
 enum : DWORD {
     KEPT_ATTRIBUTES =
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED
 };
-
-// A UTF-16 name in a heap block of its own (or none), freed by its one owner.
-class WideName {
-  public:
-    WideName() = default;
-    ~WideName() { free(text_); }
-    WideName(const WideName &) = delete;
-    WideName &operator=(const WideName &) = delete;
-    WideName(WideName &&other) noexcept : text_(other.text_), size_(other.size_) { other.text_ = nullptr; }
-    WideName &operator=(WideName &&other) noexcept {
-        std::swap(text_, other.text_);
-        std::swap(size_, other.size_);
-        return *this;
-    }
-    // Makes room for size characters and the terminating zero; false when memory runs out.
-    bool allocate(size_t size) {
-        free(text_);
-        size_ = 0;
-        text_ = (wchar_t *)malloc((size + 1) * sizeof(wchar_t));
-        if (text_ != nullptr) {
-            text_[0] = L'\0';
-        }
-        return text_ != nullptr;
-    }
-    void setSize(size_t size) { size_ = size; }
-    const wchar_t *text() const { return text_; }
-    wchar_t *data() { return text_; }
-    size_t size() const { return size_; }
-
-  private:
-    wchar_t *text_ = nullptr;
-    size_t size_ = 0; // characters, without the terminating zero
-};
-
-// Makes a name of the first size characters of text and then tail (none for nothing); false when
-// memory runs out.
-bool makeName(WideName *name, const wchar_t *text, size_t size, const wchar_t *tail) {
-    size_t tailSize = tail == nullptr ? 0 : wcslen(tail);
-    if (!name->allocate(size + tailSize)) {
-        return false;
-    }
-    memcpy(name->data(), text, size * sizeof(wchar_t));
-    memcpy(name->data() + size, tail == nullptr ? L"" : tail, (tailSize + 1) * sizeof(wchar_t));
-    name->setSize(size + tailSize);
-    return true;
-}
-
-// The UTF-8 name as UTF-16; false for an empty name or one that is not UTF-8.
-bool widen(const char *text, WideName *out) {
-    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
-    if (size <= 1 || !out->allocate((size_t)size - 1)) {
-        return false;
-    }
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out->data(), size) != size) {
-        return false;
-    }
-    out->setSize((size_t)size - 1);
-    return true;
-}
-
-bool isSeparator(wchar_t ch) {
-    return ch == L'\\' || ch == L'/';
-}
-
-wchar_t upper(wchar_t ch) {
-    return ch >= L'a' && ch <= L'z' ? (wchar_t)(ch - L'a' + L'A') : ch;
-}
-
-// True when the characters from start up to end spell word, whatever their case.
-bool spells(const wchar_t *start, size_t size, const wchar_t *word) {
-    size_t wordSize = wcslen(word);
-    if (size != wordSize) {
-        return false;
-    }
-    for (size_t i = 0; i < size; ++i) {
-        if (upper(start[i]) != word[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// True for a name that Windows sends to a device instead of a file: the device namespace (\\.\ and
-// \??\, and \\?\ other than before a drive or a share) and the reserved names CON, PRN, AUX, NUL, COM0-9,
-// LPT0-9, CONIN$ and CONOUT$ as the last part of a path, with or without an extension or trailing dots
-// and blanks.
-bool namesADevice(const WideName &name) {
-    const wchar_t *path = name.text();
-    size_t size = name.size();
-    if (size >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && (path[2] == L'.' || path[2] == L'?') &&
-        isSeparator(path[3])) {
-        if (path[2] == L'.') {
-            return true;
-        }
-        // \\?\C:\... and \\?\UNC\... are ordinary long paths; anything else is a device or a volume.
-        bool drive = size >= 7 && path[5] == L':' && isSeparator(path[6]);
-        bool unc = size >= 8 && spells(path + 4, 3, L"UNC") && isSeparator(path[7]);
-        if (!drive && !unc) {
-            return true;
-        }
-    }
-    if (size >= 4 && path[0] == L'\\' && path[1] == L'?' && path[2] == L'?' && path[3] == L'\\') {
-        return true;
-    }
-    size_t start = size;
-    while (start > 0 && !isSeparator(path[start - 1]) && path[start - 1] != L':') {
-        --start;
-    }
-    size_t end = start;
-    while (end < size && path[end] != L'.' && path[end] != L' ' && path[end] != L':') {
-        ++end;
-    }
-    const wchar_t *base = path + start;
-    size_t baseSize = end - start;
-    static const wchar_t *const RESERVED[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    for (const wchar_t *reserved : RESERVED) {
-        if (spells(base, baseSize, reserved)) {
-            return true;
-        }
-    }
-    if (baseSize == 4 && (spells(base, 3, L"COM") || spells(base, 3, L"LPT"))) {
-        wchar_t digit = base[3];
-        // The digits, and the superscript ones that Windows also takes.
-        return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
-    }
-    return false;
-}
-
-// True for a colon anywhere but as a drive's, the second character (past a \\?\ prefix): a drive's colon
-// is the only one in a file's path, and any other would name a stream of a file instead of the file.
-bool namesAStream(const WideName &name) {
-    size_t from = name.size() >= 4 && name.text()[2] == L'?' ? 4 : 0;
-    for (size_t i = from; i < name.size(); ++i) {
-        if (name.text()[i] == L':' && i != from + 1) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The path as UTF-16 when it may name a file at all: UTF-8, not empty, no device, no stream.
-bool filePath(const char *path, WideName *wide) {
-    return widen(path, wide) && !namesADevice(*wide) && !namesAStream(*wide);
-}
-
-// The long form of a path, which no length limit stops: absolute, with the \\?\ prefix (\\?\UNC\ for a
-// share); false when the system cannot make the path absolute.
-bool longForm(const WideName &path, WideName *out) {
-    DWORD size = GetFullPathNameW(path.text(), 0, nullptr, nullptr);
-    WideName full;
-    if (size == 0 || !full.allocate(size)) {
-        return false;
-    }
-    DWORD written = GetFullPathNameW(path.text(), size + 1, full.data(), nullptr);
-    if (written == 0 || written > size) {
-        return false;
-    }
-    full.setSize(written);
-    const wchar_t *text = full.text();
-    if (written >= 4 && text[0] == L'\\' && text[1] == L'\\' && text[2] == L'?' && text[3] == L'\\') {
-        *out = std::move(full);
-        return true;
-    }
-    bool share = written >= 2 && text[0] == L'\\' && text[1] == L'\\';
-    const wchar_t *prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
-    size_t prefixSize = wcslen(prefix);
-    size_t skip = share ? 1 : 0; // a share keeps one of its two backslashes after UNC
-    if (!out->allocate(prefixSize + written - skip)) {
-        return false;
-    }
-    memcpy(out->data(), prefix, prefixSize * sizeof(wchar_t));
-    memcpy(out->data() + prefixSize, text + skip, (written - skip + 1) * sizeof(wchar_t));
-    out->setSize(prefixSize + written - skip);
-    return true;
-}
 
 // True when the open handle is a regular file on a disk (no folder, device, pipe or console).
 bool isRegularFile(HANDLE file, BY_HANDLE_FILE_INFORMATION *info) {
@@ -416,6 +249,11 @@ Temporary createTemporary(const Target &target) {
     return made;
 }
 
+bool makePrivate(Handle) {
+    // The new file gets the folder's rights, as every file the player makes there.
+    return true;
+}
+
 Outcome keepOwner(const Target &, Handle) {
     // The new file gets the folder's rights, and moveOver gives it the old file's attributes.
     return Outcome::Saved;
@@ -458,6 +296,7 @@ bool moveTo(const WideName &from, const WideName &to, bool newFile) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return false;
     }
+    seams::beforeChange("move");
     return MoveFileExW(from.text(), to.text(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
@@ -468,7 +307,9 @@ bool moveWhileHeld(const WideName &from, const WideName &to, bool newFile) {
 // ReplaceFileW, keeping the old file under the backup name until the new one is in place; or the failure a
 // test asked for, with the disk as the documentation says that failure leaves it.
 bool systemReplace(const Target &target, const WideName &temporary, const WideName &backup) {
-    switch (seams::systemReplaceFailure()) {
+    SystemReplaceFailure failure = seams::systemReplaceFailure();
+    seams::beforeChange("replace");
+    switch (failure) {
     case SystemReplaceFailure::None:
         break;
     case SystemReplaceFailure::Refused:
@@ -484,16 +325,29 @@ bool systemReplace(const Target &target, const WideName &temporary, const WideNa
         MoveFileExW(target.path.text(), backup.text(), 0);
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
         return false;
+    case SystemReplaceFailure::DoneButOldNotRemoved:
+        ReplaceFileW(target.path.text(), temporary.text(), backup.text(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr);
+        SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
+        return false;
     }
     return ReplaceFileW(target.path.text(), temporary.text(), backup.text(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                         nullptr) != 0;
 }
 
-// The old file under the backup name is not needed once the new one is in place.
+// The old file under the backup name is not needed once the new one is in place. A backup that cannot be
+// removed (another program holds it) stays hidden, as the save's other files beside the collection are.
 void removeBackup(const WideName &backup) {
+    seams::beforeChange("remove");
     bool removed =
         tryWhileHeld([&backup] { return DeleteFileW(backup.text()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND; });
-    (void)removed; // a hidden file left beside the new one changes nothing the game reads
+    if (!removed) {
+        DWORD attributes = GetFileAttributesW(backup.text());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
+            seams::beforeChange("attributes");
+            SetFileAttributesW(backup.text(), attributes | FILE_ATTRIBUTE_HIDDEN);
+        }
+    }
 }
 
 // What a failure leaves for the save: the in-place rewrite where the system refused the step, a failure
@@ -502,72 +356,160 @@ Outcome refusedOrFailed(DWORD error) {
     return refusedByTheSystem(error) ? Outcome::RewriteInPlace : Outcome::Failed;
 }
 
-// After ReplaceFileW could not move the new file in: with a backup name, the documentation has both files
-// under their own names (ERROR_UNABLE_TO_MOVE_REPLACEMENT), or the old one under the backup name and the
-// new one under its own, the file's name holding nothing (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2). Where each
-// is is looked at rather than taken on trust: the new file is put in place, or else the old one put back,
-// and a file that may be the only copy of either is never removed.
-Outcome afterHalfReplace(const WideName &temporary, const Target &target, const WideName &backup) {
-    bool newAside = present(temporary);
-    if (present(target.path)) {
-        if (!newAside) {
-            removeBackup(backup);
-            return Outcome::Saved; // the new file did reach its place
-        }
-        return moveWhileHeld(temporary, target.path, true) ? Outcome::Saved : refusedOrFailed(GetLastError());
+// A file by what it is rather than by its name: its volume and its index on that volume.
+struct FileId {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+};
+
+FileId idOf(const BY_HANDLE_FILE_INFORMATION &info) {
+    return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+bool operator==(FileId a, FileId b) {
+    return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+}
+
+// Which of the save's two files a name holds, told by the file's identity.
+enum class AtName { New, Old, Nothing, Unknown };
+
+AtName whatIsAt(const WideName &name, FileId made, FileId old) {
+    HANDLE file = CreateFileW(name.text(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? AtName::Nothing : AtName::Unknown;
     }
-    if (newAside && moveWhileHeld(temporary, target.path, true)) {
-        removeBackup(backup);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known) {
+        return AtName::Unknown;
+    }
+    FileId id = idOf(info);
+    return id == made ? AtName::New : id == old ? AtName::Old : AtName::Unknown;
+}
+
+// The two files of a replace and the backup name the old one may wait under.
+struct Replacing {
+    const WideName &temporary;
+    const Target &target;
+    const WideName &backup;
+    FileId made; // the new file
+    FileId old;  // the old file
+};
+
+// After ReplaceFileW failed: which file is at the file's name is told by its identity, not by the error,
+// since a replace may answer an error after it has put the new file in place. With the new file there the
+// save is done; with the old one, the new file is moved over it; with nothing there (the old one under the
+// backup name), the new file is moved in, or else the old one back. A file that may be the only copy of
+// either is never removed; Stranded when both must stay where they are. tryAgain is set when another
+// program held the old file.
+Outcome afterFailedReplace(const Replacing &r, bool *tryAgain) {
+    AtName atName = whatIsAt(r.target.path, r.made, r.old);
+    if (atName == AtName::New) {
+        removeBackup(r.backup);
         return Outcome::Saved;
     }
-    DWORD error = GetLastError();
-    if (!present(backup) || !moveWhileHeld(backup, target.path, false)) {
+    bool newAside = whatIsAt(r.temporary, r.made, r.old) == AtName::New;
+    if (atName == AtName::Old) {
+        // Both files have their own names: the new one may still be moved over the old one, and tried again
+        // while another program holds the old file.
+        if (!newAside) {
+            return Outcome::Failed;
+        }
+        if (moveTo(r.temporary, r.target.path, true)) {
+            return Outcome::Saved;
+        }
+        *tryAgain = GetLastError() == ERROR_SHARING_VIOLATION;
+        return refusedOrFailed(GetLastError());
+    }
+    if (atName == AtName::Unknown) {
+        return Outcome::Stranded;
+    }
+    if (newAside && moveWhileHeld(r.temporary, r.target.path, true)) {
+        removeBackup(r.backup);
+        return Outcome::Saved;
+    }
+    DWORD moveError = GetLastError();
+    if (whatIsAt(r.backup, r.made, r.old) != AtName::Old || !moveWhileHeld(r.backup, r.target.path, false)) {
         return Outcome::Stranded;
     }
     // The old file is back under its name.
-    return newAside ? refusedOrFailed(error) : Outcome::Failed;
+    return newAside ? refusedOrFailed(moveError) : Outcome::Failed;
+}
+
+// A name beside the target for the old file while ReplaceFileW works: one that nothing has, since a file
+// left by a save that could not finish may hold the only copy of a collection.
+bool backupName(const Target &target, WideName *backup) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!besideTarget(target, backup)) {
+            return false;
+        }
+        if (!present(*backup) && GetLastError() == ERROR_FILE_NOT_FOUND) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Shows the new file as the old one did (its kept attributes, or an ordinary file's), just before it is put
+// in the old one's place; false when that cannot be done.
+bool showAsTheOld(const WideName &temporary, const Target &target) {
+    DWORD kept = target.exists ? target.old.dwFileAttributes & KEPT_ATTRIBUTES : 0;
+    seams::beforeChange("attributes");
+    return SetFileAttributesW(temporary.text(), kept != 0 ? kept : FILE_ATTRIBUTE_ARCHIVE) != 0;
 }
 
 // Puts the new file in the existing file's place in one step: ReplaceFileW keeps what the old file had (its
 // owner, permissions, other streams and creation time); where the file system has no such call, the new
 // file is moved over the old one. While another program holds the old file, it is tried again.
-Outcome replaceExisting(const WideName &temporary, const Target &target) {
-    // The backup's name is one that nothing has: a file left by a save that could not finish may hold the
-    // only copy of a collection.
+Outcome replaceExisting(const WideName &temporary, const Target &target, FileId made) {
     WideName backup;
-    bool named = false;
-    for (int attempt = 0; !named && attempt < 100; ++attempt) {
-        if (!besideTarget(target, &backup)) {
-            return Outcome::Failed;
-        }
-        named = !present(backup) && GetLastError() == ERROR_FILE_NOT_FOUND;
-    }
-    if (!named) {
+    if (!backupName(target, &backup)) {
         return Outcome::Failed;
     }
+    Replacing replacing = {temporary, target, backup, made, idOf(target.old)};
     for (int attempt = 1;; ++attempt) {
         bool held = os::heldByAnother(target);
         if (!held) {
+            if (!showAsTheOld(temporary, target)) {
+                return Outcome::Failed;
+            }
             if (systemReplace(target, temporary, backup)) {
                 removeBackup(backup);
                 return Outcome::Saved;
             }
-            DWORD error = GetLastError();
-            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-                return afterHalfReplace(temporary, target, backup);
-            }
-            // Both files have their own names: the new one may still be moved over the old one.
-            if (moveTo(temporary, target.path, true)) {
-                return Outcome::Saved;
+            bool tryAgain = false;
+            Outcome after = afterFailedReplace(replacing, &tryAgain);
+            if (!tryAgain) {
+                return after;
             }
         }
-        if ((!held && GetLastError() != ERROR_SHARING_VIOLATION) || attempt == HELD_TRIES) {
+        if (attempt == HELD_TRIES) {
             // The move is refused while another program holds the old file open without letting it be deleted.
-            return refusedOrFailed(held ? ERROR_SHARING_VIOLATION : GetLastError());
+            return Outcome::RewriteInPlace;
         }
         seams::beforePause();
         Sleep(HELD_PAUSE_MS);
     }
+}
+
+// The identity of the closed new file, by its name.
+bool identify(const WideName &name, FileId *id) {
+    HANDLE file = CreateFileW(name.text(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (known) {
+        *id = idOf(info);
+    }
+    return known;
 }
 
 } // namespace
@@ -575,15 +517,23 @@ Outcome replaceExisting(const WideName &temporary, const Target &target) {
 namespace os {
 
 Outcome moveOver(const Path &temporary, const Target &target) {
-    // The new file shows as the old one did: its kept attributes, or an ordinary file's.
-    DWORD kept = target.exists ? target.old.dwFileAttributes & KEPT_ATTRIBUTES : 0;
-    if (!SetFileAttributesW(temporary.name.text(), kept != 0 ? kept : FILE_ATTRIBUTE_ARCHIVE)) {
+    if (!target.exists) {
+        if (!showAsTheOld(temporary.name, target)) {
+            return Outcome::Failed;
+        }
+        return moveWhileHeld(temporary.name, target.path, true) ? Outcome::Saved : Outcome::Failed;
+    }
+    FileId made;
+    if (!identify(temporary.name, &made)) {
         return Outcome::Failed;
     }
-    if (target.exists) {
-        return replaceExisting(temporary.name, target);
+    Outcome outcome = replaceExisting(temporary.name, target, made);
+    if (outcome == Outcome::RewriteInPlace || outcome == Outcome::Stranded) {
+        // The new file stays beside the collection, hidden again, as long as it may be the only whole copy.
+        seams::beforeChange("attributes");
+        SetFileAttributesW(temporary.name.text(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
     }
-    return moveWhileHeld(temporary.name, target.path, true) ? Outcome::Saved : Outcome::Failed;
+    return outcome;
 }
 
 bool remove(const Path &temporary) {
@@ -640,9 +590,8 @@ bool cut(Handle file, uint64_t size) {
 } // namespace save
 
 int platformOpenLevelFile(const char *path) {
-    WideName given;
     WideName wide;
-    if (!filePath(path, &given) || !longForm(given, &wide)) {
+    if (!winpath::longFilePath(path, &wide)) {
         return -1;
     }
     // A folder does not open without backup semantics, a device name never reaches CreateFileW, and
@@ -698,8 +647,10 @@ bool platformReplaceFile(const char *path, const char *bytes, size_t size) {
 }
 
 bool platformIsMissingFile(const char *path) {
+    // In the long form, as the reader and the save take the name: past 260 characters the short form would
+    // find nothing, and a file that is there but cannot be read would be taken for a new one.
     WideName wide;
-    if (!filePath(path, &wide)) {
+    if (!winpath::longFilePath(path, &wide)) {
         return false;
     }
     DWORD attributes = GetFileAttributesW(wide.text());

@@ -333,6 +333,45 @@ TEST_F(SaveTest, EveryFailedStepLeavesTheOldOrTheNewFileWhole) {
     }
 }
 
+// What a test sees beside a file while it is rewritten in place.
+struct Beside {
+    std::string folder;
+    std::vector<std::string> copies; // the contents of the game's hidden files there
+    std::vector<mode_t> modes;
+};
+
+void lookBesideBeforeTheRewrite(void *context, const char *change) {
+    Beside *seen = (Beside *)context;
+    if (strcmp(change, "rewrite") != 0 || !seen->copies.empty()) {
+        return;
+    }
+    for (const std::string &name : folderEntries(seen->folder)) {
+        if (name.rfind(".ladorix-", 0) == 0) {
+            seen->copies.push_back(kitReadFile(seen->folder + "/" + name));
+            seen->modes.push_back(modeOf(seen->folder + "/" + name));
+        }
+    }
+}
+
+// The copy of the old contents that waits beside a file rewritten in place is whole before the file is
+// touched, and the player's alone whatever the collection's permissions: a private collection stays private.
+TEST_F(SaveTest, TheCopyBesideARewrittenFileIsWholeAndThePlayersAlone) {
+    std::string file = path("privat.txt");
+    kitWriteFile(file, OLD_CONTENT);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(link(file.c_str(), path("masik.txt").c_str()), 0);
+    Beside seen;
+    seen.folder = dir;
+    platformBeforeChange(lookBesideBeforeTheRewrite, &seen);
+    bool saved = saveLevel(collection, file.c_str());
+    platformBeforeChange(nullptr, nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(seen.copies, std::vector<std::string>{OLD_CONTENT});
+    EXPECT_EQ(seen.modes, std::vector<mode_t>{0600});
+    EXPECT_EQ(modeOf(file), 0640u);
+    EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"masik.txt", "privat.txt"}));
+}
+
 struct stat statOf(const std::string &file) {
     struct stat info = {};
     stat(file.c_str(), &info);

@@ -194,7 +194,7 @@ const std::vector<std::vector<std::string>> ARGUMENT_SETS = {
 
 TEST(Startup, FailuresPrintTheirLineAndEndWithTheirCode) {
     ASSERT_EQ(access(GAME, X_OK), 0) << GAME << " is not built";
-    enum Files { NONE, FONT_ONLY, TILES_ONLY, BOTH, BROKEN_TILES, BROKEN_FONT };
+    enum Files { NONE, FONT_ONLY, TILES_ONLY, BOTH, BROKEN_TILES, BROKEN_FONT, HALF_A_FONT };
     struct Case {
         const char *what;
         Files files;
@@ -207,6 +207,8 @@ TEST(Startup, FailuresPrintTheirLineAndEndWithTheirCode) {
         {"atlas that is not an image", BROKEN_TILES, "dummy", NO_TILES, 2},
         {"atlas but no font", TILES_ONLY, "dummy", NO_FONT, 3},
         {"font that is not a font", BROKEN_FONT, "dummy", NO_FONT, 3},
+        // It opens, and then draws nothing.
+        {"font cut in half", HALF_A_FONT, "dummy", NO_FONT, 3},
         {"no window, empty folder", NONE, "no-such-video-driver", NO_SDL, 1},
         {"no window, everything there", BOTH, "no-such-video-driver", NO_SDL, 1},
     };
@@ -217,7 +219,7 @@ TEST(Startup, FailuresPrintTheirLineAndEndWithTheirCode) {
             if (c.files == FONT_ONLY || c.files == BOTH || c.files == BROKEN_TILES) {
                 folder.copyAsset("font.ttf");
             }
-            if (c.files == TILES_ONLY || c.files == BOTH || c.files == BROKEN_FONT) {
+            if (c.files == TILES_ONLY || c.files == BOTH || c.files == BROKEN_FONT || c.files == HALF_A_FONT) {
                 folder.copyAsset("tiles.png");
             }
             if (c.files == BROKEN_TILES) {
@@ -225,6 +227,10 @@ TEST(Startup, FailuresPrintTheirLineAndEndWithTheirCode) {
             }
             if (c.files == BROKEN_FONT) {
                 folder.write("font.ttf", std::string(300, 'x'));
+            }
+            if (c.files == HALF_A_FONT) {
+                std::string font = kitReadFile(std::string(ASSETS) + "/font.ttf");
+                folder.write("font.ttf", font.substr(0, font.size() / 2));
             }
             GameRun run = runGame(folder, c.driver, args);
             std::string label = std::string(c.what) + ", " + std::to_string(args.size()) + " arguments";

@@ -8,10 +8,13 @@ build="$root/build-static"
 cmake -S "$root" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF -DLADORIX_BENCH=OFF >/dev/null
 
 echo "== clang-tidy"
-# The Windows platform file is checked by cppcheck only: clang-tidy would need its Windows headers.
+# The Windows platform files are checked by cppcheck only: clang-tidy would need their Windows headers.
 sources=()
 for source in "$root"/src/*.cpp; do
-    [ "$(basename "$source")" = platform_win32.cpp ] || sources+=("$source")
+    case "$(basename "$source")" in
+    platform_win32*.cpp) ;;
+    *) sources+=("$source") ;;
+    esac
 done
 level_tools=("$root"/leveltools/*.cpp)
 clang-tidy -p "$build" --quiet "${sources[@]}" "${level_tools[@]}"

@@ -1,15 +1,10 @@
 // The Windows platform file (src/platform_win32.cpp), under wine: what opens and what does not, names in
-// any language, text-mode saves, and how a save treats read-only files, files held open, hard links and
-// attributes. The Windows counterparts of the POSIX-only tests of test_file and test_file_save.
-#include "kit.h"
+// any language, text-mode saves, and how a save treats read-only files, files held open, hard links,
+// attributes and long paths (how it puts the new file in place: test_save_win32.cpp). The Windows
+// counterparts of the POSIX-only tests of test_file and test_file_save.
+#include "win32_cases.h"
 
-#include "file.h"
-#include "platform.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "edit.h"
 
 #include <chrono>
 #include <filesystem>
@@ -19,68 +14,6 @@
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::wstring wide(const std::string &text) {
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out((size_t)size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], size);
-    out.resize((size_t)size - 1);
-    return out;
-}
-
-std::string utf8(const std::wstring &text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out((size_t)size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
-    out.resize((size_t)size - 1);
-    return out;
-}
-
-// A scratch folder of the kit; its files may be left read-only or hidden by a test.
-class PlatformWin32 : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        levelAllocFailAt(0);
-        platformFailStepAt(0);
-        ASSERT_FALSE(folder.path().empty());
-        dir = fs::u8path(folder.path());
-    }
-    void TearDown() override {
-        platformFailStepAt(0);
-        std::error_code ignored;
-        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(dir, ignored)) {
-            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        }
-    }
-    // The UTF-8 name that the game is given for a file in the scratch folder.
-    std::string path(const std::string &leaf) const { return utf8(dir.wstring()) + "\\" + leaf; }
-    // The same name from the scratch folder's drive, "Z:\\...".
-    std::string onDrive(const std::string &leaf) const {
-        wchar_t full[4096];
-        DWORD size = GetFullPathNameW(dir.wstring().c_str(), 4096, full, nullptr);
-        return utf8(std::wstring(full, size)) + "\\" + leaf;
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
-            names.push_back(utf8(entry.path().filename().wstring()));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    KitFolder folder{"win"};
-    fs::path dir;
-};
-
-const char OLD_CONTENT[] = "; Régi\n#####\n#@$.#\n#####\n\n";
-const char NEW_TEXT[] = "; Első lépés\n#######\n#@ $ .#\n#######\n\n; Második\n###\n#*#\n#+#\n###\n\n";
-
-Level *newCollection() {
-    return kitLinkLevels({kitMakeLevel("Első lépés", {"#######", "#@ $ .#", "#######"}),
-                          kitMakeLevel("Második", {"###", "#*#", "#+#", "###"})});
-}
 
 // The load status; a load that has not ended within the time blocked, and fails the test at once (its thread
 // cannot be ended otherwise). The bound is far beyond what any load makes of the slowest case (reading
@@ -113,21 +46,6 @@ struct PipeServer {
     }
     HANDLE pipe;
 };
-
-uint64_t fileIndex(const std::string &file, DWORD *links = nullptr) {
-    HANDLE handle = CreateFileW(wide(file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return 0;
-    }
-    BY_HANDLE_FILE_INFORMATION info = {};
-    GetFileInformationByHandle(handle, &info);
-    CloseHandle(handle);
-    if (links != nullptr) {
-        *links = info.nNumberOfLinks;
-    }
-    return ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
-}
 
 TEST_F(PlatformWin32, OnlyRegularFilesUpToTheLimitOpenAndNothingBlocks) {
     std::wstring pipeName = L"\\\\.\\pipe\\ladorix-test-" + std::to_wstring(GetCurrentProcessId());
@@ -458,199 +376,6 @@ TEST_F(PlatformWin32, AFileThePlayerMayNotWriteIsNotReplaced) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"olvasott.txt", "tiltott.txt"}));
 }
 
-// What a test sees of the new file in the middle of a save.
-struct MidSave {
-    fs::path dir;
-    int temporaries = 0;
-    DWORD attributes = 0;
-};
-
-void lookAtTheTemporaryFile(void *context) {
-    MidSave *seen = (MidSave *)context;
-    for (const fs::directory_entry &entry : fs::directory_iterator(seen->dir)) {
-        if (entry.path().extension() == L".tmp") {
-            ++seen->temporaries;
-            seen->attributes = GetFileAttributesW(entry.path().c_str());
-        }
-    }
-}
-
-// The new file is hidden while it is written and shows as the old one did once it is in place.
-TEST_F(PlatformWin32, TheNewFileIsHiddenWhileItIsWritten) {
-    kitWriteFile(path("palyak.txt"), OLD_CONTENT);
-    MidSave seen;
-    seen.dir = dir;
-    platformBeforeStep(lookAtTheTemporaryFile, &seen);
-    Level *collection = newCollection();
-    bool saved = saveLevel(collection, path("palyak.txt").c_str());
-    platformBeforeStep(nullptr, nullptr);
-    unloadLevel(collection);
-    ASSERT_TRUE(saved);
-    EXPECT_GT(seen.temporaries, 0);
-    EXPECT_EQ(seen.attributes & FILE_ATTRIBUTE_HIDDEN, (DWORD)FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_EQ(GetFileAttributesW((dir / L"palyak.txt").c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY),
-              0u);
-    EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"});
-}
-
-// Another program that holds the file open for a moment (a virus scanner, an indexer, a sync tool) is
-// waited for, however it shares the file: it lets go at the save's second pause, 100 ms after it took the
-// file, and the new file takes the old one's place. One that never lets go leaves the old bytes where they
-// were, after the same tries, unless it lets others write, when the file is written in place.
-struct Hold {
-    HANDLE handle;
-    ULONGLONG since; // when it took the file
-    int pauses;      // pauses of the save so far
-    int letGoAt;     // the pause at which it lets go (0: never)
-};
-
-void letGoAtItsPause(void *context) {
-    Hold *hold = (Hold *)context;
-    if (++hold->pauses != hold->letGoAt) {
-        return;
-    }
-    while (GetTickCount64() - hold->since < 100) {
-        Sleep(5);
-    }
-    CloseHandle(hold->handle);
-    hold->handle = INVALID_HANDLE_VALUE;
-}
-
-TEST_F(PlatformWin32, AFileHeldForAMomentIsWaitedForHoweverItIsHeld) {
-    struct Case {
-        const char *what;
-        DWORD sharing;
-        int letGoAt;
-        bool saved;
-        bool sameFile; // written in place, not replaced by a new file
-    } cases[] = {
-        {"shared with nobody", 0, 2, true, false},
-        {"shared for reading", FILE_SHARE_READ, 2, true, false},
-        {"shared for reading and renaming", FILE_SHARE_READ | FILE_SHARE_DELETE, 2, true, false},
-        {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, 2, true, false},
-        {"shared with nobody, for good", 0, 0, false, true},
-        {"shared for reading, for good", FILE_SHARE_READ, 0, false, true},
-        {"shared for reading and writing, for good", FILE_SHARE_READ | FILE_SHARE_WRITE, 0, true, true},
-    };
-    for (const Case &c : cases) {
-        kitWriteFile(path("palyak.txt"), OLD_CONTENT);
-        uint64_t index = fileIndex(path("palyak.txt"));
-        Hold hold = {
-            CreateFileW((dir / L"palyak.txt").c_str(), GENERIC_READ, c.sharing, nullptr, OPEN_EXISTING, 0, nullptr),
-            GetTickCount64(), 0, c.letGoAt};
-        ASSERT_NE(hold.handle, INVALID_HANDLE_VALUE) << c.what;
-        platformBeforePause(letGoAtItsPause, &hold);
-        Level *collection = newCollection();
-        bool saved = saveLevel(collection, path("palyak.txt").c_str());
-        platformBeforePause(nullptr, nullptr);
-        unloadLevel(collection);
-        if (hold.handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(hold.handle);
-        }
-        EXPECT_EQ(saved, c.saved) << c.what;
-        // Let go at its pause, it is waited for no longer; held for good, the save tries five times.
-        EXPECT_EQ(hold.pauses, c.letGoAt != 0 ? c.letGoAt : 4) << c.what;
-        EXPECT_EQ(kitReadFile(path("palyak.txt")), saved ? kitOnDisk(NEW_TEXT) : std::string(OLD_CONTENT)) << c.what;
-        EXPECT_EQ(fileIndex(path("palyak.txt")) == index, c.sameFile) << c.what;
-        EXPECT_EQ(entries(), std::vector<std::string>{"palyak.txt"}) << c.what;
-    }
-}
-
-// Where ReplaceFileW fails half way, the save knows where the old and the new file are: the new file is put
-// in place, or the old one put back (and then written in place), and a file that may be the only copy of
-// either is never removed. Each documented failure, with the moves after it failing or not, and the
-// in-place rewrite failing or not.
-TEST_F(PlatformWin32, AHalfFailedReplaceNeverLosesBothCopies) {
-    const std::string NEW_BYTES = kitOnDisk(NEW_TEXT);
-    enum class AtName { Old, New, Nothing };
-    struct Case {
-        SystemReplaceFailure failure;
-        MoveFailure moves;
-        bool inPlaceFails;
-        bool saved;
-        AtName atName;
-        std::vector<std::string> aside; // the contents of the files left beside it, sorted
-    } cases[] = {
-        {SystemReplaceFailure::OldNotRemoved, MoveFailure::None, false, true, AtName::New, {}},
-        {SystemReplaceFailure::OldNotRemoved, MoveFailure::NewFile, false, true, AtName::New, {}},
-        {SystemReplaceFailure::OldNotRemoved, MoveFailure::NewFile, true, false, AtName::Old, {}},
-        {SystemReplaceFailure::OldNotRemoved, MoveFailure::Every, true, false, AtName::Old, {}},
-        {SystemReplaceFailure::NewNotMoved, MoveFailure::None, false, true, AtName::New, {}},
-        {SystemReplaceFailure::NewNotMoved, MoveFailure::NewFile, false, true, AtName::New, {}},
-        {SystemReplaceFailure::NewNotMoved, MoveFailure::NewFile, true, false, AtName::Old, {}},
-        {SystemReplaceFailure::NewNotMoved, MoveFailure::Every, true, false, AtName::Old, {}},
-        {SystemReplaceFailure::NewNotMovedOldAside, MoveFailure::None, false, true, AtName::New, {}},
-        {SystemReplaceFailure::NewNotMovedOldAside, MoveFailure::NewFile, false, true, AtName::New, {}},
-        {SystemReplaceFailure::NewNotMovedOldAside, MoveFailure::NewFile, true, false, AtName::Old, {}},
-        // Neither file can be moved: both stay where they are, under names of their own.
-        {SystemReplaceFailure::NewNotMovedOldAside,
-         MoveFailure::Every,
-         false,
-         false,
-         AtName::Nothing,
-         {OLD_CONTENT, NEW_BYTES}},
-    };
-    Level *collection = newCollection();
-    for (const Case &c : cases) {
-        std::string what = "failure " + std::to_string((int)c.failure) + ", moves " + std::to_string((int)c.moves) +
-                           (c.inPlaceFails ? ", the in-place rewrite failing" : "");
-        for (const std::string &name : entries()) {
-            SetFileAttributesW((dir / wide(name)).c_str(), FILE_ATTRIBUTE_NORMAL);
-            fs::remove(dir / wide(name));
-        }
-        kitWriteFile(path("palyak.txt"), OLD_CONTENT);
-        platformFailSystemReplace(c.failure);
-        platformFailMoves(c.moves);
-        // The new file is written and flushed and the move taken: the next step is the in-place rewrite's.
-        platformFailStepAt(c.inPlaceFails ? 4 : 0);
-        bool saved = saveLevel(collection, path("palyak.txt").c_str());
-        platformFailStepAt(0);
-        platformFailMoves(MoveFailure::None);
-        platformFailSystemReplace(SystemReplaceFailure::None);
-        EXPECT_EQ(saved, c.saved) << what;
-        bool there = GetFileAttributesW((dir / L"palyak.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
-        EXPECT_EQ(there, c.atName != AtName::Nothing) << what;
-        if (there) {
-            EXPECT_EQ(kitReadFile(path("palyak.txt")), c.atName == AtName::New ? NEW_BYTES : std::string(OLD_CONTENT))
-                << what;
-        }
-        std::vector<std::string> aside;
-        for (const std::string &name : entries()) {
-            if (name != "palyak.txt") {
-                aside.push_back(kitReadFile(path(name)));
-            }
-        }
-        std::sort(aside.begin(), aside.end());
-        std::vector<std::string> expected = c.aside;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(aside, expected) << what;
-    }
-    unloadLevel(collection);
-}
-
-// Where the system's own replace is refused (wine, some network drives), the new file is moved over the
-// old one and given the old one's attributes.
-TEST_F(PlatformWin32, WithoutTheSystemsReplaceTheAttributesAreStillKept) {
-    DWORD wanted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
-    for (bool refused : {false, true}) {
-        kitWriteFile(path("rejtett.txt"), OLD_CONTENT);
-        ASSERT_TRUE(SetFileAttributesW((dir / L"rejtett.txt").c_str(), wanted));
-        if ((GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted) != wanted) {
-            GTEST_SKIP() << "this file system keeps no hidden attribute";
-        }
-        platformFailSystemReplace(refused ? SystemReplaceFailure::Refused : SystemReplaceFailure::None);
-        Level *collection = newCollection();
-        bool saved = saveLevel(collection, path("rejtett.txt").c_str());
-        platformFailSystemReplace(SystemReplaceFailure::None);
-        unloadLevel(collection);
-        EXPECT_TRUE(saved) << refused;
-        EXPECT_EQ(GetFileAttributesW((dir / L"rejtett.txt").c_str()) & wanted, wanted) << refused;
-        EXPECT_EQ(kitReadFile(path("rejtett.txt")), kitOnDisk(NEW_TEXT)) << refused;
-        EXPECT_EQ(entries(), std::vector<std::string>{"rejtett.txt"}) << refused;
-        SetFileAttributesW((dir / L"rejtett.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-}
-
 // A save into a folder deeper than the old limit of 260 characters.
 // Folders made for a test, removed by their long names when it ends, with the one file a test puts in the
 // deepest: the scratch folder's own clean-up stops at the old limit of 260 characters.
@@ -686,6 +411,44 @@ TEST_F(PlatformWin32, LongPathsAreSaved) {
     LoadResult loaded = loadLevel(file.c_str());
     EXPECT_EQ(loaded.status, LOAD_OK);
     unloadLevel(loaded.first);
+}
+
+// In a folder deeper than the old limit, a collection that is there but cannot be read (another program holds
+// it without letting anyone read it) is never taken for a new one: the editor refuses it instead of opening
+// it empty, which would let the next save replace it. A name that is not there still opens a new collection.
+TEST_F(PlatformWin32, InALongPathACollectionThatCannotBeReadIsNeverANewOne) {
+    std::wstring deep = dir.wstring();
+    std::string deepUtf8 = utf8(deep);
+    DeepFolders folders;
+    for (int i = 0; i < 6; ++i) {
+        std::wstring part = L"\\" + std::wstring(50, (wchar_t)(L'a' + i));
+        deep += part;
+        deepUtf8 += utf8(part);
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << i;
+        folders.made.push_back(deep);
+    }
+    std::string file = deepUtf8 + "\\palyak.txt";
+    ASSERT_GT(file.size(), 300u);
+    Level *collection = newCollection();
+    ASSERT_TRUE(saveLevel(collection, file.c_str()));
+    unloadLevel(collection);
+    HANDLE other = CreateFileW((deep + L"\\palyak.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    struct Case {
+        std::string name;
+        bool missing;
+    } cases[] = {{file, false}, {deepUtf8 + "\\nincs.txt", true}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(platformIsMissingFile(c.name.c_str()), c.missing) << c.name;
+        std::vector<char> fileName(c.name.begin(), c.name.end());
+        fileName.push_back('\0');
+        LoadResult loaded = loadCollection(fileName.data());
+        EXPECT_EQ(loaded.status, LOAD_CANNOT_OPEN) << c.name;
+        edit::EditState state{};
+        Opening opening = edit::openEditor(loaded, false, nullptr, nullptr, nullptr, fileName.data(), &state);
+        EXPECT_EQ(opening.step, c.missing ? OpenStep::Ready : OpenStep::Refused) << c.name;
+    }
+    CloseHandle(other);
 }
 
 // Started from any folder, the game works in its own folder when the working folder lacks one of its files;

@@ -15,7 +15,7 @@ target_link_libraries(testkit PUBLIC psapi)
 set(LADORIX_WIN_NOT_BUILT test_atlas test_icon test_startup test_solver test_measures test_generator)
 
 # Tests left out under wine, by program, each for a reason that has no Windows meaning; their Windows
-# counterparts are in win/test_platform_win32.cpp.
+# counterparts are in win/test_platform_win32.cpp and win/test_save_win32.cpp.
 #  test_file: pipes and sockets in folders, /dev files, fork with an alarm (Windows: CON, NUL, COM1,
 #    named pipes, device paths, folders and the size limit in PlatformWin32.*).
 set(LADORIX_WIN_FILTER_test_file "-FileTest.OnlyRegularFilesUpToTheLimitOpen")
@@ -44,10 +44,14 @@ set(LADORIX_WIN_COST_test_file_roundtrip 25)
 set(LADORIX_WIN_COST_test_edit_dialogs 15)
 set(LADORIX_WIN_COST_test_edit_session 5)
 set(LADORIX_WIN_COST_test_kept 15)
+# The crash tests start a wine process for every step of every save they end.
+set(LADORIX_WIN_COST_test_save_win32 20)
+set(LADORIX_WIN_COST_test_file_crash 10)
 ladorix_missing_programs(LADORIX_WIN_MISSING wine)
 set(LADORIX_WIN_REPORTS ${CMAKE_CURRENT_BINARY_DIR}/wine-reports)
 file(MAKE_DIRECTORY ${LADORIX_WIN_REPORTS})
-foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_platform_win32.cpp)
+foreach(source ${LADORIX_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/win/test_platform_win32.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/win/test_save_win32.cpp)
   get_filename_component(name ${source} NAME_WE)
   if(name IN_LIST LADORIX_WIN_NOT_BUILT)
     continue()

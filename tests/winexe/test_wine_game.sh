@@ -7,8 +7,9 @@
 # Hungarian letters, which must be the file's name on disk, with CR LF line ends and the solved position;
 # CON typed at "File neve" answers "Nem lehet megnyitni a fájlt" like a missing file; closing the window
 # ends the game with code 0. The solved lesson and the save prompt are the README's pictures too, pixel
-# for pixel. Then two starts from another folder, without tiles.png and then without font.ttf in the game's
-# folder: the message box with the ERROR line, naming the file in the game's folder, and codes 2 and 3.
+# for pixel. Then three starts from another folder, without tiles.png, without font.ttf and with font.ttf cut
+# in half (it opens and draws nothing) in the game's folder: the message box with the ERROR line, naming the
+# file in the game's folder, and codes 2, 3 and 3.
 #   bash test_wine_game.sh ZIP SOURCE-DIR
 # Runs in a wine prefix of its own, whose every process it ends: a copy of LADORIX_WINE_TEMPLATE when set
 # (tools/windows/run_tests.sh makes a fresh prefix per run), otherwise a new one.
@@ -182,15 +183,20 @@ find_box() {
     done
     return 1
 }
-wt_without() { # file, expected code, expected ERROR line
-    local file="$1" expected="$2" line="$3"
+wt_without() { # file, expected code, expected ERROR line, and "cut" to leave the first half of the file there
+    local file="$1" expected="$2" line="$3" cut="${4:-}"
     mv "$WT_FOLDER/$file" "$XW_TMP/$file"
+    local what="without $file"
+    if [ "$cut" = cut ]; then
+        what="with $file cut in half"
+        head -c "$(($(stat -c %s "$XW_TMP/$file") / 2))" "$XW_TMP/$file" >"$WT_FOLDER/$file"
+    fi
     WT_WINEDEBUG=+win wt_start_game "$XW_TMP/elsewhere"
     local deadline=$((SECONDS + XW_PATIENCE))
     box=""
     until find_box; do
-        xw_game_running || xw_fail "without $file: the game ended without a message box: $(cat "$XW_TMP/game.out")"
-        [ "$SECONDS" -lt "$deadline" ] || xw_fail "without $file: no message box appeared"
+        xw_game_running || xw_fail "$what: the game ended without a message box: $(cat "$XW_TMP/game.out")"
+        [ "$SECONDS" -lt "$deadline" ] || xw_fail "$what: no message box appeared"
         sleep 0.3
     done
     sleep 1
@@ -211,9 +217,9 @@ wt_without() { # file, expected code, expected ERROR line
         sleep 1
     done
     xw_wait_exit "$XW_PATIENCE"
-    [ "$XW_EXIT_CODE" = "$expected" ] || xw_fail "without $file: exit code $XW_EXIT_CODE, expected $expected"
+    [ "$XW_EXIT_CODE" = "$expected" ] || xw_fail "$what: exit code $XW_EXIT_CODE, expected $expected"
     tr -d '\r' <"$XW_TMP/game.out" | grep -qx "$line" ||
-        xw_fail "without $file: standard output holds: $(od -c "$XW_TMP/game.out" | head -n 5)"
+        xw_fail "$what: standard output holds: $(od -c "$XW_TMP/game.out" | head -n 5)"
     python3 - "$XW_TMP/game.err" "$line" "Z:${WT_FOLDER//\//\\}\\$file" <<'PY' ||
 import re, sys
 trace = open(sys.argv[1], "rb").read().decode("utf-8", "replace")
@@ -225,10 +231,11 @@ shown = [text(m[1]) for m in re.finditer(r'set_window_text L"((?:[^"\\]|\\.)*)"'
 if wanted not in shown:
     sys.exit(f"the box does not say {wanted!r}; the texts shown: {[t for t in shown if 'ERROR' in t]!r}")
 PY
-        xw_fail "without $file: the message box does not name $file in the game's folder"
+        xw_fail "$what: the message box does not name $file in the game's folder"
     mv "$XW_TMP/$file" "$WT_FOLDER/$file"
-    xw_log "without $file: the message box naming it in the game's folder, the ERROR line and code $expected"
+    xw_log "$what: the message box naming it in the game's folder, the ERROR line and code $expected"
 }
 wt_without tiles.png 2 "ERROR: Couldn't load tiles texture"
 wt_without font.ttf 3 "ERROR: Couldn't open font"
+wt_without font.ttf 3 "ERROR: Couldn't open font" cut
 echo "wine game: 1 passed, 0 failed"

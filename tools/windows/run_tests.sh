@@ -29,6 +29,11 @@ echo "== a fresh wine prefix in $prefix"
 # wineboot wants the prefix folder not to exist yet, or to be empty and its own.
 timeout 300 wineboot --init >"$out/wineboot.log" 2>&1 || { tail -n 20 "$out/wineboot.log" >&2; exit 1; }
 timeout 120 wineserver -w || true
+# As on Windows, a name that begins with a dot is no hidden file by itself: only the hidden attribute hides
+# one (wine would otherwise show every dot-name as hidden, and the tests of the game's hidden files could
+# not fail).
+timeout 60 wine reg add 'HKEY_CURRENT_USER\Software\Wine' /v ShowDotFiles /t REG_SZ /d Y /f >>"$out/wineboot.log" 2>&1
+timeout 120 wineserver -w || true
 # The real-window test copies the prefix as it is now, so that it ends only its own processes.
 template="$(mktemp -d /tmp/ladorix-wine-template-XXXXXX)"
 cp -a "$prefix/." "$template/"
