@@ -504,7 +504,7 @@ std::string loadOutcome(int status) {
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
         return "used " + std::to_string(LOAD_CPU_SECONDS) + " s of CPU time without finishing (the reader spun)";
     }
-    return WIFSIGNALED(status) ? std::string("killed by ") + strsignal(WTERMSIG(status)) : "ended oddly";
+    return WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "ended oddly";
 }
 
 // Loads every file in a child of its own, side by side; the outcome of each in words.

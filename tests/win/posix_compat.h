@@ -29,6 +29,9 @@
 #ifndef SIGXFSZ
 #define SIGXFSZ 25
 #endif
+#ifndef SIGXCPU
+#define SIGXCPU 24
+#endif
 #ifndef S_ISLNK
 #define S_ISLNK(mode) 0
 #endif

@@ -10,5 +10,6 @@ struct rusage {
 };
 #define RUSAGE_SELF 0
 #define RLIMIT_FSIZE 1
+#define RLIMIT_CPU 0
 int getrusage(int who, struct rusage *usage);
 int setrlimit(int resource, const struct rlimit *limit);
