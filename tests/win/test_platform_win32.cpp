@@ -381,6 +381,18 @@ TEST_F(PlatformWin32, AFileThePlayerMayNotWriteIsNotReplaced) {
 // deepest: the scratch folder's own clean-up stops at the old limit of 260 characters.
 struct DeepFolders {
     std::vector<std::wstring> made;
+    // Six folders of fifty letters each, one in another, below base: the deepest is made.back().
+    bool make(const std::wstring &base) {
+        std::wstring deep = base;
+        for (int i = 0; i < 6; ++i) {
+            deep += L"\\" + std::wstring(50, (wchar_t)(L'a' + i));
+            if (!CreateDirectoryW(deep.c_str(), nullptr)) {
+                return false;
+            }
+            made.push_back(deep);
+        }
+        return true;
+    }
     ~DeepFolders() {
         for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
             std::wstring full(32768, L'\0');
@@ -392,17 +404,10 @@ struct DeepFolders {
 };
 
 TEST_F(PlatformWin32, LongPathsAreSaved) {
-    std::wstring deep = dir.wstring();
-    std::string deepUtf8 = utf8(deep);
     DeepFolders folders;
-    for (int i = 0; i < 6; ++i) {
-        std::wstring part = L"\\" + std::wstring(50, (wchar_t)(L'a' + i));
-        deep += part;
-        deepUtf8 += utf8(part);
-        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << i;
-        folders.made.push_back(deep);
-    }
-    std::string file = deepUtf8 + "\\palyak.txt";
+    ASSERT_TRUE(folders.make(dir.wstring()));
+    const std::wstring &deep = folders.made.back();
+    std::string file = utf8(deep) + "\\palyak.txt";
     ASSERT_GT(file.size(), 300u);
     Level *collection = newCollection();
     ASSERT_TRUE(saveLevel(collection, file.c_str()));
@@ -417,17 +422,10 @@ TEST_F(PlatformWin32, LongPathsAreSaved) {
 // it without letting anyone read it) is never taken for a new one: the editor refuses it instead of opening
 // it empty, which would let the next save replace it. A name that is not there still opens a new collection.
 TEST_F(PlatformWin32, InALongPathACollectionThatCannotBeReadIsNeverANewOne) {
-    std::wstring deep = dir.wstring();
-    std::string deepUtf8 = utf8(deep);
     DeepFolders folders;
-    for (int i = 0; i < 6; ++i) {
-        std::wstring part = L"\\" + std::wstring(50, (wchar_t)(L'a' + i));
-        deep += part;
-        deepUtf8 += utf8(part);
-        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << i;
-        folders.made.push_back(deep);
-    }
-    std::string file = deepUtf8 + "\\palyak.txt";
+    ASSERT_TRUE(folders.make(dir.wstring()));
+    const std::wstring &deep = folders.made.back();
+    std::string file = utf8(deep) + "\\palyak.txt";
     ASSERT_GT(file.size(), 300u);
     Level *collection = newCollection();
     ASSERT_TRUE(saveLevel(collection, file.c_str()));
@@ -437,7 +435,7 @@ TEST_F(PlatformWin32, InALongPathACollectionThatCannotBeReadIsNeverANewOne) {
     struct Case {
         std::string name;
         bool missing;
-    } cases[] = {{file, false}, {deepUtf8 + "\\nincs.txt", true}};
+    } cases[] = {{file, false}, {utf8(deep) + "\\nincs.txt", true}};
     for (const Case &c : cases) {
         EXPECT_EQ(platformIsMissingFile(c.name.c_str()), c.missing) << c.name;
         std::vector<char> fileName(c.name.begin(), c.name.end());
